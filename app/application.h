@@ -1,0 +1,46 @@
+// The application object: the program's title and identity, its default error handler, the
+// guard every entry point runs through, and the three windows, created once in their order.
+#pragma once
+
+#include "default_error_handler.h"
+#include "event_guard.h"
+#include "message_presenter.h"
+
+#include <QString>
+
+#include <memory>
+
+class QApplication;
+class TForm1;
+class TForm2;
+class TForm3;
+
+// Title, name, version and desktop identity; the first step after the toolkit is up.
+void initialiseApplication(QApplication &application);
+
+class Application
+{
+public:
+    // Tests pass a recorder; the program shows real modal boxes.
+    explicit Application(MessagePresenter *presenter = nullptr);
+    ~Application();
+
+    EventGuard &guard() { return guard_; }
+    MessagePresenter &presenter() { return *presenter_; }
+
+    // Creates the console window, the About dialog and the settings window, in that order.
+    void createWindows();
+    TForm1 *Form1 = nullptr;
+    TForm2 *Form2 = nullptr;
+    TForm3 *Form3 = nullptr;
+
+    // Shows the main window and runs the event loop until it is closed.
+    int run();
+
+private:
+    std::unique_ptr<MessagePresenter> ownPresenter_;
+    MessagePresenter *presenter_;
+    std::unique_ptr<QObject> context_;
+    DefaultErrorHandler errorHandler_;
+    EventGuard guard_;
+};

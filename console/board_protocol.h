@@ -1,0 +1,53 @@
+// The board command protocol as the console speaks it: the ten parameters by logical address,
+// the text of every message the console sends, and the reading of a parameter reply.
+//
+// A message is decimal fields, each followed by ";". Type 1 writes a parameter, type 2 reads one
+// (and is the reply that carries its value), type 3 is a board command. Every message leaves
+// followed by a single CR.
+#pragma once
+
+#include <QChar>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <span>
+
+namespace BoardProtocol {
+
+inline constexpr QChar MessageEnd = u'\r';
+
+struct Parameter
+{
+    int address;
+    QString caption; // the radio group's caption, blanks at both ends included
+    QStringList items; // item index = parameter value
+    int columns;
+};
+
+// The ten parameters, in the order of the console's pages: "Parâmetros" (52, 53), then
+// "Saída 1" to "Saída 4" (relay n, then its LED logic 20 + n).
+std::span<const Parameter> parameters();
+const Parameter *parameterAt(int address);
+
+QString writeRequest(int address, int value);
+QString readRequest(int address);
+QString restoreFactoryParameters();
+QString restartBoard();
+
+struct ParameterReply
+{
+    int address;
+    int value;
+};
+
+// Reads the leading fields of one received block. Not a parameter reply (a type other than 2):
+// no value. A field that does not convert throws Failure naming that field. Whatever follows the
+// value's ";" is not looked at.
+std::optional<ParameterReply> readReply(const QString &block);
+
+// The selection a reply's value makes in a group of itemCount items: below -1 counts as -1 (no
+// item selected), at or past the end as the last item.
+int selectionFor(int value, int itemCount);
+
+} // namespace BoardProtocol

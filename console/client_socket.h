@@ -1,0 +1,76 @@
+// The console's TCP client: an event-driven, non-blocking IPv4 connection on the UI thread.
+//
+// Its events are plain callbacks (set by the window) rather than Qt signals, so that a failure in
+// a handler travels through our own frames, and so that close() called from inside a handler
+// raises the disconnected event nested in that call. Every entry point from Qt runs through the
+// EventGuard. After an error event the failure is raised out of the entry point (or out of the
+// call that hit it), so it ends in the application's failure report.
+#pragma once
+
+#include "event_guard.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class ClientSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class ErrorEvent { Lookup, Connect, Send, Receive, Disconnect, General };
+    enum class State { Idle, LookingUp, Connecting, Established };
+
+    explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr);
+    // Releases any attempt or connection without raising an event.
+    ~ClientSocket() override;
+
+    std::function<void()> OnLookup;
+    std::function<void()> OnConnecting;
+    std::function<void()> OnConnect;
+    std::function<void()> OnWrite;
+    std::function<void()> OnRead;
+    std::function<void()> OnDisconnect;
+    std::function<void(ErrorEvent, int code)> OnError;
+
+    // Starts an attempt and returns at once. A running attempt (looking up or connecting) is
+    // abandoned silently first; with a connection established it does nothing. Throws Failure
+    // when the attempt cannot be started.
+    void open(const QString &host, std::int32_t port);
+
+    // With a connection established: raises the disconnected event, then releases the socket.
+    // Otherwise does nothing.
+    void close();
+
+    // Sends the text's wire bytes, adding nothing. Without a connection it does nothing. Bytes
+    // the connection cannot take at once are queued and follow in order.
+    void sendText(const QString &text);
+
+    // Every byte pending on the connection at this moment, as text; empty without a connection.
+    QString receiveText();
+
+    State state() const;
+    bool isConnected() const { return state() == State::Established; }
+    // Bytes accepted by sendText() that the connection has not taken yet.
+    qsizetype pendingOutput() const;
+
+private:
+    struct Attempt;
+
+    void lookupAnswered(std::uint32_t address, std::uint16_t port);
+    void lookupFailed(int code, const QString &description);
+    void connectFinished();
+    void readable();
+    void writable();
+    void flushOutput();
+    [[noreturn]] void failConnection(ErrorEvent event, int code, const QString &message);
+    void releaseSilently();
+    void raise(const std::function<void()> &event);
+    void raiseError(ErrorEvent event, int code);
+
+    EventGuard &guard_;
+    std::unique_ptr<Attempt> attempt_;
+};
