@@ -23,6 +23,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int ClientWidth = 634;
@@ -54,7 +56,11 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 
 QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height)
 {
-    return place(new QLabel(caption, parent), name, left, top, width, height);
+    // Labels size themselves to their text; the stored width is what the text takes on the
+    // desktop it was laid out on, so a wider substitute font must not cut the caption off.
+    auto *control = place(new QLabel(caption, parent), name, left, top, width, height);
+    control->resize(std::max(width, control->sizeHint().width()), height);
+    return control;
 }
 
 QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)

@@ -1,6 +1,7 @@
 #include "radio_group.h"
 
 #include <QButtonGroup>
+#include <QPainter>
 #include <QRadioButton>
 
 RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent)
@@ -78,4 +79,23 @@ void RadioGroup::arrangeButtons()
         const int top = (i % perColumn) * buttonHeight + topMargin;
         buttons_[i]->setGeometry(left, top, buttonWidth, buttonHeight);
     }
+}
+
+void RadioGroup::paintEvent(QPaintEvent *)
+{
+    // An etched frame whose top edge runs through the middle of the caption, the caption
+    // interrupting it: the classic look of a radio group, whatever the widget style.
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    const int frameTop = metrics.height() / 2;
+    const QRect frame(0, frameTop, width() - 2, height() - frameTop - 2);
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawRect(frame);
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawRect(frame.translated(1, 1));
+    const QString text = title();
+    const QRect textRect(8, 0, metrics.horizontalAdvance(text), metrics.height());
+    painter.fillRect(textRect, palette().color(QPalette::Window));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }
