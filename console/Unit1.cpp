@@ -228,11 +228,8 @@ void TForm1::createLogAndStatus(QWidget *client)
     Button26 = button(client, "Button26", QStringLiteral("Limpar"), 536, 382, 70, 25);
     Button26->raise();
     StatusBar1 = place(new QStatusBar(client), "StatusBar1", 0, 413, 634, 19);
+    // The bar's one panel spans it: its message is the status text.
     StatusBar1->setSizeGripEnabled(false);
-    statusPanel_ = new QLabel(StatusBar1);
-    statusPanel_->setObjectName(QStringLiteral("StatusBar1Panel"));
-    statusPanel_->setTextFormat(Qt::PlainText);
-    StatusBar1->addWidget(statusPanel_, 1);
 }
 
 void TForm1::setTabOrder()
@@ -323,12 +320,12 @@ void TForm1::closeEvent(QCloseEvent *event)
 
 QString TForm1::statusText() const
 {
-    return statusPanel_->text();
+    return StatusBar1->currentMessage();
 }
 
 void TForm1::setStatusText(const QString &text)
 {
-    statusPanel_->setText(text);
+    StatusBar1->showMessage(text);
 }
 
 void TForm1::applyConnectedState(bool connected)

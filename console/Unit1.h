@@ -153,7 +153,6 @@ private:
 
     EventGuard &guard_;
     MessagePresenter &presenter_;
-    QLabel *statusPanel_;
     QDialog *aboutDialog_ = nullptr;
     QWidget *settingsWindow_ = nullptr;
     std::function<void()> endProgram_;
