@@ -1,0 +1,107 @@
+// COM numbers to devices: the fixed table and the user's override links.
+#include "com_ports.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestComPorts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void tableGivesTheUsualDevices_data();
+    void tableGivesTheUsualDevices();
+    void overrideFolderIsTheUsersOwn();
+    void overrideLinkWins();
+    void brokenOverrideGivesNoDevice();
+
+private:
+    QString linkFor(int portNumber) const
+    {
+        return ComPorts::overrideFolder() + QStringLiteral("/COM%1").arg(portNumber);
+    }
+    QTemporaryDir targets_;
+};
+
+void TestComPorts::init()
+{
+    QVERIFY(QDir().mkpath(ComPorts::overrideFolder()));
+}
+
+void TestComPorts::cleanup()
+{
+    QDir(ComPorts::overrideFolder()).removeRecursively();
+}
+
+void TestComPorts::tableGivesTheUsualDevices_data()
+{
+    QTest::addColumn<int>("portNumber");
+    QTest::addColumn<QString>("device");
+
+    QTest::newRow("COM0") << 0 << QString();
+    QTest::newRow("COM1") << 1 << "/dev/ttyS0";
+    QTest::newRow("COM32") << 32 << "/dev/ttyS31";
+    QTest::newRow("COM33") << 33 << "/dev/ttyUSB0";
+    QTest::newRow("COM64") << 64 << "/dev/ttyUSB31";
+    QTest::newRow("COM65") << 65 << "/dev/ttyACM0";
+    QTest::newRow("COM96") << 96 << "/dev/ttyACM31";
+    QTest::newRow("COM97") << 97 << QString();
+    QTest::newRow("COM256") << 256 << QString();
+    QTest::newRow("negative") << -1 << QString();
+}
+
+void TestComPorts::tableGivesTheUsualDevices()
+{
+    QFETCH(int, portNumber);
+    QFETCH(QString, device);
+
+    QCOMPARE(ComPorts::tableDevice(portNumber), device);
+    // Without an override link the user sees the table's device.
+    QCOMPARE(ComPorts::devicePath(portNumber), device);
+}
+
+void TestComPorts::overrideFolderIsTheUsersOwn()
+{
+    const QString dataHome = QString::fromLocal8Bit(qgetenv("XDG_DATA_HOME"));
+    if (dataHome.isEmpty())
+        QSKIP("XDG_DATA_HOME is not set; run through CTest");
+    QCOMPARE(ComPorts::overrideFolder(), dataHome + QStringLiteral("/VelmoraBoardTool/ports"));
+}
+
+void TestComPorts::overrideLinkWins()
+{
+    QVERIFY(targets_.isValid());
+    const QString device = targets_.filePath(QStringLiteral("device"));
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A chain of links: the user sees what the entry points at, the port opens the end of it.
+    const QString hop = targets_.filePath(QStringLiteral("hop"));
+    QVERIFY(QFile::link(device, hop));
+    QVERIFY(QFile::link(hop, linkFor(5)));
+    QVERIFY(QFile::link(device, linkFor(200)));
+
+    QCOMPARE(ComPorts::devicePath(5), hop);
+    QCOMPARE(ComPorts::openPath(5), QFileInfo(device).canonicalFilePath());
+    QCOMPARE(ComPorts::devicePath(200), device);
+    QCOMPARE(ComPorts::openPath(200), QFileInfo(device).canonicalFilePath());
+    // Other numbers keep the table.
+    QCOMPARE(ComPorts::devicePath(6), QStringLiteral("/dev/ttyS5"));
+}
+
+void TestComPorts::brokenOverrideGivesNoDevice()
+{
+    const QString missing = targets_.filePath(QStringLiteral("gone"));
+    QVERIFY(QFile::link(missing, linkFor(3)));
+    QCOMPARE(ComPorts::devicePath(3), missing);
+    // Never a quiet fall-back to /dev/ttyS2: the user asked for the other device.
+    QCOMPARE(ComPorts::openPath(3), QString());
+}
+
+QTEST_GUILESS_MAIN(TestComPorts)
+#include "tst_com_ports.moc"
