@@ -27,10 +27,13 @@ struct Connected
     // Sends one block from the board and waits until the console has read it as one block.
     bool deliver(const QByteArray &block)
     {
-        fixture.statuses.clear();
+        const auto received = [this] { return fixture.form.Memo1->toPlainText().count(TrafficLog::RxPrefix); };
+        const qsizetype before = received();
         board.send(block);
-        const QString counted = u"Socket receive bytes: %1"_qs.arg(block.size());
-        return QTest::qWaitFor([&] { return fixture.statusTexts().contains(counted); }, 5000);
+        if (!QTest::qWaitFor([&] { return received() > before; }, 5000))
+            return false;
+        return received() == before + 1 &&
+               fixture.form.statusText() == u"Socket receive bytes: %1"_qs.arg(block.size());
     }
 
     BoardPeer board;
