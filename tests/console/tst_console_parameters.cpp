@@ -54,6 +54,7 @@ private slots:
     void replies_data();
     void replies();
     void replyLandsWhicheverPageShows();
+    void failedSendIsReportedAndNotLogged();
     void blocksGoOnBeingHandledBehindTheFailureReport();
 };
 
@@ -212,6 +213,25 @@ void ConsoleParametersTest::replyLandsWhicheverPageShows()
     QCOMPARE(c.group(4)->buttons()[1]->text(), u"Positiva (LED aceso = Relé ligado)"_qs);
     QCOMPARE(c.fixture.form.pgc1->currentWidget(), c.fixture.form.ts3); // the page stays
     QVERIFY(c.board.received().isEmpty());                                // and nothing is sent
+}
+
+void ConsoleParametersTest::failedSendIsReportedAndNotLogged()
+{
+    Connected c;
+    TForm1 &form = c.fixture.form;
+    c.board.resetConnection();
+    // No event loop runs in between, so a send is the first to hear of the reset.
+    for (int i = 0; i < 1000 && form.ClientSocket1->isConnected(); ++i)
+        c.fixture.app.guard().run([&] { form.Button9Click(); });
+    QVERIFY(!form.ClientSocket1->isConnected());
+    const QStringList log = form.Memo1->toPlainText().split(u'\n');
+    QTRY_COMPARE(c.fixture.presenter.boxes.size(), 1);
+    const QString report = c.fixture.presenter.boxes.first().text;
+    QVERIFY2(report.startsWith(u"Windows socket error: "_qs) && report.endsWith(u"on API 'send'"_qs), qPrintable(report));
+    // Every click before the failing one was logged; the failing one was not.
+    QCOMPARE(log.count(u"[Tx] 2;1;"_qs), c.board.received().count("2;1;\r"));
+    QCOMPARE(form.statusText(), u"Socket disconnected..."_qs);
+    QVERIFY(!form.Button9->isEnabled());
 }
 
 void ConsoleParametersTest::blocksGoOnBeingHandledBehindTheFailureReport()
