@@ -362,6 +362,8 @@ void TForm1::Button2Click()
 
 void TForm1::ClientSocket1Lookup()
 {
+    // Only runs while an abandoned attempt was still connecting: its dots end with it.
+    Timer1->stop();
     setStatusText(QStringLiteral("Socket lookup..."));
 }
 

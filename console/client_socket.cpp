@@ -120,10 +120,11 @@ void ClientSocket::open(const QString &host, std::int32_t port)
 {
     if (isConnected())
         return;
-    releaseSilently();
     // Taking the low 16 bits of a larger number would connect somewhere the user never typed.
+    // Refused before anything else, so a running attempt goes on as if nothing was pressed.
     if (port < 0 || port > 65535)
         throw Failure(QStringLiteral("Port %1 is outside 0 to 65535").arg(port));
+    releaseSilently();
 
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)

@@ -446,12 +446,21 @@ void ConsoleWindowTest::dotsCountWhileTheConnectIsPending()
     QVERIFY(c.form.Button1->isEnabled());
     QVERIFY(c.presenter.boxes.isEmpty());
 
+    // A port out of range leaves the pending attempt alone.
+    c.form.MaskEdit2->setText(u"70000"_qs);
+    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    QCOMPARE(c.presenter.texts(), QStringList{u"Não foi possível abrir o socket."_qs});
+    QCOMPARE(c.form.ClientSocket1->state(), ClientSocket::State::Connecting);
+    QVERIFY(c.form.Timer1->isActive());
+    c.presenter.boxes.clear();
+
     // A second "Abrir" drops the pending attempt and starts afresh.
     BoardPeer board;
     c.statuses.clear();
     QVERIFY(c.connectTo(board.port()));
     QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs,
                                            u"Socket connected..."_qs, u"Socket write..."_qs}));
+    QVERIFY(!c.form.Timer1->isActive());
     QTest::qWait(1100);
     QCOMPARE(c.form.statusText(), u"Socket write..."_qs); // no dots once connected
     QVERIFY(c.presenter.boxes.isEmpty());
