@@ -1,0 +1,418 @@
+// The serial link against real pseudo-terminals attached as COM ports.
+#include "com_ports.h"
+#include "failure.h"
+#include "pty_board.h"
+#include "serial_link.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A long wait bound for conditions: slow machines are fine, a hang is still caught.
+constexpr int Patience = 10000;
+
+struct Recorder
+{
+    QStringList events;
+    QStringList failures;
+    EventGuard guard{[this](const QString &message) { failures.append(message); }};
+};
+
+std::unique_ptr<SerialLink> makeLink(Recorder &recorder)
+{
+    auto link = std::make_unique<SerialLink>(recorder.guard);
+    link->OnOpen = [&recorder] { recorder.events.append(u"open"_s); };
+    link->OnClose = [&recorder] { recorder.events.append(u"close"_s); };
+    return link;
+}
+
+// Runs the event loop a bounded number of turns, for checks that something does not happen.
+void spinEventLoop()
+{
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool throwsFailure(const std::function<void()> &call, QString *text = nullptr)
+{
+    try {
+        call();
+    } catch (const Failure &failure) {
+        if (text)
+            *text = failure.text();
+        return true;
+    }
+    return false;
+}
+
+QString lockFolder()
+{
+    return u"/var/lock"_s;
+}
+
+} // namespace
+
+class TestSerialLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithTheFixedLineSettings();
+    void closesOnceAndReopens();
+    void failedOpenRaisesNothing_data();
+    void failedOpenRaisesNothing();
+    void honoursAnOldLockOfALiveProgram();
+    void refusesAnUnprivilegedOpenWhileHeld();
+    void raisesLineReceivedOnlyForCompleteLines();
+    void sendsInOrder();
+    void oversizedSendFailsAfterTheWaitAndSendsNothing();
+    void fullQueueRefusesASendAndKeepsTheRest();
+    void lostDeviceIsReleasedAndReportedOnce();
+    void destructionRaisesNoClosedEvent();
+    void failingOpenedHandlerLeavesThePortOpen();
+};
+
+void TestSerialLink::opensWithTheFixedLineSettings()
+{
+    PtyBoard board(7);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+
+    link->open(7);
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+    QVERIFY(link->isOpen());
+    QCOMPARE(link->deviceName(), u"COM7"_s);
+
+    const termios t = board.settings();
+    QCOMPARE(cfgetospeed(&t), speed_t(B115200));
+    QCOMPARE(cfgetispeed(&t), speed_t(B115200));
+    QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QVERIFY(t.c_cflag & CLOCAL);
+    QVERIFY(t.c_cflag & CREAD);
+    QCOMPARE(t.c_iflag & (IXON | IXOFF | IXANY | INPCK | ISTRIP | ICRNL | IGNCR | INLCR),
+             tcflag_t(0));
+    // Raw both ways: what is sent arrives byte for byte, nothing echoes back.
+    QCOMPARE(t.c_oflag & OPOST, tcflag_t(0));
+    QCOMPARE(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+    QVERIFY(recorder.failures.isEmpty());
+}
+
+void TestSerialLink::closesOnceAndReopens()
+{
+    PtyBoard board(8);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+
+    link->close(); // closed: nothing at all
+    QVERIFY(recorder.events.isEmpty());
+    link->open(8);
+    link->close();
+    link->close();
+    QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
+    QVERIFY(!link->isOpen());
+    QCOMPARE(board.openCount(), 1); // the device is released: only the board's own descriptor
+
+    link->open(8);
+    QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s, u"open"_s}));
+    QVERIFY(board.write("LI1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(link->pendingInput(), qsizetype(5), Patience);
+}
+
+void TestSerialLink::failedOpenRaisesNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("no device for the number") << u"none"_s;
+    QTest::newRow("override pointing nowhere") << u"dangling"_s;
+    QTest::newRow("held by another link") << u"held"_s;
+    QTest::newRow("device locked by another program") << u"flocked"_s;
+    QTest::newRow("already open") << u"twice"_s;
+}
+
+void TestSerialLink::failedOpenRaisesNothing()
+{
+    QFETCH(QString, situation);
+    PtyBoard board(9);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    Recorder otherRecorder;
+    auto other = makeLink(otherRecorder);
+    int portNumber = 9;
+    int foreignFd = -1;
+    const auto closeForeign = qScopeGuard([&] {
+        if (foreignFd >= 0)
+            ::close(foreignFd);
+    });
+
+    if (situation == u"none"_s) {
+        portNumber = 200; // neither the table nor the override folder has one
+    } else if (situation == u"dangling"_s) {
+        portNumber = 201;
+        QVERIFY(QFile::link(u"/nonexistent/device"_s, ComPorts::overrideFolder() + u"/COM201"_s));
+    } else if (situation == u"held"_s) {
+        other->open(9);
+    } else if (situation == u"flocked"_s) {
+        foreignFd = ::open(QFile::encodeName(board.devicePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(foreignFd >= 0);
+        QVERIFY(::flock(foreignFd, LOCK_EX | LOCK_NB) == 0);
+    } else {
+        link->open(9);
+        recorder.events.clear();
+    }
+
+    QVERIFY(throwsFailure([&] { link->open(portNumber); }));
+    QVERIFY(recorder.events.isEmpty());
+    QCOMPARE(link->isOpen(), situation == u"twice"_s);
+    QFile::remove(ComPorts::overrideFolder() + u"/COM201"_s);
+}
+
+void TestSerialLink::honoursAnOldLockOfALiveProgram()
+{
+    PtyBoard board(10);
+    QVERIFY(board.isValid());
+    if (!QFileInfo(lockFolder()).isWritable())
+        QSKIP("the system lock folder is not writable here");
+    // A terminal program's lock, in the usual form, taken an hour ago by a process that runs.
+    const QString lockPath =
+        lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write(QByteArray::number(getppid()).rightJustified(10, ' ') + '\n');
+    lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                     QFileDevice::FileModificationTime);
+    lock.close();
+    const auto removeLock = qScopeGuard([&] { QFile::remove(lockPath); });
+
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QVERIFY(throwsFailure([&] { link->open(10); }));
+    QVERIFY(recorder.events.isEmpty());
+    QVERIFY(QFile::exists(lockPath)); // never taken away from its owner
+
+    QFile::remove(lockPath);
+    link->open(10);
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+}
+
+void TestSerialLink::refusesAnUnprivilegedOpenWhileHeld()
+{
+    PtyBoard board(11);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(11);
+
+    const QByteArray path = QFile::encodeName(board.devicePath());
+    if (geteuid() != 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(fd, -1);
+        QCOMPARE(error, EBUSY);
+        return;
+    }
+    // Root passes the terminal's exclusive mode by design; an ordinary user must not.
+    QVERIFY(::chmod(path.constData(), 0666) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::_exit(fd < 0 && errno == EBUSY ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        QSKIP("cannot become an unprivileged user here");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
+{
+    PtyBoard board(12);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QList<QByteArray> reads;
+    link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
+    link->open(12);
+
+    QVERIFY(board.write("LI10.0"));
+    QTRY_COMPARE_WITH_TIMEOUT(link->pendingInput(), qsizetype(6), Patience);
+    QVERIFY(reads.isEmpty());
+
+    QVERIFY(board.write(".0.1\r\nSM255.255\r\nGW1"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 1, Patience);
+    QCOMPARE(reads.at(0), QByteArray("LI10.0.0.1\r\nSM255.255\r\n"));
+    // The start of the next reply stays queued until its own LF.
+    QCOMPARE(link->pendingInput(), qsizetype(3));
+
+    QVERIFY(board.write("0\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 2, Patience);
+    QCOMPARE(reads.at(1), QByteArray("GW10\n"));
+    QCOMPARE(link->pendingInput(), qsizetype(0));
+
+    link->close();
+    QVERIFY(board.write("late\r\n"));
+    spinEventLoop();
+    QCOMPARE(reads.size(), 2); // nothing after the closed event
+}
+
+void TestSerialLink::sendsInOrder()
+{
+    PtyBoard board(13);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+
+    link->send("ignored while closed\r\n");
+    link->open(13);
+    link->send("LI\r\n");
+    link->send(QByteArray(2000, 'x'));
+    link->send("SM\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(board.received(),
+                              QByteArray("LI\r\n") + QByteArray(2000, 'x') + "SM\r\n", Patience);
+    QVERIFY(recorder.failures.isEmpty());
+}
+
+void TestSerialLink::oversizedSendFailsAfterTheWaitAndSendsNothing()
+{
+    PtyBoard board(14);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(14);
+
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    QVERIFY(throwsFailure([&] { link->send(QByteArray(SerialLink::OutputQueueSize + 1, 'x')); },
+                          &text));
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
+    QVERIFY2(waited >= 900 && waited < 5000, qPrintable(QString::number(waited)));
+    QVERIFY(link->isOpen());
+
+    // Exactly a full queue still fits; the refused bytes never went ahead of it.
+    link->send(QByteArray(SerialLink::OutputQueueSize - 4, 'y') + "LI\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        board.received(), QByteArray(SerialLink::OutputQueueSize - 4, 'y') + "LI\r\n", Patience);
+}
+
+void TestSerialLink::fullQueueRefusesASendAndKeepsTheRest()
+{
+    PtyBoard board(15);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(15);
+    board.stopReading();
+
+    // The board takes nothing, so the device's own buffers fill and then the link's queue.
+    QByteArray accepted;
+    bool refused = false;
+    qint64 waited = 0;
+    for (int i = 0; i < 2000 && !refused; ++i) {
+        const QByteArray chunk =
+            QByteArray::number(i).rightJustified(6, '0') + QByteArray(994, 'z');
+        QElapsedTimer clock;
+        clock.start();
+        if (throwsFailure([&] { link->send(chunk); })) {
+            refused = true;
+            waited = clock.elapsed();
+        } else {
+            accepted += chunk;
+        }
+    }
+    QVERIFY(refused);
+    QVERIFY2(waited >= 900, qPrintable(QString::number(waited)));
+    QVERIFY(link->pendingOutput() > 0);
+
+    board.startReading();
+    QTRY_COMPARE_WITH_TIMEOUT(board.received().size(), accepted.size(), Patience);
+    QVERIFY(board.received() == accepted);
+}
+
+void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
+{
+    PtyBoard board(16);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(16);
+    QCOMPARE(board.openCount(), 2);
+
+    board.closeFarSide();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.failures.size(), 1, Patience);
+    QCOMPARE(recorder.failures.at(0), u"The device of serial port COM16 is no longer available"_s);
+    // Released, so no notifier keeps firing on a dead descriptor.
+    QTRY_COMPARE_WITH_TIMEOUT(board.openCount(), 1, Patience);
+    spinEventLoop();
+    QCOMPARE(recorder.failures.size(), 1);
+    // Still open as far as the window is concerned, until it closes the port itself.
+    QVERIFY(link->isOpen());
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    QVERIFY(throwsFailure([&] { link->send("LI\r\n"); }, &text));
+    QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
+    QVERIFY(clock.elapsed() < 900); // nothing to wait for
+
+    link->close();
+    QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
+    QVERIFY(!link->isOpen());
+    spinEventLoop();
+    QCOMPARE(recorder.failures.size(), 1);
+}
+
+void TestSerialLink::destructionRaisesNoClosedEvent()
+{
+    PtyBoard board(17);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(17);
+    link->send("MC\r\n");
+    link.reset();
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+    QCOMPARE(board.openCount(), 1);
+}
+
+void TestSerialLink::failingOpenedHandlerLeavesThePortOpen()
+{
+    PtyBoard board(18);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->OnOpen = [] { throw Failure(u"handler failed"_s); };
+
+    QVERIFY(!throwsFailure([&] { link->open(18); }));
+    QVERIFY(link->isOpen());
+    QCOMPARE(recorder.failures, QStringList{u"handler failed"_s});
+}
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "tst_serial_link.moc"
