@@ -1,0 +1,20 @@
+// A raised panel that reports double-clicks on its own bare surface, not on its child controls,
+// together with the keyboard modifiers held when that input event was generated.
+#pragma once
+
+#include <QFrame>
+
+#include <functional>
+
+class SurfacePanel : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit SurfacePanel(QWidget *parent = nullptr);
+
+    std::function<void(Qt::KeyboardModifiers modifiers)> OnDblClick;
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+};

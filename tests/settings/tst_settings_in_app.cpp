@@ -1,0 +1,72 @@
+// The settings window within the program: shown from the console's menu, hidden by closing,
+// its port and log carrying on behind it.
+#include "Unit1.h"
+#include "Unit3.h"
+#include "application.h"
+#include "pty_board.h"
+#include "recording_presenter.h"
+#include "serial_link.h"
+#include "traffic_log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestSettingsInApp : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void closingOnlyHidesAndTheMenuShowsItAgain();
+};
+
+void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
+{
+    PtyBoard board(3);
+    QVERIFY(board.isValid());
+    auto *presenter = new RecordingPresenter;
+    const std::unique_ptr<RecordingPresenter> ownPresenter(presenter);
+    {
+        Application application(presenter);
+        application.createWindows();
+        TForm3 &form = *application.Form3;
+        QVERIFY(!form.isVisible()); // created hidden
+
+        application.Form1->Configurao1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.ComboBox1->setCurrentIndex(2);
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QVERIFY(form.Button2->isEnabled());
+        form.MaskEdit4->setText(u"10.9.8.7"_s);
+
+        QVERIFY(form.close());
+        QVERIFY(!form.isVisible());
+        QVERIFY(form.VaComm1->isOpen());
+        // Replies go on being taken while the window is hidden.
+        QVERIFY(board.write("LI172.16.0.9\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(form.MaskEdit1->text(), u"172.16.0.9"_s, 10000);
+
+        application.Form1->Configurao1->trigger();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QCOMPARE(form.Memo1->toPlainText(), u"[Rx] LI172.16.0.9"_s);
+        QCOMPARE(form.MaskEdit4->text(), u"10.9.8.7"_s);
+        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(!form.Button1->isEnabled());
+        // Shown again while already shown: still the one window, with its state.
+        application.Form1->Configurao1->trigger();
+        QVERIFY(form.isVisible());
+        QVERIFY(form.Button2->isEnabled());
+        QCOMPARE(board.openCount(), 2);
+    }
+    // The program's end releases the port.
+    QCOMPARE(board.openCount(), 1);
+    QVERIFY(presenter->boxes.isEmpty());
+}
+
+QTEST_MAIN(TestSettingsInApp)
+#include "tst_settings_in_app.moc"
