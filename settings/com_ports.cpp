@@ -22,6 +22,8 @@ constexpr TableRange Table[] = {
     {65, "/dev/ttyACM"},
 };
 
+#ifndef Q_OS_WIN
+
 QString overrideEntry(int portNumber)
 {
     return overrideFolder() + u'/' + portName(portNumber);
@@ -33,6 +35,8 @@ bool hasOverride(const QFileInfo &entry)
 {
     return entry.isSymLink() || entry.exists();
 }
+
+#endif
 
 } // namespace
 

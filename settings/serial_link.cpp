@@ -37,17 +37,17 @@ QString openFailedText(const QString &path, const QString &reason)
     return QStringLiteral("Cannot open %1: %2").arg(path, reason);
 }
 
-QString heldText(const QString &path)
-{
-    return QStringLiteral("%1 is in use by another program").arg(path);
-}
-
 QString deviceLostText(const QString &name)
 {
     return QStringLiteral("The device of serial port %1 is no longer available").arg(name);
 }
 
 #ifndef Q_OS_WIN
+
+QString heldText(const QString &path)
+{
+    return QStringLiteral("%1 is in use by another program").arg(path);
+}
 
 // The lock folders Linux programs use for the "LCK..name" files of serial devices.
 const char *const LockFolders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
