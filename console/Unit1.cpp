@@ -5,6 +5,7 @@
 #include "bevel.h"
 #include "board_protocol.h"
 #include "error_box.h"
+#include "form_controls.h"
 #include "form_fonts.h"
 #include "radio_group.h"
 #include "traffic_log.h"
@@ -25,48 +26,12 @@
 
 #include <algorithm>
 
+using namespace FormControls;
+
 namespace {
 
 constexpr int ClientWidth = 634;
 constexpr int ClientHeight = 432;
-
-template <typename Control> Control *place(Control *control, const char *name, int left, int top, int width, int height)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *panel = place(new QFrame(parent), name, left, top, width, height);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(1);
-    return panel;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-                    int height, bool enabled = true)
-{
-    auto *control = place(new QPushButton(caption, parent), name, left, top, width, height);
-    control->setAutoDefault(false);
-    control->setEnabled(enabled);
-    return control;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height)
-{
-    // Labels size themselves to their text; the stored width is what the text takes on the
-    // desktop it was laid out on, so a wider substitute font must not cut the caption off.
-    auto *control = place(new QLabel(caption, parent), name, left, top, width, height);
-    control->resize(std::max(width, control->sizeHint().width()), height);
-    return control;
-}
-
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
-{
-    return place(new QLineEdit(text, parent), name, left, top, width, height);
-}
 
 // One tabbed page of two parameter rows, each a radio group with its "Enviar" and "Receber".
 struct PageRows
@@ -156,7 +121,7 @@ void TForm1::createAddressPanel(QWidget *client)
     lblTaxaDados = label(pnl1, "lblTaxaDados", QStringLiteral("Porta TCP:"), 152, 12, 52, 13);
     MaskEdit1 = edit(pnl1, "MaskEdit1", QStringLiteral("192.168.0.200"), 8, 27, 129, 21);
     MaskEdit2 = edit(pnl1, "MaskEdit2", QStringLiteral("2051"), 152, 27, 73, 21);
-    Button1 = button(pnl1, "Button1", QStringLiteral("Abrir"), 556, 5, 70, 25);
+    Button1 = button(pnl1, "Button1", QStringLiteral("Abrir"), 556, 5, 70, 25, true);
     Button2 = button(pnl1, "Button2", QStringLiteral("Fechar"), 556, 30, 70, 25, false);
 }
 
@@ -225,7 +190,7 @@ void TForm1::createLogAndStatus(QWidget *client)
 {
     Memo1 = place(new TrafficLog(client), "Memo1", 0, 326, 634, 87);
     Memo1->setFont(FormFonts::courierNew());
-    Button26 = button(client, "Button26", QStringLiteral("Limpar"), 536, 382, 70, 25);
+    Button26 = button(client, "Button26", QStringLiteral("Limpar"), 536, 382, 70, 25, true);
     Button26->raise();
     StatusBar1 = place(new QStatusBar(client), "StatusBar1", 0, 413, 634, 19);
     // The bar's one panel spans it: its message is the status text.

@@ -2,6 +2,7 @@
 
 #include "com_ports.h"
 #include "error_box.h"
+#include "form_controls.h"
 #include "form_fonts.h"
 #include "line_framing.h"
 #include "network_settings_protocol.h"
@@ -25,51 +26,13 @@
 
 namespace Protocol = NetworkSettingsProtocol;
 
+using namespace FormControls;
+
 namespace {
 
 constexpr int ClientWidth = 344;
 constexpr int ClientHeight = 570;
 constexpr int PortCount = 256;
-
-template <typename Control>
-Control *place(Control *control, const char *name, int left, int top, int width, int height)
-{
-    control->setObjectName(QString::fromLatin1(name));
-    control->setGeometry(left, top, width, height);
-    return control;
-}
-
-QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height)
-{
-    auto *panel = place(new QFrame(parent), name, left, top, width, height);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(1);
-    return panel;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
-                    int width, int height, bool enabled = false)
-{
-    auto *control = place(new QPushButton(caption, parent), name, left, top, width, height);
-    control->setAutoDefault(false);
-    control->setEnabled(enabled);
-    return control;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
-              int width, int height)
-{
-    // Labels size themselves to their text: a wider substitute font must not cut the caption off.
-    auto *control = place(new QLabel(caption, parent), name, left, top, width, height);
-    control->resize(std::max(width, control->sizeHint().width()), height);
-    return control;
-}
-
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,
-                int width, int height)
-{
-    return place(new QLineEdit(text, parent), name, left, top, width, height);
-}
 
 // Letters become capitals as they are typed or pasted. A letter whose capital the wire cannot
 // carry (the micro sign's is Greek) stays as it is rather than going out as "?".
@@ -145,7 +108,7 @@ void TForm3::createPortPanel()
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     Button1 = button(Panel1, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
     Button1->setFont(FormFonts::sansSerif());
-    Button2 = button(Panel1, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25);
+    Button2 = button(Panel1, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
 }
 
 void TForm3::createSettingsPanel()
@@ -155,48 +118,48 @@ void TForm3::createSettingsPanel()
     Label2 = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     Edit1 = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     Edit1->setValidator(new UpperCaseValidator(Edit1));
-    CheckBox1 = place(new QCheckBox(QStringLiteral("Add CR+LF"), p), "CheckBox1", 203, 27, 74, 17);
+    CheckBox1 = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
     CheckBox1->setChecked(true);
     CheckBox1->setEnabled(false);
-    Button3 = button(p, "Button3", QStringLiteral("Enviar"), 283, 23, 55, 25);
+    Button3 = button(p, "Button3", QStringLiteral("Enviar"), 283, 23, 55, 25, false);
 
     Label3 = label(p, "Label3", QStringLiteral("Endereço IP Local:"), 8, 56, 89, 13);
     MaskEdit1 = edit(p, "MaskEdit1", QStringLiteral("192.168.0.200"), 8, 72, 189, 21);
-    Button4 = button(p, "Button4", QStringLiteral("Enviar"), 223, 70, 55, 25);
-    Button5 = button(p, "Button5", QStringLiteral("Receber"), 283, 70, 55, 25);
+    Button4 = button(p, "Button4", QStringLiteral("Enviar"), 223, 70, 55, 25, false);
+    Button5 = button(p, "Button5", QStringLiteral("Receber"), 283, 70, 55, 25, false);
 
     Label4 = label(p, "Label4", QStringLiteral("Porta TCP Local:"), 8, 96, 79, 13);
     MaskEdit2 = edit(p, "MaskEdit2", QStringLiteral("2051"), 8, 112, 189, 21);
-    Button6 = button(p, "Button6", QStringLiteral("Enviar"), 222, 110, 56, 25);
-    Button7 = button(p, "Button7", QStringLiteral("Receber"), 283, 110, 55, 25);
+    Button6 = button(p, "Button6", QStringLiteral("Enviar"), 222, 110, 56, 25, false);
+    Button7 = button(p, "Button7", QStringLiteral("Receber"), 283, 110, 55, 25, false);
 
     Label5 = label(p, "Label5", QStringLiteral("Máscara de Sub-rede"), 8, 136, 102, 13);
     MaskEdit3 = edit(p, "MaskEdit3", QStringLiteral("255.255.255.0"), 8, 152, 189, 21);
-    Button8 = button(p, "Button8", QStringLiteral("Enviar"), 223, 150, 55, 25);
-    Button9 = button(p, "Button9", QStringLiteral("Receber"), 284, 150, 55, 25);
+    Button8 = button(p, "Button8", QStringLiteral("Enviar"), 223, 150, 55, 25, false);
+    Button9 = button(p, "Button9", QStringLiteral("Receber"), 284, 150, 55, 25, false);
 
     Label6 = label(p, "Label6", QStringLiteral("Gateway: "), 8, 176, 50, 13);
     MaskEdit4 = edit(p, "MaskEdit4", QStringLiteral("0.0.0.0"), 8, 192, 189, 21);
-    Button10 = button(p, "Button10", QStringLiteral("Enviar"), 223, 190, 55, 25);
-    Button11 = button(p, "Button11", QStringLiteral("Receber"), 284, 190, 55, 25);
+    Button10 = button(p, "Button10", QStringLiteral("Enviar"), 223, 190, 55, 25, false);
+    Button11 = button(p, "Button11", QStringLiteral("Receber"), 284, 190, 55, 25, false);
 
     Label7 = label(p, "Label7", QStringLiteral("DNS:"), 8, 216, 24, 13);
     MaskEdit5 = edit(p, "MaskEdit5", QStringLiteral("0.0.0.0"), 8, 232, 189, 21);
-    Button12 = button(p, "Button12", QStringLiteral("Enviar"), 222, 230, 55, 25);
-    Button13 = button(p, "Button13", QStringLiteral("Receber"), 283, 230, 55, 25);
+    Button12 = button(p, "Button12", QStringLiteral("Enviar"), 222, 230, 55, 25, false);
+    Button13 = button(p, "Button13", QStringLiteral("Receber"), 283, 230, 55, 25, false);
 
     Label8 = label(p, "Label8", QStringLiteral("MAC Address:"), 8, 256, 68, 13);
     Label8->setEnabled(false);
     MaskEdit6 = edit(p, "MaskEdit6", QStringLiteral("40:D8:55:10:40:00"), 8, 274, 189, 21);
     MaskEdit6->setEnabled(false);
-    Button14 = button(p, "Button14", QStringLiteral("Enviar"), 223, 270, 55, 25);
-    Button15 = button(p, "Button15", QStringLiteral("Receber"), 284, 270, 55, 25);
+    Button14 = button(p, "Button14", QStringLiteral("Enviar"), 223, 270, 55, 25, false);
+    Button15 = button(p, "Button15", QStringLiteral("Receber"), 284, 270, 55, 25, false);
 
-    Button16 = button(p, "Button16", QStringLiteral("Versão do Firmware"), 7, 301, 331, 25);
-    Button17 = button(p, "Button17", QStringLiteral("Modelo da Placa"), 7, 326, 331, 25);
+    Button16 = button(p, "Button16", QStringLiteral("Versão do Firmware"), 7, 301, 331, 25, false);
+    Button17 = button(p, "Button17", QStringLiteral("Modelo da Placa"), 7, 326, 331, 25, false);
     Button18 = button(p, "Button18", QStringLiteral("Retorna parâmetros ao padrão de fábrica"), 7,
-                      351, 331, 25);
-    Button19 = button(p, "Button19", QStringLiteral("Reinicializa a placa"), 7, 376, 331, 25);
+                      351, 331, 25, false);
+    Button19 = button(p, "Button19", QStringLiteral("Reinicializa a placa"), 7, 376, 331, 25, false);
 }
 
 void TForm3::createLogPanel()

@@ -155,9 +155,11 @@ void TestSettingsWindow::layoutFollowsTheTables()
     QCOMPARE(control->parentWidget()->objectName(), panel);
     QCOMPARE(control->pos(), bounds.topLeft());
     QCOMPARE(control->height(), bounds.height());
-    // Labels grow to their text; everything else keeps its width.
-    if (qobject_cast<QLabel *>(control))
+    // Labels and the check box grow to their text; everything else keeps its width.
+    if (qobject_cast<QLabel *>(control) || qobject_cast<QCheckBox *>(control)) {
         QVERIFY(control->width() >= bounds.width());
+        QVERIFY(control->width() >= control->sizeHint().width());
+    }
     else
         QCOMPARE(control->width(), bounds.width());
     QCOMPARE(control->isEnabled(), enabled);

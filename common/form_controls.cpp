@@ -1,0 +1,57 @@
+#include "form_controls.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace FormControls {
+
+namespace {
+
+template <typename Control> Control *fitToText(Control *control, int width, int height)
+{
+    control->resize(std::max(width, control->sizeHint().width()), height);
+    return control;
+}
+
+} // namespace
+
+QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *panel = place(new QFrame(parent), name, left, top, width, height);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    return panel;
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                    int height, bool enabled)
+{
+    auto *control = place(new QPushButton(caption, parent), name, left, top, width, height);
+    // No button of these windows is a default button: Enter belongs to the focused control.
+    control->setAutoDefault(false);
+    control->setEnabled(enabled);
+    return control;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height)
+{
+    return fitToText(place(new QLabel(caption, parent), name, left, top, width, height), width, height);
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                    int height)
+{
+    return fitToText(place(new QCheckBox(caption, parent), name, left, top, width, height), width, height);
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
+{
+    return place(new QLineEdit(text, parent), name, left, top, width, height);
+}
+
+} // namespace FormControls

@@ -1,0 +1,34 @@
+// Builders for the controls the windows are made of: each gets its name and its pixel geometry
+// in one call, so a form's constructor reads like its layout table.
+#pragma once
+
+#include <QString>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace FormControls {
+
+template <typename Control>
+Control *place(Control *control, const char *name, int left, int top, int width, int height)
+{
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(left, top, width, height);
+    return control;
+}
+
+QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height);
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                    int height, bool enabled);
+// Labels and check boxes size themselves to their text: the stored width is what the text took
+// where the window was laid out, so a wider substitute font must not cut the caption off.
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height);
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
+                    int height);
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height);
+
+} // namespace FormControls
