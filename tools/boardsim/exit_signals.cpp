@@ -1,0 +1,66 @@
+#include "exit_signals.h"
+
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace BoardSim {
+
+namespace {
+
+// A signal handler may do almost nothing; it hands the signal's number to the loop.
+int signalPipe[2] = {-1, -1};
+
+extern "C" void forwardSignal(int number)
+{
+    const char byte = char(number);
+    [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
+}
+
+void catchSignal(int number)
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = forwardSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(number, &action, nullptr);
+}
+
+} // namespace
+
+ExitSignals::ExitSignals(QObject *parent) : QObject(parent)
+{
+    if (::pipe2(signalPipe, O_NONBLOCK | O_CLOEXEC) != 0)
+        return;
+    notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, [this] { arrived(); });
+    std::signal(SIGPIPE, SIG_IGN);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        catchSignal(number);
+}
+
+ExitSignals::~ExitSignals()
+{
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
+        std::signal(number, SIG_DFL);
+}
+
+void ExitSignals::arrived()
+{
+    char numbers[16];
+    const ssize_t n = ::read(signalPipe[0], numbers, sizeof numbers);
+    for (ssize_t i = 0; i < n; ++i) {
+        if (numbers[i] == SIGUSR1) {
+            if (OnDropSerial)
+                OnDropSerial();
+        } else if (OnStop) {
+            OnStop();
+        }
+    }
+}
+
+} // namespace BoardSim

@@ -1,0 +1,28 @@
+// Turns the signals the simulator answers to into events of its loop: SIGINT and SIGTERM end it
+// cleanly (so that its COM link is removed), SIGUSR1 pulls its serial cable.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+class QSocketNotifier;
+
+namespace BoardSim {
+
+class ExitSignals : public QObject
+{
+public:
+    explicit ExitSignals(QObject *parent = nullptr);
+    ~ExitSignals() override;
+
+    std::function<void()> OnStop;
+    std::function<void()> OnDropSerial;
+
+private:
+    void arrived();
+
+    QSocketNotifier *notifier_ = nullptr;
+};
+
+} // namespace BoardSim

@@ -1,0 +1,45 @@
+// velmora-boardsim: a relay board on this machine, for trying the tool, training and the
+// project's end-to-end tests.
+#include "board.h"
+#include "exit_signals.h"
+#include "options.h"
+#include "sim_log.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-boardsim"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VBT_VERSION));
+
+    const auto parsed = BoardSim::parseOptions(QCoreApplication::arguments().mid(1));
+    if (const auto *stop = std::get_if<BoardSim::OptionsError>(&parsed)) {
+        if (stop->message.isEmpty()) {
+            std::fputs(stop->output.toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+        std::fputs((QStringLiteral("velmora-boardsim: ") + stop->message + u'\n')
+                       .toLocal8Bit()
+                       .constData(),
+                   stderr);
+        std::fputs(stop->output.toLocal8Bit().constData(), stderr);
+        return 2;
+    }
+
+    BoardSim::ExitSignals exitSignals;
+    BoardSim::Board board(std::get<BoardSim::Options>(parsed));
+    exitSignals.OnStop = [] { QCoreApplication::quit(); };
+    exitSignals.OnDropSerial = [&board] { board.dropSerial(); };
+    QString error;
+    if (!board.start(&error)) {
+        std::fputs((QStringLiteral("velmora-boardsim: ") + error + u'\n').toLocal8Bit().constData(),
+                   stderr);
+        return 1;
+    }
+    const int status = QCoreApplication::exec();
+    BoardSim::logLine(QStringLiteral("board"), QStringLiteral("stopped"));
+    return status;
+}

@@ -1,0 +1,130 @@
+#include "options.h"
+
+#include <QCommandLineParser>
+
+namespace BoardSim {
+
+namespace {
+
+struct NumberOption
+{
+    QString name;
+    int minimum;
+    int maximum;
+    int *target;
+};
+
+QString usage(const QCommandLineParser &parser)
+{
+    return parser.helpText() +
+           QStringLiteral(
+               "\nThe board answers the console on the TCP port and the settings window on a\n"
+               "pseudo-terminal that it maps as a COM port in "
+               "$XDG_DATA_HOME/VelmoraBoardTool/ports.\n"
+               "It stops on Ctrl+C or SIGTERM; SIGUSR1 drops its serial side as a pulled cable "
+               "would.\n");
+}
+
+void addOptions(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        QStringLiteral("A simulated relay board for VelmoraBoardTool."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addOptions({
+        {QStringLiteral("address"), QStringLiteral("Listen on this address (default 127.0.0.1)."),
+         QStringLiteral("ip")},
+        {QStringLiteral("port"), QStringLiteral("TCP port (default 2051; 0: any free port)."),
+         QStringLiteral("n")},
+        {QStringLiteral("com"),
+         QStringLiteral("COM number of the serial side (default: the first free)."),
+         QStringLiteral("n")},
+        {QStringLiteral("no-serial"), QStringLiteral("Play the TCP side only.")},
+        {QStringLiteral("restart-ms"),
+         QStringLiteral("How long a restart refuses connections (default 2000)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("split-replies"),
+         QStringLiteral("Fault: send every answer in two writes.")},
+        {QStringLiteral("split-gap-ms"),
+         QStringLiteral("Time between the two halves of a split answer (default 200)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("double-replies"),
+         QStringLiteral("Fault: send a second reply in the same write as every answer.")},
+        {QStringLiteral("delay-ms"), QStringLiteral("Fault: delay every answer."),
+         QStringLiteral("ms")},
+        {QStringLiteral("garbage-every"),
+         QStringLiteral("Fault: answer every nth message with a line of garbage."),
+         QStringLiteral("n")},
+        {QStringLiteral("reset-after"),
+         QStringLiteral("Fault: reset a connection when its message after the nth arrives."),
+         QStringLiteral("n")},
+        {QStringLiteral("drop-serial-after"),
+         QStringLiteral("Fault: drop the serial side when its line after the nth arrives."),
+         QStringLiteral("n")},
+    });
+}
+
+// The first number option that is malformed or out of range, as a message; empty when all fit.
+QString readNumbers(const QCommandLineParser &parser, const QList<NumberOption> &numbers)
+{
+    for (const NumberOption &option : numbers) {
+        if (!parser.isSet(option.name))
+            continue;
+        bool ok = false;
+        const int value = parser.value(option.name).toInt(&ok);
+        if (!ok || value < option.minimum || value > option.maximum)
+            return QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\".")
+                .arg(option.name)
+                .arg(option.minimum)
+                .arg(option.maximum)
+                .arg(parser.value(option.name));
+        *option.target = value;
+    }
+    return {};
+}
+
+} // namespace
+
+std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    addOptions(parser);
+    if (!parser.parse(QStringList{QStringLiteral("velmora-boardsim")} + arguments))
+        return OptionsError{parser.errorText(), usage(parser)};
+    if (parser.isSet(QStringLiteral("help")))
+        return OptionsError{{}, usage(parser)};
+    if (parser.isSet(QStringLiteral("version")))
+        return OptionsError{{}, QStringLiteral("velmora-boardsim " VBT_VERSION "\n")};
+    if (!parser.positionalArguments().isEmpty())
+        return OptionsError{
+            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().front()),
+            usage(parser)};
+
+    Options options;
+    constexpr int Minute = 60000;
+    const QString wrong = readNumbers(
+        parser,
+        {
+            {QStringLiteral("port"), 0, 65535, &options.port},
+            {QStringLiteral("com"), 1, 256, &options.comNumber},
+            {QStringLiteral("restart-ms"), 0, Minute, &options.restartMs},
+            {QStringLiteral("split-gap-ms"), 1, Minute, &options.faults.splitGapMs},
+            {QStringLiteral("delay-ms"), 0, Minute, &options.faults.delayMs},
+            {QStringLiteral("garbage-every"), 1, 1000000, &options.faults.garbageEvery},
+            {QStringLiteral("reset-after"), 0, 1000000, &options.faults.resetAfter},
+            {QStringLiteral("drop-serial-after"), 0, 1000000, &options.faults.dropSerialAfter},
+        });
+    if (!wrong.isEmpty())
+        return OptionsError{wrong, usage(parser)};
+    if (parser.isSet(QStringLiteral("address")))
+        options.address = parser.value(QStringLiteral("address"));
+    options.serial = !parser.isSet(QStringLiteral("no-serial"));
+    options.faults.splitReplies = parser.isSet(QStringLiteral("split-replies"));
+    options.faults.doubleReplies = parser.isSet(QStringLiteral("double-replies"));
+    if (!options.serial && parser.isSet(QStringLiteral("com")))
+        return OptionsError{QStringLiteral("--com and --no-serial contradict each other."),
+                            usage(parser)};
+    return options;
+}
+
+} // namespace BoardSim

@@ -1,0 +1,33 @@
+// The simulator's command line: where it listens, which COM number its serial side takes, how
+// long a restart lasts, and the faults it shows.
+#pragma once
+
+#include "fault_plan.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace BoardSim {
+
+struct Options
+{
+    QString address = QStringLiteral("127.0.0.1");
+    int port = 2051;   // 0: any free port
+    int comNumber = 0; // 0: the first COM number not yet mapped
+    bool serial = true;
+    int restartMs = 2000;
+    FaultPlan faults;
+};
+
+struct OptionsError
+{
+    QString message; // empty when the user asked for help or the version: not an error
+    QString output;  // what to print
+};
+
+// The arguments without the program name.
+std::variant<Options, OptionsError> parseOptions(const QStringList &arguments);
+
+} // namespace BoardSim

@@ -1,0 +1,41 @@
+// The board's own network settings as the simulated board keeps them, by their two-letter codes,
+// with the values a board leaves the factory with.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+#include <map>
+#include <optional>
+
+namespace BoardSim {
+
+struct SettingSpec
+{
+    const char *code;
+    const char *defaultValue;
+};
+
+// In the order the settings window lists them.
+QList<SettingSpec> settingSpecs();
+
+// What the board says it is.
+inline constexpr char FirmwareVersion[] = "1.0.7";
+inline constexpr char BoardModel[] = "VLM-4RE-ETH";
+
+class SettingsStore
+{
+public:
+    SettingsStore(); // at the defaults
+
+    std::optional<QByteArray> value(QByteArrayView code) const;
+    // Values are free text: the board keeps whatever it is given. False for an unknown code.
+    bool set(QByteArrayView code, const QByteArray &value);
+    void restoreDefaults();
+
+private:
+    std::map<QByteArray, QByteArray> values_;
+};
+
+} // namespace BoardSim

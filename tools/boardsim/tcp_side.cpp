@@ -1,0 +1,100 @@
+#include "tcp_side.h"
+
+#include "board_messages.h"
+#include "sim_log.h"
+#include "tcp_connection.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace BoardSim {
+
+namespace {
+
+const QString Channel = QStringLiteral("tcp");
+
+QString listenError(const QTcpServer &server, const QHostAddress &address, quint16 port)
+{
+    if (server.serverError() == QAbstractSocket::AddressInUseError)
+        return QStringLiteral(
+                   "Port %1 on %2 is already in use (another simulator or program holds it); "
+                   "stop it or choose another port with --port.")
+            .arg(port)
+            .arg(address.toString());
+    return QStringLiteral("Cannot listen on %1 port %2: %3.")
+        .arg(address.toString())
+        .arg(port)
+        .arg(server.errorString());
+}
+
+} // namespace
+
+TcpSide::TcpSide(ParameterStore &store, const FaultPlan &faults, QObject *parent)
+    : QObject(parent), store_(store), faults_(faults), server_(new QTcpServer(this))
+{
+    connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });
+}
+
+TcpSide::~TcpSide()
+{
+    // The connections go with their parent; none may call back into a side half torn down.
+    for (TcpConnection *connection : connections_)
+        connection->OnGone = nullptr;
+}
+
+bool TcpSide::listen(const QHostAddress &address, quint16 port, QString *error)
+{
+    if (!server_->listen(address, port)) {
+        *error = listenError(*server_, address, port);
+        return false;
+    }
+    address_ = address;
+    port_ = server_->serverPort();
+    return true;
+}
+
+bool TcpSide::listenAgain(QString *error)
+{
+    return listen(address_, port_, error);
+}
+
+void TcpSide::stop()
+{
+    server_->close();
+    for (TcpConnection *connection : QList<TcpConnection *>(connections_))
+        connection->closeGracefully();
+}
+
+void TcpSide::accept()
+{
+    while (QTcpSocket *socket = server_->nextPendingConnection()) {
+        auto *connection = new TcpConnection(socket, nextId_++, faults_, this);
+        connection->OnMessage = [this](TcpConnection *from, const QByteArray &message) {
+            handle(from, message);
+        };
+        connection->OnGone = [this](TcpConnection *gone) { remove(gone); };
+        connections_.append(connection);
+    }
+}
+
+void TcpSide::handle(TcpConnection *from, const QByteArray &message)
+{
+    const BoardAnswer answer = answerBoardMessage(store_, message);
+    from->sendAnswer(answer);
+    for (TcpConnection *other : connections_) {
+        if (other == from)
+            continue;
+        for (const QByteArray &report : answer.toOthers)
+            other->sendReport(report);
+    }
+    if (answer.restart && OnRestart)
+        OnRestart();
+}
+
+void TcpSide::remove(TcpConnection *connection)
+{
+    connections_.removeOne(connection);
+    connection->deleteLater();
+}
+
+} // namespace BoardSim
