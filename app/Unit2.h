@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+class Bevel;
+class QLabel;
 class QPushButton;
 
 class TForm2 : public QDialog
@@ -12,7 +14,21 @@ class TForm2 : public QDialog
 public:
     TForm2();
 
+    static inline const QString CopyrightLine = QStringLiteral("Copyright © 2026 Velmora");
+    static inline const QString WebAddress = QStringLiteral("www.velmora.example");
+
+    QLabel *Label1;
+    QLabel *Label2;
+    QLabel *Label7;
+    QLabel *Label3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QLabel *Label6;
+    Bevel *Bevel2;
     QPushButton *Button1;
 
     void Button1Click();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "Unit3.h"
+#include "app_icon.h"
 #include "form_fonts.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@ void initialiseApplication(QApplication &application)
     QApplication::setApplicationName(QStringLiteral(VBT_TITLE));
     QApplication::setApplicationVersion(QStringLiteral(VBT_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(VBT_TITLE));
+    QApplication::setWindowIcon(applicationIcon());
     // Closing the console ends the program even while the settings window is shown.
     application.setQuitOnLastWindowClosed(false);
     FormFonts::registerSubstitutes();

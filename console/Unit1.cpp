@@ -2,6 +2,7 @@
 
 #include "integer_conversion.h"
 
+#include "app_icon.h"
 #include "bevel.h"
 #include "board_protocol.h"
 #include "error_box.h"
@@ -52,6 +53,7 @@ TForm1::TForm1(EventGuard &guard, MessagePresenter &presenter)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(caption());
+    setWindowIcon(applicationIcon());
     setFont(FormFonts::sansSerif());
 
     auto *client = new QWidget(this);

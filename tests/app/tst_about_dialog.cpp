@@ -1,0 +1,124 @@
+// The About dialog: its fixed texts at their places, its one button, and the keys that close it.
+#include "Unit2.h"
+#include "bevel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+class AboutDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void window();
+    void labels_data();
+    void labels();
+    void onlyTheButtonTakesFocus();
+    void keys_data();
+    void keys();
+};
+
+void AboutDialogTest::window()
+{
+    TForm2 dialog;
+    QCOMPARE(dialog.windowTitle(), u"Sobre"_qs);
+    QCOMPARE(dialog.size(), QSize(344, 192));
+    QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
+    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    QCOMPARE(dialog.font().family(), u"Tahoma"_qs);
+    QCOMPARE(dialog.font().pixelSize(), 11);
+    QVERIFY(!dialog.windowIcon().isNull());
+    QCOMPARE(dialog.Bevel2->geometry(), QRect(9, 143, 327, 10));
+    QCOMPARE(dialog.Bevel2->edge(), Bevel::Edge::Bottom);
+    QCOMPARE(dialog.Button1->geometry(), QRect(136, 159, 75, 25));
+    QCOMPARE(dialog.Button1->text(), u"&Fechar"_qs);
+}
+
+void AboutDialogTest::labels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Label1") << u"Label1"_qs << QRect(8, 16, 325, 16)
+                            << u"Arquivo programa destinado a configuração e testes"_qs;
+    QTest::newRow("Label2") << u"Label2"_qs << QRect(11, 30, 325, 13) << u"da Placa Eletrônica 4 Saídas à Relés"_qs;
+    QTest::newRow("Label7") << u"Label7"_qs << QRect(11, 44, 325, 13) << u"disposta com Interface Ethernet TCP/IP"_qs;
+    QTest::newRow("Label3") << u"Label3"_qs << QRect(8, 72, 325, 13) << u"Versão 1.0.0.0"_qs;
+    QTest::newRow("Label4") << u"Label4"_qs << QRect(8, 91, 325, 13) << u"Copyright © 2026 Velmora"_qs;
+    QTest::newRow("Label5") << u"Label5"_qs << QRect(11, 105, 325, 13) << u"Viraved Ovezadorovur u Revuzovo"_qs;
+    QTest::newRow("Label6") << u"Label6"_qs << QRect(11, 119, 325, 13) << u"www.velmora.example"_qs;
+}
+
+void AboutDialogTest::labels()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    TForm2 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    auto *label = dialog.findChild<QLabel *>(name);
+    QVERIFY(label);
+    QCOMPARE(label->geometry(), geometry); // a fixed size that does not follow the text
+    QCOMPARE(label->text(), text);
+    QVERIFY(label->alignment() & Qt::AlignHCenter);
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+}
+
+void AboutDialogTest::onlyTheButtonTakesFocus()
+{
+    TForm2 dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QList<QWidget *> focusable;
+    for (QWidget *child : dialog.findChildren<QWidget *>()) {
+        if (child->focusPolicy() != Qt::NoFocus)
+            focusable << child;
+    }
+    QCOMPARE(focusable, QList<QWidget *>{dialog.Button1});
+    QTRY_COMPARE(dialog.focusWidget(), dialog.Button1);
+}
+
+void AboutDialogTest::keys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Enter") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+    QTest::newRow("F") << int(Qt::Key_F) << int(Qt::NoModifier) << true;
+    QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << true;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier) << false;
+    QTest::newRow("another letter") << int(Qt::Key_X) << int(Qt::NoModifier) << false;
+}
+
+void AboutDialogTest::keys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, closes);
+    TForm2 dialog;
+    // Twice: the second showing is the same dialog with the same behaviour.
+    for (int showing = 0; showing < 2; ++showing) {
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QTRY_COMPARE(dialog.focusWidget(), dialog.Button1);
+        QTest::keyClick(dialog.Button1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        if (closes) {
+            QTRY_VERIFY(!dialog.isVisible());
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        } else {
+            QTest::qWait(50);
+            QVERIFY(dialog.isVisible());
+            dialog.Button1->click();
+            QVERIFY(!dialog.isVisible());
+        }
+        QCOMPARE(dialog.findChild<QLabel *>(u"Label3"_qs)->text(), u"Versão 1.0.0.0"_qs);
+    }
+}
+
+QTEST_MAIN(AboutDialogTest)
+#include "tst_about_dialog.moc"

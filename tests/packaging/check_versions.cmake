@@ -1,0 +1,15 @@
+# Fails unless the Windows resource and the AppStream metadata both carry the project's version.
+string(REPLACE "." "," commas "${VERSION}")
+file(READ "${RC}" rc)
+file(READ "${METAINFO}" metainfo)
+foreach(expected "FILEVERSION ${commas}" "PRODUCTVERSION ${commas}" "\"FileVersion\", \"${VERSION}\""
+                 "\"ProductVersion\", \"${VERSION}\"")
+  string(FIND "${rc}" "${expected}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "resource script lacks: ${expected}")
+  endif()
+endforeach()
+string(FIND "${metainfo}" "<release version=\"${VERSION}\"" at)
+if(at EQUAL -1)
+  message(FATAL_ERROR "metadata lacks release ${VERSION}")
+endif()

@@ -1,0 +1,99 @@
+// Renders the program's windows to PNG files, offscreen, for the README: the console window as
+// it starts and once connected to a board on 127.0.0.1 with a reply applied, the About dialog
+// and the settings window.
+//
+// Usage: render-windows OUTPUT-FOLDER
+#include "Unit1.h"
+#include "Unit2.h"
+#include "Unit3.h"
+#include "application.h"
+#include "radio_group.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition() && clock.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return condition();
+}
+
+bool save(QWidget *window, const QDir &folder, const QString &name)
+{
+    window->show();
+    waitFor([window] { return window->isVisible(); });
+    QCoreApplication::processEvents();
+    const QString path = folder.filePath(name);
+    if (!window->grab().save(path)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+// The console connected to a board on loopback, on the "Saída 1" page after reading relay 1.
+bool connectAndReadRelay(TForm1 &console, QTcpServer &board)
+{
+    console.MaskEdit1->setText(QStringLiteral("127.0.0.1"));
+    console.MaskEdit2->setText(QString::number(board.serverPort()));
+    console.Button1->click();
+    if (!waitFor([&] { return console.ClientSocket1->isConnected() && board.hasPendingConnections(); }))
+        return false;
+    QTcpSocket *peer = board.nextPendingConnection();
+    console.pgc1->setCurrentWidget(console.ts1);
+    console.Button9->click();
+    console.Edit1->setFocus();
+    if (!waitFor([&] { return peer->bytesAvailable() > 0 || peer->waitForReadyRead(10); }))
+        return false;
+    peer->readAll();
+    peer->write("2;1;1;\r\n");
+    peer->flush();
+    return waitFor([&] { return console.RadioGroup3->itemIndex() == 1; });
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication toolkit(argc, argv);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: render-windows OUTPUT-FOLDER\n");
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(QStringLiteral(".")))
+        return 1;
+    initialiseApplication(toolkit);
+    Application application;
+    application.createWindows();
+
+    bool ok = save(application.Form1, folder, QStringLiteral("console.png"));
+    QTcpServer board;
+    if (!board.listen(QHostAddress::LocalHost, 0) || !connectAndReadRelay(*application.Form1, board)) {
+        std::fprintf(stderr, "could not reach the loopback board\n");
+        return 1;
+    }
+    ok = save(application.Form1, folder, QStringLiteral("console-connected.png")) && ok;
+    ok = save(application.Form2, folder, QStringLiteral("about.png")) && ok;
+    application.Form2->hide();
+    ok = save(application.Form3, folder, QStringLiteral("settings.png")) && ok;
+    return ok ? 0 : 1;
+}
