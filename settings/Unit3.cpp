@@ -202,9 +202,11 @@ void TForm3::wireEvents()
         {Button17, &TForm3::Button17Click}, {Button18, &TForm3::Button18Click},
         {Button19, &TForm3::Button19Click}, {Button20, &TForm3::Button20Click},
     };
-    for (const auto &[control, handler] : buttons)
+    for (const auto &[control, member] : buttons) {
+        const Handler handler = member; // a structured binding cannot be captured before clang 16
         connect(control, &QPushButton::clicked, this,
                 [this, handler] { guard_.run([this, handler] { (this->*handler)(); }); });
+    }
 
     Memo1->OnDblClick = [this] { guard_.run([this] { Memo1DblClick(); }); };
     Panel1->OnDblClick = [this](Qt::KeyboardModifiers modifiers) {
