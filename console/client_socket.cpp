@@ -6,6 +6,7 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,6 +45,11 @@ int bytesPending(int fd)
         return 0;
     return count;
 }
+
+// The most one data event takes, about what a Windows socket's receive buffer hands over at once.
+// A board flooding the line then cannot hold the window up with one huge block (laying out a
+// line of megabytes takes the log seconds); the rest follows in the next data events.
+constexpr int MaxBlockSize = 16384;
 
 bool wouldBlock(int code)
 {
@@ -245,12 +251,14 @@ void ClientSocket::failConnection(ErrorEvent event, int code, const QString &mes
 void ClientSocket::readable()
 {
     Attempt *const attempt = attempt_.get();
-    if (const int error = pendingError(attempt->fd))
-        failConnection(ErrorEvent::Receive, error, FailureText::asynchronousSocketError(error));
+    // Bytes that arrived before a reset are still there to be read: the window gets them first,
+    // and the next notification brings the error.
     if (bytesPending(attempt->fd) > 0) {
         raise(OnRead);
         return;
     }
+    if (const int error = pendingError(attempt->fd))
+        failConnection(ErrorEvent::Receive, error, FailureText::asynchronousSocketError(error));
     char probe;
     const ssize_t got = ::recv(attempt->fd, &probe, 1, MSG_PEEK);
     if (got > 0) {
@@ -274,7 +282,7 @@ QString ClientSocket::receiveText()
     if (!isConnected())
         return QString();
     const int fd = attempt_->fd;
-    QByteArray block(bytesPending(fd), Qt::Uninitialized);
+    QByteArray block(std::min(bytesPending(fd), MaxBlockSize), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < block.size()) {
         const ssize_t n = ::recv(fd, block.data() + got, static_cast<size_t>(block.size() - got), 0);

@@ -49,7 +49,8 @@ public:
     // the connection cannot take at once are queued and follow in order.
     void sendText(const QString &text);
 
-    // Every byte pending on the connection at this moment, as text; empty without a connection.
+    // The bytes pending on the connection at this moment (at most 16 KiB; the rest stays for the
+    // next data event), as text; empty without a connection.
     QString receiveText();
 
     State state() const;

@@ -1,0 +1,252 @@
+// The console window against a board that misbehaves: resets and closes at awkward moments,
+// garbage between replies, a board that stops reading while the console sends, and connects
+// that never finish. Whatever happens, every received byte reaches the log, the user hears of
+// each failure once, and no descriptor is left behind.
+#include "console_fixture.h"
+#include "loopback_peer.h"
+#include "process_gauges.h"
+#include "radio_group.h"
+#include "raw_board.h"
+#include "traffic_log.h"
+
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// One thing the board does, in the order of a row's script.
+struct Step
+{
+    enum Kind
+    {
+        Write,
+        AwaitReceived,
+        Reset,
+        Close
+    } kind;
+    QByteArray bytes = {};
+    int count = 0; // AwaitReceived: this many "[Rx] " entries in the log
+};
+
+Step write(const QByteArray &bytes)
+{
+    return {Step::Write, bytes};
+}
+Step awaitReceived(int count)
+{
+    return {Step::AwaitReceived, {}, count};
+}
+const Step reset{Step::Reset};
+const Step closeOrderly{Step::Close};
+
+QStringList receivedLines(const TForm1 &form)
+{
+    QStringList lines;
+    for (const QString &line : form.Memo1->toPlainText().split(u'\n')) {
+        if (line.startsWith(TrafficLog::RxPrefix))
+            lines.append(line);
+    }
+    return lines;
+}
+
+int receivedEntries(const TForm1 &form)
+{
+    return int(form.Memo1->toPlainText().count(TrafficLog::RxPrefix));
+}
+
+const QString resetReport = u"Asynchronous socket error %1."_s.arg(ECONNRESET);
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Step>)
+
+class ConsoleFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boardMisbehaves_data();
+    void boardMisbehaves();
+    void boardClosesWhileTheConsoleSends();
+    void pendingConnectIsAbandoned_data();
+    void pendingConnectIsAbandoned();
+};
+
+void ConsoleFaultsTest::boardMisbehaves_data()
+{
+    QTest::addColumn<QList<Step>>("script");
+    QTest::addColumn<QStringList>("received"); // the "[Rx] " lines of the log
+    QTest::addColumn<QStringList>("reports");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("connected");
+    QTest::addColumn<int>("relay1"); // RadioGroup3's selection afterwards
+
+    const QString disconnected = u"Socket disconnected..."_s;
+    QTest::newRow("reply, then the board closes")
+        << QList<Step>{write("2;1;1;\r\n"), closeOrderly} << QStringList{u"[Rx] 2;1;1;"_s}
+        << QStringList{} << disconnected << false << 1;
+    QTest::newRow("reply, then a reset")
+        << QList<Step>{write("2;1;1;\r\n"), reset} << QStringList{u"[Rx] 2;1;1;"_s}
+        << QStringList{resetReport} << disconnected << false << 1;
+    QTest::newRow("reset in the middle of a block")
+        << QList<Step>{write("2;1;"), reset} << QStringList{u"[Rx] 2;1;"_s}
+        << QStringList{u"'' is not a valid integer value."_s, resetReport} << disconnected << false
+        << 0;
+    QTest::newRow("reset in the middle of the second block")
+        << QList<Step>{write("2;1;1;\r\n"), awaitReceived(1), write("2;1;0"), reset}
+        << QStringList{u"[Rx] 2;1;1;"_s, u"[Rx] 2;1;0"_s}
+        << QStringList{u"'' is not a valid integer value."_s, resetReport} << disconnected << false
+        << 1;
+    QTest::newRow("garbage, then a reply")
+        << QList<Step>{write("\xff\xfe;\x1b[0m\r\n"), awaitReceived(1), write("2;1;1;\r\n"),
+                       awaitReceived(2)}
+        << QStringList{u"[Rx] \u00ff\u00fe;\u241b[0m"_s, u"[Rx] 2;1;1;"_s}
+        << QStringList{u"'\u00ff\u00fe' is not a valid integer value."_s}
+        << u"Socket receive bytes: 8"_s << true << 1;
+}
+
+void ConsoleFaultsTest::boardMisbehaves()
+{
+    QFETCH(QList<Step>, script);
+    QFETCH(QStringList, received);
+    QFETCH(QStringList, reports);
+    QFETCH(QString, status);
+    QFETCH(bool, connected);
+    QFETCH(int, relay1);
+
+    RawBoard board;
+    ConsoleFixture c;
+    const int descriptorsBefore = ProcessGauges::openDescriptors();
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+    for (const Step &step : script) {
+        switch (step.kind) {
+        case Step::Write:
+            QVERIFY(board.write(step.bytes));
+            break;
+        case Step::AwaitReceived:
+            QTRY_COMPARE_WITH_TIMEOUT(receivedEntries(c.form), step.count, 5000);
+            break;
+        case Step::Reset:
+            board.reset();
+            break;
+        case Step::Close:
+            board.close();
+            break;
+        }
+    }
+    if (!connected)
+        QTRY_VERIFY_WITH_TIMEOUT(!c.form.ClientSocket1->isConnected(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.presenter.texts(), reports, 5000);
+    // Nothing more trickles in afterwards: each failure is told once.
+    QTest::qWait(100);
+    QCOMPARE(c.presenter.texts(), reports);
+    QCOMPARE(receivedLines(c.form), received);
+    QCOMPARE(c.form.statusText(), status);
+    QCOMPARE(c.form.ClientSocket1->isConnected(), connected);
+    QCOMPARE(c.form.Button1->isEnabled(), !connected);
+    QCOMPARE(c.form.Button2->isEnabled(), connected);
+    QCOMPARE(c.form.RadioGroup3->itemIndex(), relay1);
+    if (!connected)
+        QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+}
+
+void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
+{
+    RawBoard board;
+    ConsoleFixture c;
+    const int descriptorsBefore = ProcessGauges::openDescriptors();
+    board.shrinkReceiveBuffer();
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+
+    // The board reads nothing, so the console's sends pile up until the connection is full.
+    c.form.Edit1->setText(QString(8000, u'x'));
+    int sends = 0;
+    while (c.form.ClientSocket1->pendingOutput() == 0 && sends < 5000) {
+        QTest::mouseClick(c.form.Button3, Qt::LeftButton);
+        ++sends;
+    }
+    QVERIFY2(c.form.ClientSocket1->pendingOutput() > 0, "the connection never filled up");
+    QCOMPARE(int(c.form.Memo1->toPlainText().count(TrafficLog::TxPrefix)), sends);
+
+    // It goes away with the console's bytes unread: the system answers with a reset.
+    board.close();
+    QTRY_VERIFY_WITH_TIMEOUT(!c.form.ClientSocket1->isConnected(), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(c.presenter.texts(), QStringList{resetReport}, 5000);
+    QCOMPARE(c.form.statusText(), u"Socket disconnected..."_s);
+    QCOMPARE(c.form.ClientSocket1->pendingOutput(), 0);
+    QVERIFY(c.form.Button1->isEnabled());
+    QVERIFY(!c.form.Button3->isEnabled());
+
+    // Enter still reaches the send, which now has no connection: logged, nothing reported.
+    QTest::keyClick(c.form.Edit1, Qt::Key_Return);
+    QCOMPARE(int(c.form.Memo1->toPlainText().count(TrafficLog::TxPrefix)), sends + 1);
+    QTest::qWait(100);
+    QCOMPARE(c.presenter.texts(), QStringList{resetReport});
+    QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+
+    // And the console connects again as if nothing had happened.
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+    QTest::mouseClick(c.form.Button9, Qt::LeftButton);
+    QCOMPARE(board.receive(5), QByteArray("2;1;\r"));
+}
+
+void ConsoleFaultsTest::pendingConnectIsAbandoned_data()
+{
+    QTest::addColumn<bool>("toALiveBoard"); // where the second "Abrir" goes
+    QTest::newRow("second Abrir to the same unanswering board") << false;
+    QTest::newRow("second Abrir to a live board") << true;
+}
+
+void ConsoleFaultsTest::pendingConnectIsAbandoned()
+{
+    QFETCH(bool, toALiveBoard);
+    PendingListener listener;
+    if (!listener.full())
+        QSKIP("the loopback listener's backlog could not be filled on this kernel");
+    RawBoard board;
+    ConsoleFixture c;
+    const int descriptorsBefore = ProcessGauges::openDescriptors();
+    c.form.MaskEdit1->setText(u"127.0.0.1"_s);
+    c.form.MaskEdit2->setText(QString::number(listener.port()));
+    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(c.form.ClientSocket1->state(), ClientSocket::State::Connecting, 5000);
+
+    // "Fechar" has nothing to close while the connect is pending: it is not even offered.
+    QVERIFY(!c.form.Button2->isEnabled());
+    QTest::mouseClick(c.form.Button2, Qt::LeftButton);
+    QCOMPARE(c.form.ClientSocket1->state(), ClientSocket::State::Connecting);
+    QVERIFY(c.form.Timer1->isActive());
+
+    // Abandoned again and again: each abandoned attempt gives its descriptor back.
+    for (int i = 0; i < 20; ++i) {
+        QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(c.form.ClientSocket1->state(), ClientSocket::State::Connecting,
+                                  5000);
+    }
+    QTest::qWait(0); // lets the abandoned notifiers go
+    QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore + 1);
+
+    if (toALiveBoard) {
+        c.statuses.clear();
+        QVERIFY(c.connectTo(board.port()));
+        QVERIFY(board.accept());
+        QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_s, u"Socket connecting"_s,
+                                               u"Socket connected..."_s, u"Socket write..."_s}));
+        QTest::mouseClick(c.form.Button2, Qt::LeftButton);
+        QCOMPARE(c.form.statusText(), u"Socket disconnected..."_s);
+        board.close();
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket connecting."_s, 5000);
+        QVERIFY(c.form.Button1->isEnabled());
+    }
+    QVERIFY(c.presenter.boxes.isEmpty());
+    if (toALiveBoard)
+        QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+}
+
+QTEST_MAIN(ConsoleFaultsTest)
+#include "tst_console_faults.moc"
