@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QTabWidget>
 
+#include <cerrno>
+
 #include <memory>
 
 namespace {
@@ -155,9 +157,8 @@ void ConsoleEndToEndTest::restartEndsTheConnectionAndTheBoardComesBack()
     // While the board is down it refuses the connection.
     QVERIFY(c.sim.waitForLine(u"Restarting"_qs));
     QTest::mouseClick(c.form().Button1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(c.reports().size(), 1, 5000);
-    QVERIFY2(c.reports().front().startsWith(u"Asynchronous socket error "_qs),
-             qPrintable(c.reports().front()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        c.reports(), QStringList{u"Asynchronous socket error %1."_qs.arg(ECONNREFUSED)}, 5000);
     QCOMPARE(c.form().statusText(), u"Socket error..."_qs);
 
     QVERIFY(c.sim.waitForLine(u"Ready"_qs, 2));
@@ -252,9 +253,8 @@ void ConsoleEndToEndTest::resetEndsInErrorThenDisconnectedAndTheReport()
     QCOMPARE(c.fixture.statusTexts(),
              (QStringList{u"Socket error..."_qs, u"Socket disconnected..."_qs}));
     QVERIFY(!c.form().Button2->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(c.reports().size(), 1, 5000);
-    QVERIFY2(c.reports().front().startsWith(u"Asynchronous socket error "_qs),
-             qPrintable(c.reports().front()));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        c.reports(), QStringList{u"Asynchronous socket error %1."_qs.arg(ECONNRESET)}, 5000);
 }
 
 QTEST_MAIN(ConsoleEndToEndTest)

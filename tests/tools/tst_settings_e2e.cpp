@@ -94,6 +94,7 @@ private slots:
     void versionAndModelStandInTheLog();
     void factorySettingsOnTheNextQueries();
     void restartAnswersAndTheBoardComesBack();
+    void portClosedAndOpenedAgainStillAnswers();
     void splitReplyIsOneLine();
     void twoRepliesInOneWriteBothHandled();
     void garbageOnlyStandsInTheLog();
@@ -161,7 +162,8 @@ void SettingsEndToEndTest::factorySettingsOnTheNextQueries()
 
 void SettingsEndToEndTest::restartAnswersAndTheBoardComesBack()
 {
-    SettingsBoard b({u"--restart-ms"_qs, u"300"_qs});
+    // A delayed answer still goes out before the board goes quiet.
+    SettingsBoard b({u"--restart-ms"_qs, u"300"_qs, u"--delay-ms"_qs, u"200"_qs});
     QVERIFY(b.up());
     QVERIFY(b.exchange(19));
     QVERIFY(b.log().contains(u"[Rx] RTOK"_qs));
@@ -169,6 +171,20 @@ void SettingsEndToEndTest::restartAnswersAndTheBoardComesBack()
     // The port stayed open through the restart, and the board answers again.
     QVERIFY(b.form.Button2->isEnabled());
     QCOMPARE(b.queryBack(Settings[0]), QString::fromLatin1(Settings[0].factory));
+    QVERIFY(b.reports().isEmpty());
+}
+
+void SettingsEndToEndTest::portClosedAndOpenedAgainStillAnswers()
+{
+    SettingsBoard b;
+    QVERIFY(b.up());
+    b.field(3)->setText(u"255.255.255.128"_qs);
+    QVERIFY(b.exchange(8));
+    QTest::mouseClick(b.form.Button2, Qt::LeftButton);
+    QVERIFY(b.form.Button1->isEnabled());
+    QTest::mouseClick(b.form.Button1, Qt::LeftButton);
+    QVERIFY(b.form.Button2->isEnabled());
+    QCOMPARE(b.queryBack(Settings[2]), u"255.255.255.128"_qs);
     QVERIFY(b.reports().isEmpty());
 }
 
