@@ -9,6 +9,7 @@
 #include "traffic_log.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -232,7 +233,11 @@ void SettingsEndToEndTest::droppedSerialSideFailsCleanly()
     // The loss is reported once, and the window stays in its port-open state until "Fechar".
     QTRY_COMPARE_WITH_TIMEOUT(b.reports().size(), 1, 5000);
     QVERIFY(b.form.Button2->isEnabled());
+    // A send to the lost board fails at once: nothing is left to wait for.
+    QElapsedTimer clock;
+    clock.start();
     QTest::mouseClick(b.button(5), Qt::LeftButton);
+    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
     QTest::mouseClick(b.form.Button2, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(b.form.Button1->isEnabled(), 5000);
     QVERIFY(!b.form.Button2->isEnabled());
