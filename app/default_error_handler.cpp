@@ -21,8 +21,29 @@ QString DefaultErrorHandler::caption()
 
 void DefaultErrorHandler::handle(const QString &message)
 {
-    MessagePresenter *presenter = &presenter_;
-    const QString text = withFullStop(message);
+    post(withFullStop(message));
+}
+
+void DefaultErrorHandler::post(const QString &text)
+{
+    // The handler lives as long as its context (the application object holds both), so a report
+    // still queued when they go is dropped by Qt.
     QMetaObject::invokeMethod(
-        context_, [presenter, text] { presenter->showError(caption(), text); }, Qt::QueuedConnection);
+        context_, [this, text] { show(text); }, Qt::QueuedConnection);
+}
+
+void DefaultErrorHandler::show(const QString &text)
+{
+    if (openReports_ >= MaxOpenReports) {
+        if (waiting_.size() < std::size_t(MaxWaitingReports))
+            waiting_.push_back(text);
+        return;
+    }
+    ++openReports_;
+    presenter_.showError(caption(), text);
+    --openReports_;
+    if (waiting_.empty())
+        return;
+    post(waiting_.front());
+    waiting_.pop_front();
 }
