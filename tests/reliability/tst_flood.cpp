@@ -2,12 +2,12 @@
 // reach the log in order, the memory used must be what the log holds (and go when the log is
 // cleared), and the window must answer a click within 100 ms all the while.
 #include "console_fixture.h"
+#include "loop_wait.h"
 #include "process_gauges.h"
 #include "radio_group.h"
 #include "raw_board.h"
 #include "traffic_log.h"
 
-#include <QEventLoop>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -45,22 +45,6 @@ QByteArray loggedBytes(const TForm1 &form, int *blocks)
         all += line.sliced(TrafficLog::RxPrefix.size()).toLatin1();
     }
     return all;
-}
-
-// Runs the event loop as the program does (QTest's waits nap between turns) until the condition
-// holds or the time is up.
-template <typename Condition> bool runUntil(Condition condition, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, [&] {
-        if (condition())
-            loop.quit();
-    });
-    check.start(5);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
 }
 
 // Clicks a radio button from the event queue every 20 ms, the way a user's click waits its turn

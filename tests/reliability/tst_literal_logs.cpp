@@ -1,0 +1,129 @@
+// Whatever a board sends is shown in both logs as the characters it is, never interpreted: every
+// byte value from 0x00 to 0xFF, markup and character references, and terminal escape sequences
+// arrive over the real links and stand in the log as text of a single plain format.
+#include "console_fixture.h"
+#include "raw_board.h"
+#include "serial_link.h"
+#include "settings_fixture.h"
+#include "traffic_log.h"
+#include "wire_text.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Patience = 10000;
+
+// Every byte, in order, except the two that end a serial line.
+QByteArray everyByte(bool withLineEnds)
+{
+    QByteArray bytes;
+    for (int b = 0; b < 256; ++b) {
+        if (withLineEnds || (b != '\n' && b != '\r'))
+            bytes.append(char(b));
+    }
+    return bytes;
+}
+
+const QByteArray markup = "<b>bold</b> <i>x</i> &amp; &lt; <a href=\"x\">link</a> <br><hr>";
+const QByteArray escapes = "\x1b[31mred\x1b[0m \x1b]0;title\x07 \x1b[2J";
+
+// The log as the user reads it: the characters, with the symbols the log uses for controls that
+// have no glyph, and a line break wherever the text breaks a line.
+QString shownAs(const QString &text)
+{
+    QString shown = TrafficLog::displayText(text);
+    shown.replace(u"\r\n"_s, u"\n"_s);
+    shown.replace(u'\r', u'\n');
+    return shown;
+}
+
+// The document's own characters (its plain-text export would turn a no-break space into a
+// space), with its paragraph breaks as line breaks.
+QString logText(const TrafficLog &log)
+{
+    return log.document()->toRawText().replace(QChar::ParagraphSeparator, u'\n');
+}
+
+// No character of the log carries a format of its own: no bold, no anchor, no colour.
+bool plainThroughout(const QTextDocument &document)
+{
+    const QTextCharFormat plain = document.begin().charFormat();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextCharFormat format = fragment.fragment().charFormat();
+            if (format.isAnchor() || format.fontWeight() != plain.fontWeight() ||
+                format.fontItalic() || format.foreground() != plain.foreground())
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class LiteralLogsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void consoleLog_data();
+    void consoleLog();
+    void settingsLog_data();
+    void settingsLog();
+};
+
+void LiteralLogsTest::consoleLog_data()
+{
+    QTest::addColumn<QByteArray>("block");
+    QTest::newRow("every byte value") << everyByte(true);
+    QTest::newRow("markup") << markup;
+    QTest::newRow("escape sequences") << escapes;
+}
+
+void LiteralLogsTest::consoleLog()
+{
+    QFETCH(QByteArray, block);
+    RawBoard board;
+    ConsoleFixture c;
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+    QVERIFY(board.write(block));
+    QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket receive bytes: %1"_s.arg(block.size()),
+                              Patience);
+    const QString expected = shownAs(TrafficLog::RxPrefix + fromWireText(block));
+    QCOMPARE(logText(*c.form.Memo1), expected);
+    QVERIFY(plainThroughout(*c.form.Memo1->document()));
+}
+
+void LiteralLogsTest::settingsLog_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("every byte value") << everyByte(false);
+    QTest::newRow("markup") << markup;
+    QTest::newRow("escape sequences") << escapes;
+}
+
+void LiteralLogsTest::settingsLog()
+{
+    QFETCH(QByteArray, value);
+    PtyBoard board(190); // a number the fixed COM table has no device for
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+    f.openPort(190);
+    QVERIFY(f.form->VaComm1->isOpen());
+    QVERIFY(board.write("GW" + value + "\r\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Memo1->toPlainText().isEmpty(), Patience);
+    QCOMPARE(logText(*f.form->Memo1),
+             shownAs(TrafficLog::RxPrefix + u"GW"_s + fromWireText(value)));
+    QVERIFY(plainThroughout(*f.form->Memo1->document()));
+    // The field takes the value as the board sent it, control characters and all.
+    QCOMPARE(f.form->MaskEdit4->text(), fromWireText(value));
+}
+
+QTEST_MAIN(LiteralLogsTest)
+#include "tst_literal_logs.moc"

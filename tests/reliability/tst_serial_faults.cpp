@@ -1,0 +1,234 @@
+// The settings window against a serial board that misbehaves: a cable pulled while the port is
+// open, a port some other opener holds, and a board that talks without pause. The window must
+// tell the user once, never spin on a dead device, lose no line, and open again afterwards.
+#include "process_gauges.h"
+#include "serial_link.h"
+#include "settings_fixture.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <sys/file.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Patience = 10000;
+// Numbers the fixed COM table has no device for, so nothing here can reach real hardware.
+constexpr int FirstPort = 170;
+
+const QString openFailedText = u"Não foi possível abrir a porta serial."_s;
+
+QString lostText(int portNumber)
+{
+    return u"The device of serial port COM%1 is no longer available"_s.arg(portNumber);
+}
+
+// A program outside this one that holds the device with an advisory lock, as terminal programs
+// and lock-aware tools do, until it is stopped.
+class ForeignHolder
+{
+public:
+    explicit ForeignHolder(const QString &devicePath)
+    {
+        // Without a fork of its own, so that stopping it really lets the lock go.
+        process_.start(u"flock"_s,
+                       {u"--no-fork"_s, u"--exclusive"_s, devicePath, u"sleep"_s, u"30"_s});
+        path_ = QFile::encodeName(devicePath);
+    }
+    ~ForeignHolder() { release(); }
+
+    // True once the lock is taken: a probe of our own can no longer take it.
+    bool holds()
+    {
+        return QTest::qWaitFor(
+            [this] {
+                const int fd = ::open(path_.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+                if (fd < 0)
+                    return false;
+                const bool taken = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+                ::close(fd);
+                return taken;
+            },
+            Patience);
+    }
+    void release()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(Patience);
+    }
+
+private:
+    QProcess process_;
+    QByteArray path_;
+};
+
+} // namespace
+
+class SerialFaultsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cablePulledWhileOpenThenReopened_data();
+    void cablePulledWhileOpenThenReopened();
+    void portHeldByAnotherOpener_data();
+    void portHeldByAnotherOpener();
+    void boardThatNeverPausesLosesNoLine();
+};
+
+void SerialFaultsTest::cablePulledWhileOpenThenReopened_data()
+{
+    QTest::addColumn<bool>("sendingWhenPulled"); // output queued that the board never reads
+    QTest::newRow("idle") << false;
+    QTest::newRow("with output queued") << true;
+}
+
+void SerialFaultsTest::cablePulledWhileOpenThenReopened()
+{
+    QFETCH(bool, sendingWhenPulled);
+    const int port = FirstPort;
+    SettingsFixture f;
+    QVERIFY(f.show());
+    const int descriptorsBefore = ProcessGauges::openDescriptors();
+    {
+        PtyBoard board(port);
+        QVERIFY(board.isValid());
+        f.openPort(port);
+        QVERIFY(f.form->Button2->isEnabled());
+        if (sendingWhenPulled) {
+            board.stopReading();
+            // Fills the terminal's own buffer, then the link's queue behind it.
+            f.form->Edit1->setText(QString(1500, u'A'));
+            for (int i = 0; i < 500 && f.form->VaComm1->pendingOutput() == 0; ++i)
+                QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+            QVERIFY(f.form->VaComm1->pendingOutput() > 0);
+            f.failures.clear(); // a full queue's refusal is the link's own, tested with it
+        }
+
+        board.closeFarSide();
+        QTRY_COMPARE_WITH_TIMEOUT(f.failures, QStringList{lostText(port)}, Patience);
+        // A dead device must not keep the window busy: over half a second it uses next to no
+        // processor time, and says nothing more.
+        const double cpuBefore = ProcessGauges::cpuSeconds();
+        QTest::qWait(500);
+        QVERIFY(ProcessGauges::cpuSeconds() - cpuBefore < 0.15 * ProcessGauges::SlowFactor);
+        QCOMPARE(f.failures, QStringList{lostText(port)});
+        QVERIFY(f.presenter.boxes.isEmpty());
+        QVERIFY(f.form->Button2->isEnabled()); // still the port-open state, as the user left it
+        QVERIFY(!f.form->VaComm1->holdsDevice());
+
+        // A send is logged, then refused; it returns at once instead of waiting for room.
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(f.form->Button16, Qt::LeftButton);
+        QVERIFY(clock.elapsed() < 500 * ProcessGauges::SlowFactor);
+        QCOMPARE(f.failures.size(), 2);
+        QCOMPARE(f.failures.last(), u"Output buffer is full. Please check comm status."_s);
+        QVERIFY(f.logLines().endsWith(u"[Tx] VR"_s));
+
+        QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+        QVERIFY(f.form->Button1->isEnabled());
+        QCOMPARE(f.failures.size(), 2);
+    }
+    QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+
+    // The adapter plugged in again (a new device behind the same COM name): it opens and talks.
+    PtyBoard again(port);
+    QVERIFY(again.isValid());
+    f.openPort(port);
+    QVERIFY(f.form->Button2->isEnabled());
+    QVERIFY(again.write("LI10.1.2.3\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->MaskEdit1->text(), u"10.1.2.3"_s, Patience);
+    QTest::mouseClick(f.form->Button5, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(again.received(), QByteArray("LI\r\n"), Patience);
+    QCOMPARE(f.failures.size(), 2);
+    QVERIFY(f.presenter.boxes.isEmpty());
+}
+
+void SerialFaultsTest::portHeldByAnotherOpener_data()
+{
+    QTest::addColumn<bool>("otherProgram"); // or a second settings window of this program
+    QTest::newRow("another settings window") << false;
+    QTest::newRow("another program's lock") << true;
+}
+
+void SerialFaultsTest::portHeldByAnotherOpener()
+{
+    QFETCH(bool, otherProgram);
+    if (otherProgram && QStandardPaths::findExecutable(u"flock"_s).isEmpty())
+        QSKIP("flock(1) is not installed");
+    const int port = FirstPort + 1;
+    PtyBoard board(port);
+    QVERIFY(board.isValid());
+    SettingsFixture holderWindow;
+    std::unique_ptr<ForeignHolder> holderProgram;
+    if (otherProgram) {
+        holderProgram = std::make_unique<ForeignHolder>(board.devicePath());
+        QVERIFY(holderProgram->holds());
+    } else {
+        holderWindow.openPort(port);
+        QVERIFY(holderWindow.form->VaComm1->isOpen());
+    }
+
+    SettingsFixture f;
+    QVERIFY(f.show());
+    const QStringList enabledBefore = f.enabledControls();
+    f.openPort(port);
+    QCOMPARE(f.presenter.texts(), QStringList{openFailedText});
+    QCOMPARE(f.enabledControls(), enabledBefore);
+    QVERIFY(!f.form->VaComm1->isOpen());
+    QVERIFY(f.failures.isEmpty());
+    // The holder is left alone: the board still talks to it.
+    if (!otherProgram) {
+        QVERIFY(board.write("GW10.0.0.1\r\n"));
+        QTRY_COMPARE_WITH_TIMEOUT(holderWindow.form->MaskEdit4->text(), u"10.0.0.1"_s, Patience);
+    }
+
+    // Once the holder lets go, the port opens.
+    if (otherProgram)
+        holderProgram->release();
+    else
+        QTest::mouseClick(holderWindow.form->Button2, Qt::LeftButton);
+    f.openPort(port);
+    QVERIFY(f.form->VaComm1->isOpen());
+    QCOMPARE(f.presenter.texts(), QStringList{openFailedText});
+}
+
+void SerialFaultsTest::boardThatNeverPausesLosesNoLine()
+{
+    const int port = FirstPort + 2;
+    PtyBoard board(port);
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+    f.openPort(port);
+    QVERIFY(f.form->VaComm1->isOpen());
+
+    // Lines written in pieces that cut them anywhere, as fast as the terminal takes them.
+    constexpr int Lines = 20000;
+    QByteArray stream;
+    for (int i = 0; i < Lines; ++i)
+        stream += "GW10." + QByteArray::number(i / 256 % 256) + '.' + QByteArray::number(i % 256) +
+                  ".1\r\n";
+    for (qsizetype at = 0; at < stream.size(); at += 997) {
+        QVERIFY(board.write(
+            QByteArrayView(stream).sliced(at, qMin<qsizetype>(997, stream.size() - at))));
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(f.logLines().size(), Lines, Patience * ProcessGauges::SlowFactor);
+    const QStringList lines = f.logLines();
+    for (int i = 0; i < Lines; ++i) {
+        const QString expected = u"[Rx] GW10.%1.%2.1"_s.arg(i / 256 % 256).arg(i % 256);
+        if (lines[i] != expected)
+            QFAIL(qPrintable(u"line %1 is \"%2\", not \"%3\""_s.arg(i).arg(lines[i], expected)));
+    }
+    QCOMPARE(f.form->MaskEdit4->text(), u"10.78.31.1"_s);
+    QVERIFY(f.failures.isEmpty());
+}
+
+QTEST_MAIN(SerialFaultsTest)
+#include "tst_serial_faults.moc"
