@@ -45,6 +45,17 @@ int bytesPending(int fd)
     return count;
 }
 
+// A board that streams faster than the log can take it is held back by TCP itself rather than
+// piling up in the kernel: every received block is read and logged whole in one data event, and
+// with the system's default buffer (which grows to megabytes) one such event could keep the
+// window from answering for a quarter of a second. A board's replies are a few bytes; this is
+// never the limit for them.
+void limitReceiveBuffer(int fd)
+{
+    const int size = ClientSocket::ReceiveBufferSize;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
+
 bool wouldBlock(int code)
 {
     return code == EAGAIN || code == EWOULDBLOCK;
@@ -129,6 +140,7 @@ void ClientSocket::open(const QString &host, std::int32_t port)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw callFailure(errno, "socket");
+    limitReceiveBuffer(fd);
     attempt_ = std::make_unique<Attempt>(fd);
     Attempt *const attempt = attempt_.get();
     raise(OnLookup);

@@ -24,6 +24,10 @@ public:
     enum class ErrorEvent { Lookup, Connect, Send, Receive, Disconnect, General };
     enum class State { Idle, LookingUp, Connecting, Established };
 
+    // Asked of the system for each new socket, before it connects; it bounds what one data
+    // event can find pending (the system doubles it for its bookkeeping).
+    static constexpr int ReceiveBufferSize = 16 * 1024;
+
     explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr);
     // Releases any attempt or connection without raising an event.
     ~ClientSocket() override;
