@@ -70,10 +70,10 @@ def dib8(image):
 def main():
     out = sys.argv[1]
     entries = []
-    for spec in sys.argv[2:]:
-        size, bpp = (int(v) for v in spec.split(":"))
+    for entry in sys.argv[2:]:
+        size, bpp = (int(v) for v in entry.split(":"))
         image = Image.open(f"VelmoraBoardTool-{size}.png")
-        assert image.width == size and image.height == size, spec
+        assert image.width == size and image.height == size, entry
         entries.append((size, bpp, dib32(image) if bpp == 32 else dib8(image)))
     directory = struct.pack("<HHH", 0, 1, len(entries))
     offset = 6 + 16 * len(entries)

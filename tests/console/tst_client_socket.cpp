@@ -47,6 +47,13 @@ struct Recorded
         };
     }
 
+    // Opens a connection to the board and waits until both ends have it.
+    bool connectTo(BoardPeer &board)
+    {
+        socket.open(u"127.0.0.1"_qs, board.port());
+        return QTest::qWaitFor([this] { return socket.isConnected(); }, 5000) && board.waitForClient();
+    }
+
     QStringList failures;
     EventGuard guard{[this](const QString &message) { failures << message; }};
     ClientSocket socket{guard};
@@ -150,9 +157,7 @@ void ClientSocketTest::boardClosesTheConnection()
 {
     BoardPeer board;
     Recorded r;
-    r.socket.open(u"127.0.0.1"_qs, board.port());
-    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QVERIFY(board.waitForClient());
+    QVERIFY(r.connectTo(board));
     board.send("bye");
     board.closeConnection();
     QTRY_COMPARE_WITH_TIMEOUT(r.socket.state(), ClientSocket::State::Idle, 5000);
@@ -165,9 +170,7 @@ void ClientSocketTest::boardResetsTheConnection()
 {
     BoardPeer board;
     Recorded r;
-    r.socket.open(u"127.0.0.1"_qs, board.port());
-    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QVERIFY(board.waitForClient());
+    QVERIFY(r.connectTo(board));
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events.mid(4), (QStringList{u"error receive %1"_qs.arg(ECONNRESET), u"disconnect (nested)"_qs}));
@@ -179,9 +182,7 @@ void ClientSocketTest::closeRaisesDisconnectInsideTheCall()
 {
     BoardPeer board;
     Recorded r;
-    r.socket.open(u"127.0.0.1"_qs, board.port());
-    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QVERIFY(board.waitForClient());
+    QVERIFY(r.connectTo(board));
     bool connectedDuringEvent = true;
     r.socket.OnDisconnect = [&] {
         r.events << u"disconnect"_qs;
@@ -213,9 +214,7 @@ void ClientSocketTest::receivesWhateverIsPending()
 {
     BoardPeer board;
     Recorded r;
-    r.socket.open(u"127.0.0.1"_qs, board.port());
-    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QVERIFY(board.waitForClient());
+    QVERIFY(r.connectTo(board));
     // Two replies written at once arrive as one block, terminators and all.
     board.send("2;1;1;\r\n2;2;0;\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(r.blocks.size(), 1, 5000);
@@ -257,9 +256,7 @@ void ClientSocketTest::sendsQueuedBytesInOrder()
 {
     BoardPeer board;
     Recorded r;
-    r.socket.open(u"127.0.0.1"_qs, board.port());
-    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QVERIFY(board.waitForClient());
+    QVERIFY(r.connectTo(board));
     // Far more than the socket buffers hold while the board is not reading.
     QByteArray expected;
     for (int i = 0; i < 200; ++i) {
@@ -286,9 +283,7 @@ void ClientSocketTest::sendFailureIsRaisedOutOfTheCall()
 {
     BoardPeer board;
     Recorded r;
-    r.socket.open(u"127.0.0.1"_qs, board.port());
-    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QVERIFY(board.waitForClient());
+    QVERIFY(r.connectTo(board));
     board.resetConnection();
     // No event loop runs in between, so the send is the first to hear of the reset.
     QString raised;

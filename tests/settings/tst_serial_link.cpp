@@ -90,15 +90,15 @@ private slots:
 
 void TestSerialLink::opensWithTheFixedLineSettings()
 {
-    PtyBoard board(7);
+    PtyBoard board(107);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
 
-    link->open(7);
+    link->open(107);
     QCOMPARE(recorder.events, QStringList{u"open"_s});
     QVERIFY(link->isOpen());
-    QCOMPARE(link->deviceName(), u"COM7"_s);
+    QCOMPARE(link->deviceName(), u"COM107"_s);
 
     const termios t = board.settings();
     QCOMPARE(cfgetospeed(&t), speed_t(B115200));
@@ -117,21 +117,21 @@ void TestSerialLink::opensWithTheFixedLineSettings()
 
 void TestSerialLink::closesOnceAndReopens()
 {
-    PtyBoard board(8);
+    PtyBoard board(108);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
 
     link->close(); // closed: nothing at all
     QVERIFY(recorder.events.isEmpty());
-    link->open(8);
+    link->open(108);
     link->close();
     link->close();
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
     QVERIFY(!link->isOpen());
     QCOMPARE(board.openCount(), 1); // the device is released: only the board's own descriptor
 
-    link->open(8);
+    link->open(108);
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s, u"open"_s}));
     QVERIFY(board.write("LI1\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(link->pendingInput(), qsizetype(5), Patience);
@@ -150,7 +150,7 @@ void TestSerialLink::failedOpenRaisesNothing_data()
 void TestSerialLink::failedOpenRaisesNothing()
 {
     QFETCH(QString, situation);
-    PtyBoard board(9);
+    PtyBoard board(109);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
@@ -169,13 +169,13 @@ void TestSerialLink::failedOpenRaisesNothing()
         portNumber = 201;
         QVERIFY(QFile::link(u"/nonexistent/device"_s, ComPorts::overrideFolder() + u"/COM201"_s));
     } else if (situation == u"held"_s) {
-        other->open(9);
+        other->open(109);
     } else if (situation == u"flocked"_s) {
         foreignFd = ::open(QFile::encodeName(board.devicePath()).constData(), O_RDWR | O_NOCTTY);
         QVERIFY(foreignFd >= 0);
         QVERIFY(::flock(foreignFd, LOCK_EX | LOCK_NB) == 0);
     } else {
-        link->open(9);
+        link->open(109);
         recorder.events.clear();
     }
 
@@ -187,7 +187,7 @@ void TestSerialLink::failedOpenRaisesNothing()
 
 void TestSerialLink::honoursAnOldLockOfALiveProgram()
 {
-    PtyBoard board(10);
+    PtyBoard board(110);
     QVERIFY(board.isValid());
     if (!QFileInfo(lockFolder()).isWritable())
         QSKIP("the system lock folder is not writable here");
@@ -204,22 +204,22 @@ void TestSerialLink::honoursAnOldLockOfALiveProgram()
 
     Recorder recorder;
     auto link = makeLink(recorder);
-    QVERIFY(throwsFailure([&] { link->open(10); }));
+    QVERIFY(throwsFailure([&] { link->open(110); }));
     QVERIFY(recorder.events.isEmpty());
     QVERIFY(QFile::exists(lockPath)); // never taken away from its owner
 
     QFile::remove(lockPath);
-    link->open(10);
+    link->open(110);
     QCOMPARE(recorder.events, QStringList{u"open"_s});
 }
 
 void TestSerialLink::refusesAnUnprivilegedOpenWhileHeld()
 {
-    PtyBoard board(11);
+    PtyBoard board(111);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->open(11);
+    link->open(111);
 
     const QByteArray path = QFile::encodeName(board.devicePath());
     if (geteuid() != 0) {
@@ -251,13 +251,13 @@ void TestSerialLink::refusesAnUnprivilegedOpenWhileHeld()
 
 void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
 {
-    PtyBoard board(12);
+    PtyBoard board(112);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
     link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
-    link->open(12);
+    link->open(112);
 
     QVERIFY(board.write("LI10.0"));
     QTRY_COMPARE_WITH_TIMEOUT(link->pendingInput(), qsizetype(6), Patience);
@@ -319,13 +319,13 @@ void TestSerialLink::gathersLinesThatStreamIn()
 
 void TestSerialLink::sendsInOrder()
 {
-    PtyBoard board(13);
+    PtyBoard board(113);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
 
     link->send("ignored while closed\r\n");
-    link->open(13);
+    link->open(113);
     link->send("LI\r\n");
     link->send(QByteArray(2000, 'x'));
     link->send("SM\r\n");
@@ -336,11 +336,11 @@ void TestSerialLink::sendsInOrder()
 
 void TestSerialLink::oversizedSendFailsAfterTheWaitAndSendsNothing()
 {
-    PtyBoard board(14);
+    PtyBoard board(114);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->open(14);
+    link->open(114);
 
     QElapsedTimer clock;
     clock.start();
@@ -360,11 +360,11 @@ void TestSerialLink::oversizedSendFailsAfterTheWaitAndSendsNothing()
 
 void TestSerialLink::fullQueueRefusesASendAndKeepsTheRest()
 {
-    PtyBoard board(15);
+    PtyBoard board(115);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->open(15);
+    link->open(115);
     board.stopReading();
 
     // The board takes nothing, so the device's own buffers fill and then the link's queue.
@@ -394,16 +394,16 @@ void TestSerialLink::fullQueueRefusesASendAndKeepsTheRest()
 
 void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
 {
-    PtyBoard board(16);
+    PtyBoard board(116);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->open(16);
+    link->open(116);
     QCOMPARE(board.openCount(), 2);
 
     board.closeFarSide();
     QTRY_COMPARE_WITH_TIMEOUT(recorder.failures.size(), 1, Patience);
-    QCOMPARE(recorder.failures.at(0), u"The device of serial port COM16 is no longer available"_s);
+    QCOMPARE(recorder.failures.at(0), u"The device of serial port COM116 is no longer available"_s);
     // Released, so no notifier keeps firing on a dead descriptor.
     QTRY_COMPARE_WITH_TIMEOUT(board.openCount(), 1, Patience);
     spinEventLoop();
@@ -428,11 +428,11 @@ void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
 
 void TestSerialLink::destructionRaisesNoClosedEvent()
 {
-    PtyBoard board(17);
+    PtyBoard board(117);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->open(17);
+    link->open(117);
     link->send("MC\r\n");
     link.reset();
     QCOMPARE(recorder.events, QStringList{u"open"_s});
@@ -441,13 +441,13 @@ void TestSerialLink::destructionRaisesNoClosedEvent()
 
 void TestSerialLink::failingOpenedHandlerLeavesThePortOpen()
 {
-    PtyBoard board(18);
+    PtyBoard board(118);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
     link->OnOpen = [] { throw Failure(u"handler failed"_s); };
 
-    QVERIFY(!throwsFailure([&] { link->open(18); }));
+    QVERIFY(!throwsFailure([&] { link->open(118); }));
     QVERIFY(link->isOpen());
     QCOMPARE(recorder.failures, QStringList{u"handler failed"_s});
 }

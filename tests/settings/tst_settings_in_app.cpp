@@ -27,7 +27,7 @@ private slots:
 
 void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
 {
-    PtyBoard board(3);
+    PtyBoard board(103);
     QVERIFY(board.isValid());
     auto *presenter = new RecordingPresenter;
     const std::unique_ptr<RecordingPresenter> ownPresenter(presenter);
@@ -39,7 +39,7 @@ void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
 
         application.Form1->Configurao1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.ComboBox1->setCurrentIndex(2);
+        form.ComboBox1->setCurrentIndex(102);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
         QVERIFY(form.Button2->isEnabled());
         form.MaskEdit4->setText(u"10.9.8.7"_s);

@@ -70,7 +70,7 @@ private slots:
     void openAndCloseApplyTheEnableSets();
     void failedOpenShowsTheErrorBoxOnly_data();
     void failedOpenShowsTheErrorBoxOnly();
-    void tenthEntryOpensCom10();
+    void entryPastTheNinthOpensItsPort();
     void receivedLinesAreLoggedAndHandled_data();
     void receivedLinesAreLoggedAndHandled();
     void commandsOnTheWire_data();
@@ -234,17 +234,17 @@ void TestSettingsWindow::portListHoldsTheFixedEntries()
 
 void TestSettingsWindow::openAndCloseApplyTheEnableSets()
 {
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
     QCOMPARE(f.enabledControls(), ClosedSet);
 
-    f.openPort(1);
+    f.openPort(101);
     QCOMPARE(f.enabledControls(), openSet());
     QCOMPARE(board.openCount(), 2);
 
     // The selection may change while open; it only counts at the next "Abrir".
-    f.form->ComboBox1->setCurrentIndex(4);
+    f.form->ComboBox1->setCurrentIndex(104);
     QTest::mouseClick(f.form->Button2, Qt::LeftButton);
     QCOMPARE(f.enabledControls(), ClosedSet);
     QCOMPARE(board.openCount(), 1);
@@ -263,7 +263,7 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly_data()
 void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
 {
     QFETCH(QString, situation);
-    PtyBoard board(2);
+    PtyBoard board(102);
     QVERIFY(board.isValid());
     QStringList otherFailures;
     EventGuard otherGuard([&](const QString &m) { otherFailures.append(m); });
@@ -273,8 +273,8 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     if (situation == u"none"_s) {
         f.form->ComboBox1->setCurrentIndex(199); // COM200: neither table nor override has it
     } else if (situation == u"held"_s) {
-        other.open(2);
-        f.form->ComboBox1->setCurrentIndex(1);
+        other.open(102);
+        f.form->ComboBox1->setCurrentIndex(101);
     } else {
         f.form->ComboBox1->setEditText(u"nothing"_s); // port number 0, which has no device
     }
@@ -286,12 +286,12 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     QVERIFY(f.logLines().isEmpty());
 }
 
-void TestSettingsWindow::tenthEntryOpensCom10()
+void TestSettingsWindow::entryPastTheNinthOpensItsPort()
 {
-    PtyBoard board(10);
+    PtyBoard board(110);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    f.openPort(10);
+    f.openPort(110);
     QCOMPARE(f.enabledControls(), openSet());
     QVERIFY(board.write("LI10.0.0.10\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(f.form->MaskEdit1->text(), u"10.0.0.10"_s, Patience);
@@ -350,10 +350,10 @@ void TestSettingsWindow::receivedLinesAreLoggedAndHandled()
     QFETCH(QList<QStringList>, logAfterEach);
     QFETCH(QStringList, fields);
 
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    f.openPort(1);
+    f.openPort(101);
     QVERIFY(f.form->VaComm1->isOpen());
 
     QByteArray sent;
@@ -413,11 +413,11 @@ void TestSettingsWindow::commandsOnTheWire()
     QFETCH(QString, log);
     QFETCH(QByteArray, wire);
 
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
     QVERIFY(f.show());
-    f.openPort(1);
+    f.openPort(101);
     if (button == u"Button14"_s)
         gesture(*f.form, UnlockPair);
     if (!field.isEmpty())
@@ -435,11 +435,11 @@ void TestSettingsWindow::commandsOnTheWire()
 
 void TestSettingsWindow::rawCommandLineIsUpperCase()
 {
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
     QVERIFY(f.show());
-    f.openPort(1);
+    f.openPort(101);
 
     QTest::keyClicks(f.form->Edit1, u"lp2051 ab"_s);
     QCOMPARE(f.form->Edit1->text(), u"LP2051 AB"_s);
@@ -461,10 +461,10 @@ void TestSettingsWindow::rawCommandLineIsUpperCase()
 
 void TestSettingsWindow::oversizedRawLineFailsWithNothingSent()
 {
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    f.openPort(1);
+    f.openPort(101);
     const QString line(SerialLink::OutputQueueSize, u'A'); // with CR LF, two bytes too many
     f.form->Edit1->setText(line);
 
@@ -479,10 +479,10 @@ void TestSettingsWindow::oversizedRawLineFailsWithNothingSent()
 
 void TestSettingsWindow::lostBoardKeepsThePortOpenState()
 {
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    f.openPort(1);
+    f.openPort(101);
 
     board.closeFarSide();
     QTRY_COMPARE_WITH_TIMEOUT(f.failures.size(), 1, Patience);
@@ -531,12 +531,12 @@ void TestSettingsWindow::macGesture()
     QFETCH(bool, onLabel);
     QFETCH(bool, unlocked);
 
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
     QVERIFY(f.show());
     if (portOpen)
-        f.openPort(1);
+        f.openPort(101);
     const QStringList before = f.enabledControls();
 
     gesture(*f.form, held, onLabel ? f.form->Label1 : nullptr);
@@ -551,11 +551,11 @@ void TestSettingsWindow::macGesture()
 
 void TestSettingsWindow::macGestureTogglesAndRelocksOnReopen()
 {
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
     QVERIFY(f.show());
-    f.openPort(1);
+    f.openPort(101);
 
     gesture(*f.form, UnlockPair);
     QCOMPARE(f.enabledControls(), openSet(true));
@@ -573,7 +573,7 @@ void TestSettingsWindow::macGestureTogglesAndRelocksOnReopen()
 
 void TestSettingsWindow::logClearsByButtonAndDoubleClick()
 {
-    PtyBoard board(1);
+    PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
     QVERIFY(f.show());
@@ -582,7 +582,7 @@ void TestSettingsWindow::logClearsByButtonAndDoubleClick()
     QTest::mouseClick(f.form->Button20, Qt::LeftButton);
     QVERIFY(f.logLines().isEmpty());
 
-    f.openPort(1);
+    f.openPort(101);
     QTest::mouseClick(f.form->Button16, Qt::LeftButton);
     QCOMPARE(f.logLines(), QStringList{u"[Tx] VR"_s});
     QTest::mouseDClick(f.form->Memo1->viewport(), Qt::LeftButton);

@@ -31,7 +31,7 @@ bool ComLink::attach(int number, const QString &device, QString *error)
     }
     const auto entryFor = [&folder](int n) { return folder + QStringLiteral("/COM%1").arg(n); };
     int chosen = number;
-    for (int n = 1; chosen == 0 && n <= HighestNumber; ++n) {
+    for (int n = FirstAutomaticNumber; chosen == 0 && n <= HighestNumber; ++n) {
         if (isFree(entryFor(n)))
             chosen = n;
     }

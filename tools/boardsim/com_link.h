@@ -1,8 +1,10 @@
 // The serial side's COM number: a symbolic link named COMn in the user's port override folder
 // ($XDG_DATA_HOME/VelmoraBoardTool/ports), pointing at the simulator's pseudo-terminal.
 //
-// A COMn the user has mapped is never touched. A link left by a simulator that was killed points
-// at a pseudo-terminal that no longer exists; that one is taken over.
+// Left to itself it takes a number from 97 up, which the fixed COM table leaves without a device:
+// should the board vanish, opening its number fails rather than reaching a real serial port of
+// the machine. A COMn the user has mapped is never touched. A link left by a simulator that was
+// killed points at a pseudo-terminal that no longer exists; that one is taken over.
 #pragma once
 
 #include <QString>
@@ -12,6 +14,7 @@ namespace BoardSim {
 class ComLink
 {
 public:
+    static constexpr int FirstAutomaticNumber = 97;
     static constexpr int HighestNumber = 256;
 
     ComLink() = default;
@@ -21,7 +24,8 @@ public:
 
     static QString overrideFolder();
 
-    // Links COMn to the device: the number asked for, or with 0 the first one free. On failure
+    // Links COMn to the device: the number asked for, or with 0 the first one free from
+    // FirstAutomaticNumber. On failure
     // returns false with the reason in *error.
     bool attach(int number, const QString &device, QString *error);
     // Removes the link, unless someone has pointed it elsewhere meanwhile.

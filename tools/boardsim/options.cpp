@@ -37,7 +37,7 @@ void addOptions(QCommandLineParser &parser)
         {QStringLiteral("port"), QStringLiteral("TCP port (default 2051; 0: any free port)."),
          QStringLiteral("n")},
         {QStringLiteral("com"),
-         QStringLiteral("COM number of the serial side (default: the first free)."),
+         QStringLiteral("COM number of the serial side (default: the first free from 97)."),
          QStringLiteral("n")},
         {QStringLiteral("no-serial"), QStringLiteral("Play the TCP side only.")},
         {QStringLiteral("restart-ms"),

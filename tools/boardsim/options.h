@@ -15,7 +15,7 @@ struct Options
 {
     QString address = QStringLiteral("127.0.0.1");
     int port = 2051;   // 0: any free port
-    int comNumber = 0; // 0: the first COM number not yet mapped
+    int comNumber = 0; // 0: the first COM number from 97 not yet mapped
     bool serial = true;
     int restartMs = 2000;
     FaultPlan faults;

@@ -8,7 +8,7 @@ namespace {
 
 // A board fresh from the factory: relays off, each LED lit while its relay is on, relays off at
 // power-on, commands acknowledged.
-constexpr ParameterSpec Specs[] = {
+constexpr ParameterDefinition Definitions[] = {
     {1, 2, 0},  {2, 2, 0},  {3, 2, 0},  {4, 2, 0},  {21, 2, 1},
     {22, 2, 1}, {23, 2, 1}, {24, 2, 1}, {52, 3, 0}, {53, 2, 1},
 };
@@ -22,17 +22,17 @@ enum PowerOnState
 
 } // namespace
 
-std::span<const ParameterSpec> parameterSpecs()
+std::span<const ParameterDefinition> parameterDefinitions()
 {
-    return Specs;
+    return Definitions;
 }
 
-const ParameterSpec *specAt(int address)
+const ParameterDefinition *definitionAt(int address)
 {
     const auto found =
-        std::find_if(std::begin(Specs), std::end(Specs),
-                     [address](const ParameterSpec &s) { return s.address == address; });
-    return found == std::end(Specs) ? nullptr : found;
+        std::find_if(std::begin(Definitions), std::end(Definitions),
+                     [address](const ParameterDefinition &s) { return s.address == address; });
+    return found == std::end(Definitions) ? nullptr : found;
 }
 
 bool isRelay(int address)
@@ -42,8 +42,8 @@ bool isRelay(int address)
 
 ParameterStore::ParameterStore()
 {
-    for (const ParameterSpec &spec : Specs)
-        values_[spec.address] = spec.factoryValue;
+    for (const ParameterDefinition &definition : Definitions)
+        values_[definition.address] = definition.factoryValue;
 }
 
 std::optional<int> ParameterStore::value(int address) const
@@ -56,8 +56,8 @@ std::optional<int> ParameterStore::value(int address) const
 
 bool ParameterStore::set(int address, int value)
 {
-    const ParameterSpec *spec = specAt(address);
-    if (!spec || value < 0 || value >= spec->itemCount)
+    const ParameterDefinition *definition = definitionAt(address);
+    if (!definition || value < 0 || value >= definition->itemCount)
         return false;
     values_[address] = value;
     return true;
@@ -77,11 +77,11 @@ QList<int> ParameterStore::assignRelays(const std::map<int, int> &relays)
 QList<int> ParameterStore::restoreFactory()
 {
     std::map<int, int> relays;
-    for (const ParameterSpec &spec : Specs) {
-        if (isRelay(spec.address))
-            relays[spec.address] = spec.factoryValue;
+    for (const ParameterDefinition &definition : Definitions) {
+        if (isRelay(definition.address))
+            relays[definition.address] = definition.factoryValue;
         else
-            values_[spec.address] = spec.factoryValue;
+            values_[definition.address] = definition.factoryValue;
     }
     return assignRelays(relays);
 }

@@ -10,7 +10,7 @@
 
 namespace BoardSim {
 
-struct ParameterSpec
+struct ParameterDefinition
 {
     int address;
     int itemCount; // valid values are 0 to itemCount - 1
@@ -18,8 +18,8 @@ struct ParameterSpec
 };
 
 // In the order the board lists them: the relays, their LED logic, power-on state, acknowledge.
-std::span<const ParameterSpec> parameterSpecs();
-const ParameterSpec *specAt(int address);
+std::span<const ParameterDefinition> parameterDefinitions();
+const ParameterDefinition *definitionAt(int address);
 
 inline constexpr int PowerOnAddress = 52;
 inline constexpr int AcknowledgeAddress = 53;

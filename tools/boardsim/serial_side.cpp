@@ -94,8 +94,10 @@ void SerialSide::drop()
 
 void SerialSide::setAsleep(bool asleep)
 {
+    // What the board had still to say goes out before it goes quiet, as its restart answer must.
+    if (asleep)
+        answers_.flushNow();
     asleep_ = asleep;
-    answers_.clear();
     splitter_.clear();
 }
 

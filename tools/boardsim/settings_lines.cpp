@@ -18,12 +18,12 @@ QByteArray settingLine(const SettingsStore &store, QByteArrayView code)
 
 QByteArray companionOf(const SettingsStore &store, QByteArrayView code)
 {
-    const QList<SettingSpec> specs = settingSpecs();
-    for (qsizetype i = 0; i < specs.size(); ++i) {
-        if (code == QByteArrayView(specs[i].code))
-            return settingLine(store, specs[(i + 1) % specs.size()].code);
+    const QList<SettingDefinition> definitions = settingDefinitions();
+    for (qsizetype i = 0; i < definitions.size(); ++i) {
+        if (code == QByteArrayView(definitions[i].code))
+            return settingLine(store, definitions[(i + 1) % definitions.size()].code);
     }
-    return settingLine(store, specs.front().code);
+    return settingLine(store, definitions.front().code);
 }
 
 SettingsAnswer ignored(const QString &note)

@@ -2,7 +2,7 @@
 
 namespace BoardSim {
 
-QList<SettingSpec> settingSpecs()
+QList<SettingDefinition> settingDefinitions()
 {
     return {
         {"LI", "192.168.0.200"}, {"LP", "2051"},    {"SM", "255.255.255.0"},
@@ -35,8 +35,8 @@ bool SettingsStore::set(QByteArrayView code, const QByteArray &value)
 void SettingsStore::restoreDefaults()
 {
     values_.clear();
-    for (const SettingSpec &spec : settingSpecs())
-        values_[QByteArray(spec.code)] = QByteArray(spec.defaultValue);
+    for (const SettingDefinition &definition : settingDefinitions())
+        values_[QByteArray(definition.code)] = QByteArray(definition.defaultValue);
 }
 
 } // namespace BoardSim

@@ -11,14 +11,14 @@
 
 namespace BoardSim {
 
-struct SettingSpec
+struct SettingDefinition
 {
     const char *code;
     const char *defaultValue;
 };
 
 // In the order the settings window lists them.
-QList<SettingSpec> settingSpecs();
+QList<SettingDefinition> settingDefinitions();
 
 // What the board says it is.
 inline constexpr char FirmwareVersion[] = "1.0.7";

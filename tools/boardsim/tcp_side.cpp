@@ -11,8 +11,6 @@ namespace BoardSim {
 
 namespace {
 
-const QString Channel = QStringLiteral("tcp");
-
 QString listenError(const QTcpServer &server, const QHostAddress &address, quint16 port)
 {
     if (server.serverError() == QAbstractSocket::AddressInUseError)

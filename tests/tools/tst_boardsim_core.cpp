@@ -1,0 +1,350 @@
+// The simulated board's protocol logic on its own: what it answers to each message and line,
+// how it cuts its input, how the fault switches shape an answer, and its command line.
+#include "board_messages.h"
+#include "fault_plan.h"
+#include "message_splitter.h"
+#include "options.h"
+#include "parameter_store.h"
+#include "settings_lines.h"
+#include "sim_log.h"
+
+#include <QTest>
+
+using namespace BoardSim;
+
+Q_DECLARE_METATYPE(FaultPlan)
+Q_DECLARE_METATYPE(TimedWrite)
+
+class BoardSimCoreTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void boardMessages_data();
+    void boardMessages();
+    void companionNamesAnotherParameter_data();
+    void companionNamesAnotherParameter();
+    void powerOn_data();
+    void powerOn();
+    void settingsLines_data();
+    void settingsLines();
+    void splitting_data();
+    void splitting();
+    void faultShapes_data();
+    void faultShapes();
+    void limits_data();
+    void limits();
+    void options_data();
+    void options();
+    void spelling_data();
+    void spelling();
+};
+
+void BoardSimCoreTest::boardMessages_data()
+{
+    QTest::addColumn<QByteArrayList>("messages"); // the last one is the one looked at
+    QTest::addColumn<QByteArray>("toSender");
+    QTest::addColumn<QByteArray>("toOthers");
+    QTest::addColumn<bool>("restart");
+
+    const auto row = [](const char *name, QByteArrayList messages, const char *sender,
+                        const char *others, bool restart = false) {
+        QTest::newRow(name) << messages << QByteArray(sender) << QByteArray(others) << restart;
+    };
+    row("relay at the factory", {"2;1;"}, "2;1;0;\r\n", "");
+    row("LED logic at the factory", {"2;24;"}, "2;24;1;\r\n", "");
+    row("power-on state at the factory", {"2;52;"}, "2;52;0;\r\n", "");
+    row("acknowledge at the factory", {"2;53;"}, "2;53;1;\r\n", "");
+    row("read without its last ;", {"2;52"}, "2;52;0;\r\n", "");
+    row("relay switched on, others told", {"1;3;1;"}, "2;3;1;\r\n", "2;3;1;\r\n");
+    row("relay left as it was, no one told", {"1;3;0;"}, "2;3;0;\r\n", "");
+    row("no relay, no one told", {"1;52;2;"}, "2;52;2;\r\n", "");
+    row("written value read back", {"1;22;0;", "2;22;"}, "2;22;0;\r\n", "");
+    row("value past the last item kept out", {"1;52;3;"}, "2;52;0;\r\n", "");
+    row("no selection kept out", {"1;1;1;", "1;1;-1;"}, "2;1;1;\r\n", "");
+    row("without acknowledge a write is not answered", {"1;53;0;", "1;1;1;"}, "", "2;1;1;\r\n");
+    row("without acknowledge a read is answered", {"1;53;0;", "2;21;"}, "2;21;1;\r\n", "");
+    row("acknowledge back on is answered", {"1;53;0;", "1;53;1;"}, "2;53;1;\r\n", "");
+    row("factory parameters, changed relays told", {"1;2;1;", "1;53;0;", "3;3;"},
+        "3;3;\r\n2;2;0;\r\n", "2;2;0;\r\n");
+    row("factory parameters restored", {"1;24;0;", "1;52;1;", "3;3;", "2;24;"}, "2;24;1;\r\n", "");
+    row("restart", {"3;1;"}, "3;1;\r\n", "", true);
+    row("restart without acknowledge", {"1;53;0;", "3;1;"}, "", "", true);
+    row("no such parameter", {"2;30;"}, "", "");
+    row("no such command", {"3;2;"}, "", "");
+    row("no such type", {"4;1;"}, "", "");
+    row("write without a value", {"1;1;"}, "", "");
+    row("not a number", {"OK;1;1;"}, "", "");
+    row("a blank before the type", {" 2;1;"}, "", "");
+    row("a letter in the address", {"2;1x;"}, "", "");
+}
+
+void BoardSimCoreTest::boardMessages()
+{
+    QFETCH(QByteArrayList, messages);
+    QFETCH(QByteArray, toSender);
+    QFETCH(QByteArray, toOthers);
+    QFETCH(bool, restart);
+
+    ParameterStore store;
+    BoardAnswer answer;
+    for (const QByteArray &message : messages)
+        answer = answerBoardMessage(store, message);
+    QCOMPARE(answer.toSender.join(), toSender);
+    QCOMPARE(answer.toOthers.join(), toOthers);
+    QCOMPARE(answer.restart, restart);
+}
+
+void BoardSimCoreTest::companionNamesAnotherParameter_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::addColumn<QByteArray>("companion");
+    QTest::newRow("relay 4, then LED 1") << QByteArray("2;4;") << QByteArray("2;21;1;\r\n");
+    QTest::newRow("write 52, then 53") << QByteArray("1;52;1;") << QByteArray("2;53;1;\r\n");
+    QTest::newRow("the last, then the first") << QByteArray("2;53;") << QByteArray("2;1;0;\r\n");
+}
+
+void BoardSimCoreTest::companionNamesAnotherParameter()
+{
+    QFETCH(QByteArray, message);
+    QFETCH(QByteArray, companion);
+    ParameterStore store;
+    QCOMPARE(answerBoardMessage(store, message).companion, companion);
+}
+
+void BoardSimCoreTest::powerOn_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QList<int>>("relays"); // 1 to 4 after the restart
+    QTest::addColumn<QList<int>>("changed");
+    // Before each restart relays 1 and 3 are on.
+    QTest::newRow("all off") << 0 << QList<int>{0, 0, 0, 0} << QList<int>{1, 3};
+    QTest::newRow("all on") << 1 << QList<int>{1, 1, 1, 1} << QList<int>{2, 4};
+    QTest::newRow("remembered") << 2 << QList<int>{1, 0, 1, 0} << QList<int>{};
+}
+
+void BoardSimCoreTest::powerOn()
+{
+    QFETCH(int, state);
+    QFETCH(QList<int>, relays);
+    QFETCH(QList<int>, changed);
+    ParameterStore store;
+    QVERIFY(store.set(PowerOnAddress, state));
+    QVERIFY(store.set(1, 1));
+    QVERIFY(store.set(3, 1));
+    QCOMPARE(store.powerOn(), changed);
+    QList<int> after;
+    for (int address = 1; address <= 4; ++address)
+        after.append(*store.value(address));
+    QCOMPARE(after, relays);
+}
+
+void BoardSimCoreTest::settingsLines_data()
+{
+    QTest::addColumn<QByteArrayList>("lines"); // the last one is the one looked at
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<bool>("restart");
+
+    const auto row = [](const char *name, QByteArrayList lines, const char *answer,
+                        bool restart = false) {
+        QTest::newRow(name) << lines << QByteArray(answer) << restart;
+    };
+    row("local IP", {"LI"}, "LI192.168.0.200\r\n");
+    row("local port", {"LP"}, "LP2051\r\n");
+    row("subnet mask", {"SM"}, "SM255.255.255.0\r\n");
+    row("gateway", {"GW"}, "GW0.0.0.0\r\n");
+    row("DNS", {"DS"}, "DS0.0.0.0\r\n");
+    row("MAC", {"MC"}, "MC40:D8:55:10:40:00\r\n");
+    row("set answers like a query", {"LI10.1.2.3"}, "LI10.1.2.3\r\n");
+    row("set, then query", {"GW10.0.0.1", "GW"}, "GW10.0.0.1\r\n");
+    row("value kept as it came", {"MCaa bb ;x", "MC"}, "MCaa bb ;x\r\n");
+    row("one setting leaves the others", {"DS8.8.8.8", "SM"}, "SM255.255.255.0\r\n");
+    row("firmware version", {"VR"}, "VR1.0.7\r\n");
+    row("board model", {"MN"}, "MNVLM-4RE-ETH\r\n");
+    row("factory settings", {"SM255.0.0.0", "FR"}, "FROK\r\n");
+    row("factory settings restored", {"SM255.0.0.0", "LP80", "FR", "SM"}, "SM255.255.255.0\r\n");
+    row("restart", {"RT"}, "RTOK\r\n", true);
+    row("lower case", {"li"}, "");
+    row("one letter", {"L"}, "");
+    row("unknown code", {"ZZ1"}, "");
+}
+
+void BoardSimCoreTest::settingsLines()
+{
+    QFETCH(QByteArrayList, lines);
+    QFETCH(QByteArray, answer);
+    QFETCH(bool, restart);
+
+    SettingsStore store;
+    SettingsAnswer last;
+    for (const QByteArray &line : lines)
+        last = answerSettingsLine(store, line);
+    QCOMPARE(last.lines.join(), answer);
+    QCOMPARE(last.restart, restart);
+}
+
+void BoardSimCoreTest::splitting_data()
+{
+    QTest::addColumn<QByteArrayList>("pieces");
+    QTest::addColumn<QByteArrayList>("messages");
+    QTest::addColumn<QByteArray>("pending");
+
+    QTest::newRow("console message")
+        << QByteArrayList{"2;1;\r"} << QByteArrayList{"2;1;"} << QByteArray();
+    QTest::newRow("settings line")
+        << QByteArrayList{"LI\r\n"} << QByteArrayList{"LI"} << QByteArray();
+    QTest::newRow("two in one piece")
+        << QByteArrayList{"2;1;\r2;2;\r"} << QByteArrayList{"2;1;", "2;2;"} << QByteArray();
+    QTest::newRow("one in three pieces")
+        << QByteArrayList{"1;", "1;1", ";\r"} << QByteArrayList{"1;1;1;"} << QByteArray();
+    QTest::newRow("tail waits") << QByteArrayList{"VR\r\nMN"} << QByteArrayList{"VR"}
+                                << QByteArray("MN");
+    QTest::newRow("empty lines dropped")
+        << QByteArrayList{"\r\r\n\n", "FR\n"} << QByteArrayList{"FR"} << QByteArray();
+    QTest::newRow("run past the buffer thrown away")
+        << QByteArrayList{QByteArray(MessageSplitter::MaxPending + 1, 'x') + "\rRT\r"}
+        << QByteArrayList{"RT"} << QByteArray();
+}
+
+void BoardSimCoreTest::splitting()
+{
+    QFETCH(QByteArrayList, pieces);
+    QFETCH(QByteArrayList, messages);
+    QFETCH(QByteArray, pending);
+    MessageSplitter splitter;
+    QByteArrayList taken;
+    for (const QByteArray &piece : pieces)
+        taken += splitter.take(piece);
+    QCOMPARE(taken, messages);
+    QCOMPARE(splitter.pending(), pending);
+}
+
+void BoardSimCoreTest::faultShapes_data()
+{
+    QTest::addColumn<FaultPlan>("plan");
+    QTest::addColumn<int>("answerNumber");
+    QTest::addColumn<QList<TimedWrite>>("writes");
+
+    const QByteArray reply = "2;21;1;\r\n";
+    const QByteArray companion = "2;22;1;\r\n";
+    FaultPlan none;
+    FaultPlan split;
+    split.splitReplies = true;
+    split.splitGapMs = 300;
+    FaultPlan doubled;
+    doubled.doubleReplies = true;
+    FaultPlan delayed;
+    delayed.delayMs = 500;
+    FaultPlan garbage;
+    garbage.garbageEvery = 3;
+    FaultPlan all = split;
+    all.doubleReplies = true;
+    all.delayMs = 100;
+
+    QTest::newRow("no fault") << none << 1 << QList<TimedWrite>{{0, reply}};
+    QTest::newRow("split in the middle")
+        << split << 1 << QList<TimedWrite>{{0, "2;21"}, {300, ";1;\r\n"}};
+    QTest::newRow("doubled in one write")
+        << doubled << 1 << QList<TimedWrite>{{0, reply + companion}};
+    QTest::newRow("delayed") << delayed << 1 << QList<TimedWrite>{{500, reply}};
+    QTest::newRow("garbage not yet") << garbage << 2 << QList<TimedWrite>{{0, reply}};
+    QTest::newRow("garbage on the third") << garbage << 3 << QList<TimedWrite>{{0, garbageLine()}};
+    QTest::newRow("garbage on the sixth") << garbage << 6 << QList<TimedWrite>{{0, garbageLine()}};
+    QTest::newRow("doubled, split, delayed")
+        << all << 1 << QList<TimedWrite>{{100, "2;21;1;\r\n"}, {400, "2;22;1;\r\n"}};
+}
+
+void BoardSimCoreTest::faultShapes()
+{
+    QFETCH(FaultPlan, plan);
+    QFETCH(int, answerNumber);
+    QFETCH(QList<TimedWrite>, writes);
+    QCOMPARE(shapeAnswer(plan, answerNumber, {"2;21;1;\r\n"}, "2;22;1;\r\n"), writes);
+}
+
+void BoardSimCoreTest::limits_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("messageNumber");
+    QTest::addColumn<bool>("beyond");
+    QTest::newRow("off") << -1 << 1000 << false;
+    QTest::newRow("none allowed") << 0 << 1 << true;
+    QTest::newRow("within") << 2 << 2 << false;
+    QTest::newRow("one past") << 2 << 3 << true;
+}
+
+void BoardSimCoreTest::limits()
+{
+    QFETCH(int, limit);
+    QFETCH(int, messageNumber);
+    QFETCH(bool, beyond);
+    QCOMPARE(passesLimit(limit, messageNumber), beyond);
+}
+
+void BoardSimCoreTest::options_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // a part of the message; empty: parses
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<int>("port");
+    QTest::addColumn<int>("com");
+    QTest::addColumn<bool>("serial");
+
+    const QString loopback = QStringLiteral("127.0.0.1");
+    QTest::newRow("defaults") << QStringList{} << QString() << loopback << 2051 << 0 << true;
+    QTest::newRow("any port, COM 7") << QStringList{u"--port"_qs, u"0"_qs, u"--com"_qs, u"7"_qs}
+                                     << QString() << loopback << 0 << 7 << true;
+    QTest::newRow("elsewhere only when asked")
+        << QStringList{u"--address"_qs, u"::1"_qs} << QString() << u"::1"_qs << 2051 << 0 << true;
+    QTest::newRow("TCP only") << QStringList{u"--no-serial"_qs} << QString() << loopback << 2051
+                              << 0 << false;
+    QTest::newRow("port too high") << QStringList{u"--port"_qs, u"65536"_qs} << u"--port takes"_qs
+                                   << QString() << 0 << 0 << true;
+    QTest::newRow("COM 0") << QStringList{u"--com"_qs, u"0"_qs} << u"--com takes"_qs << QString()
+                           << 0 << 0 << true;
+    QTest::newRow("not a number") << QStringList{u"--delay-ms"_qs, u"soon"_qs} << u"\"soon\""_qs
+                                  << QString() << 0 << 0 << true;
+    QTest::newRow("unknown option")
+        << QStringList{u"--fast"_qs} << u"fast"_qs << QString() << 0 << 0 << true;
+    QTest::newRow("stray argument")
+        << QStringList{u"2051"_qs} << u"Unexpected"_qs << QString() << 0 << 0 << true;
+    QTest::newRow("COM and no serial") << QStringList{u"--com"_qs, u"3"_qs, u"--no-serial"_qs}
+                                       << u"contradict"_qs << QString() << 0 << 0 << true;
+}
+
+void BoardSimCoreTest::options()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    const auto parsed = parseOptions(arguments);
+    if (!error.isEmpty()) {
+        QVERIFY(std::holds_alternative<OptionsError>(parsed));
+        QVERIFY2(std::get<OptionsError>(parsed).message.contains(error),
+                 qPrintable(std::get<OptionsError>(parsed).message));
+        return;
+    }
+    QVERIFY(std::holds_alternative<Options>(parsed));
+    const Options &options = std::get<Options>(parsed);
+    QTEST(options.address, "address");
+    QTEST(options.port, "port");
+    QTEST(options.comNumber, "com");
+    QTEST(options.serial, "serial");
+}
+
+void BoardSimCoreTest::spelling_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("reply") << QByteArray("2;1;0;\r\n") << u"2;1;0;\\r\\n"_qs;
+    QTest::newRow("garbage") << garbageLine() << u"~#%&\\xa7\\xbf*;@!\\r\\n"_qs;
+    QTest::newRow("backslash, tab, NUL") << QByteArray("a\\\t\0b", 5) << u"a\\\\\\t\\x00b"_qs;
+}
+
+void BoardSimCoreTest::spelling()
+{
+    QFETCH(QByteArray, bytes);
+    QTEST(spelt(bytes), "text");
+}
+
+QTEST_GUILESS_MAIN(BoardSimCoreTest)
+#include "tst_boardsim_core.moc"

@@ -1,0 +1,170 @@
+// The simulator as a program: several consoles at once, a restart that refuses connections for
+// a while, a port already in use, its COM link in the override folder and its clean exit.
+#include "boardsim_process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+QString portFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           u"/VelmoraBoardTool/ports"_qs;
+}
+
+QString comEntry(int n)
+{
+    return portFolder() + u"/COM%1"_qs.arg(n);
+}
+
+struct Client
+{
+    bool connectTo(quint16 port)
+    {
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        return socket.waitForConnected(5000);
+    }
+
+    // Sends one message and waits for `size` bytes in all.
+    QByteArray exchange(const QByteArray &message, qsizetype size)
+    {
+        socket.write(message);
+        return readUntil(size);
+    }
+
+    QByteArray readUntil(qsizetype size)
+    {
+        [[maybe_unused]] const bool filled = QTest::qWaitFor(
+            [&] {
+                buffer += socket.readAll();
+                return buffer.size() >= size || socket.state() != QAbstractSocket::ConnectedState;
+            },
+            5000);
+        buffer += socket.readAll();
+        return std::exchange(buffer, {});
+    }
+
+    QTcpSocket socket;
+    QByteArray buffer;
+};
+
+} // namespace
+
+class BoardSimProcessTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init() { QDir(portFolder()).removeRecursively(); }
+    void relayChangesReachEveryOtherClient();
+    void restartRefusesThenAccepts();
+    void portInUseIsRefusedClearly();
+    void comLinkLeavesTheUsersMappingsAlone();
+    void explicitComNumberAlreadyMapped();
+    void pulledSerialCable();
+};
+
+void BoardSimProcessTest::relayChangesReachEveryOtherClient()
+{
+    BoardSimProcess sim({u"--no-serial"_qs});
+    QVERIFY(sim.start());
+    Client a, b, c;
+    QVERIFY(a.connectTo(sim.port()));
+    QVERIFY(b.connectTo(sim.port()));
+    QVERIFY(c.connectTo(sim.port()));
+    QCOMPARE(a.exchange("1;2;1;\r", 8), QByteArray("2;2;1;\r\n"));
+    QCOMPARE(b.readUntil(8), QByteArray("2;2;1;\r\n"));
+    QCOMPARE(c.readUntil(8), QByteArray("2;2;1;\r\n"));
+    // The writer is not told twice.
+    QCOMPARE(a.exchange("2;2;\r", 8), QByteArray("2;2;1;\r\n"));
+}
+
+void BoardSimProcessTest::restartRefusesThenAccepts()
+{
+    BoardSimProcess sim({u"--no-serial"_qs, u"--restart-ms"_qs, u"3000"_qs});
+    QVERIFY(sim.start());
+    const quint16 port = sim.port();
+    Client a, b;
+    QVERIFY(a.connectTo(port));
+    QVERIFY(b.connectTo(port));
+    QCOMPARE(a.exchange("3;1;\r", 6), QByteArray("3;1;\r\n"));
+    // An orderly close for every client, not a reset.
+    QTRY_COMPARE_WITH_TIMEOUT(a.socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(b.socket.state(), QAbstractSocket::UnconnectedState, 5000);
+    QCOMPARE(b.socket.error(), QAbstractSocket::RemoteHostClosedError);
+
+    Client refused;
+    refused.socket.connectToHost(QHostAddress::LocalHost, port);
+    QVERIFY(!refused.socket.waitForConnected(5000));
+    QCOMPARE(refused.socket.error(), QAbstractSocket::ConnectionRefusedError);
+
+    QVERIFY(sim.waitForLine(u"Ready"_qs, 2));
+    Client back;
+    QVERIFY(back.connectTo(port));
+    QCOMPARE(back.exchange("2;53;\r", 9), QByteArray("2;53;1;\r\n"));
+}
+
+void BoardSimProcessTest::portInUseIsRefusedClearly()
+{
+    BoardSimProcess first({u"--no-serial"_qs});
+    QVERIFY(first.start());
+    BoardSimProcess second({u"--no-serial"_qs, u"--port"_qs, QString::number(first.port())});
+    QVERIFY(!second.start());
+    QCOMPARE(second.waitForExit(), 1);
+    QVERIFY2(second.log().contains(u"already in use"_qs), qPrintable(second.log()));
+}
+
+void BoardSimProcessTest::comLinkLeavesTheUsersMappingsAlone()
+{
+    QVERIFY(QDir().mkpath(portFolder()));
+    // COM97: the user's own mapping. COM98: left by a simulator that was killed.
+    QVERIFY(QFile::link(u"/dev/null"_qs, comEntry(97)));
+    QVERIFY(QFile::link(u"/dev/pts/999999"_qs, comEntry(98)));
+
+    BoardSimProcess sim;
+    QVERIFY(sim.start());
+    QCOMPARE(sim.comNumber(), 98);
+    const QString device = QFileInfo(comEntry(98)).symLinkTarget();
+    QVERIFY2(device.startsWith(u"/dev/pts/"_qs) && QFileInfo::exists(device), qPrintable(device));
+
+    QVERIFY(sim.stop());
+    QVERIFY(!QFileInfo(comEntry(98)).isSymLink());
+    QCOMPARE(QFileInfo(comEntry(97)).symLinkTarget(), u"/dev/null"_qs);
+}
+
+void BoardSimProcessTest::explicitComNumberAlreadyMapped()
+{
+    QVERIFY(QDir().mkpath(portFolder()));
+    QVERIFY(QFile::link(u"/dev/null"_qs, comEntry(105)));
+    BoardSimProcess sim({u"--com"_qs, u"105"_qs});
+    QVERIFY(!sim.start());
+    QCOMPARE(sim.waitForExit(), 1);
+    QVERIFY2(sim.log().contains(u"COM105 is already mapped"_qs), qPrintable(sim.log()));
+    QCOMPARE(QFileInfo(comEntry(105)).symLinkTarget(), u"/dev/null"_qs);
+}
+
+void BoardSimProcessTest::pulledSerialCable()
+{
+    BoardSimProcess sim({u"--com"_qs, u"99"_qs});
+    QVERIFY(sim.start());
+    QCOMPARE(sim.comNumber(), 99);
+    QVERIFY(QFileInfo(comEntry(99)).isSymLink());
+    ::kill(pid_t(sim.process().processId()), SIGUSR1);
+    QVERIFY(sim.waitForLine(u"Serial side dropped"_qs));
+    QVERIFY(!QFileInfo(comEntry(99)).isSymLink());
+    // The TCP side goes on.
+    Client a;
+    QVERIFY(a.connectTo(sim.port()));
+    QCOMPARE(a.exchange("2;1;\r", 8), QByteArray("2;1;0;\r\n"));
+    QVERIFY(sim.stop());
+}
+
+QTEST_GUILESS_MAIN(BoardSimProcessTest)
+#include "tst_boardsim_process.moc"

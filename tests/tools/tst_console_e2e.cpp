@@ -1,0 +1,261 @@
+// The console window end to end against the simulated board: every parameter written and read
+// back, the factory parameters, a restart, relay changes seen by a second console, and what each
+// fault switch of the board does to the window.
+#include "boardsim_process.h"
+#include "console_fixture.h"
+#include "radio_group.h"
+#include "traffic_log.h"
+
+#include <QElapsedTimer>
+#include <QTabWidget>
+
+#include <cerrno>
+
+#include <memory>
+
+namespace {
+
+struct Parameter
+{
+    int address;
+    int group;
+    int writeButton; // the read button is the next one
+    int factory;     // what the simulated board leaves the factory with
+    int other;       // a value the factory does not give
+};
+
+// Relays off, LEDs lit with their relay, relays off at power-on, commands acknowledged.
+const Parameter Parameters[] = {
+    {52, 1, 4, 0, 2},  {53, 2, 6, 1, 0}, {1, 3, 8, 0, 1},   {21, 4, 10, 1, 0}, {2, 5, 12, 0, 1},
+    {22, 6, 14, 1, 0}, {3, 7, 16, 0, 1}, {23, 8, 18, 1, 0}, {4, 9, 20, 0, 1},  {24, 10, 22, 1, 0},
+};
+
+struct Console
+{
+    explicit Console(const QStringList &arguments = {}) : sim(arguments) {}
+
+    bool up() { return sim.start() && fixture.connectTo(sim.port()); }
+
+    TForm1 &form() { return fixture.form; }
+    RadioGroup *group(int n) { return form().findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(n)); }
+    int received() { return int(form().Memo1->toPlainText().count(TrafficLog::RxPrefix)); }
+    QStringList reports() const { return fixture.presenter.texts(); }
+
+    // Brings the button's page up and clicks it, as a user would.
+    void click(int button)
+    {
+        auto *control = form().findChild<QPushButton *>(u"Button%1"_qs.arg(button));
+        for (QWidget *page = control->parentWidget(); page; page = page->parentWidget()) {
+            if (form().pgc1->indexOf(page) >= 0)
+                form().pgc1->setCurrentWidget(page);
+        }
+        QTest::mouseClick(control, Qt::LeftButton);
+    }
+
+    // Clicks and waits until `blocks` more blocks have come from the board.
+    bool exchange(int button, int blocks = 1)
+    {
+        const int before = received();
+        click(button);
+        return QTest::qWaitFor([&] { return received() >= before + blocks; }, 5000);
+    }
+
+    // Reads a parameter into its group from a selection it cannot have, so the reply shows.
+    int readBack(const Parameter &p)
+    {
+        group(p.group)->setItemIndex(-1);
+        if (!exchange(p.writeButton + 1))
+            return -2;
+        return group(p.group)->itemIndex();
+    }
+
+    BoardSimProcess sim;
+    ConsoleFixture fixture;
+};
+
+} // namespace
+
+class ConsoleEndToEndTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyParameterWrittenAndReadBack_data();
+    void everyParameterWrittenAndReadBack();
+    void factoryParametersOnTheNextReads();
+    void restartEndsTheConnectionAndTheBoardComesBack();
+    void relayChangesReachTheOtherConsole();
+    void splitReplyIsTwoBlocksParsedAlone();
+    void twoRepliesInOneBlockApplyTheFirst();
+    void delayedReplyComesLate();
+    void garbageBringsTheFailureReport();
+    void resetEndsInErrorThenDisconnectedAndTheReport();
+};
+
+void ConsoleEndToEndTest::everyParameterWrittenAndReadBack_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(std::size(Parameters)); ++i)
+        QTest::addRow("address %d", Parameters[i].address) << i;
+}
+
+void ConsoleEndToEndTest::everyParameterWrittenAndReadBack()
+{
+    QFETCH(int, index);
+    const Parameter &p = Parameters[index];
+    Console c;
+    QVERIFY(c.up());
+    QCOMPARE(c.readBack(p), p.factory);
+
+    c.group(p.group)->setItemIndex(p.other);
+    if (p.address == 53) {
+        // With acknowledge turned off the board takes the write in silence.
+        c.click(p.writeButton);
+    } else {
+        QVERIFY(c.exchange(p.writeButton));
+        QCOMPARE(c.group(p.group)->itemIndex(), p.other);
+    }
+    QCOMPARE(c.readBack(p), p.other);
+    QVERIFY(c.reports().isEmpty());
+}
+
+void ConsoleEndToEndTest::factoryParametersOnTheNextReads()
+{
+    Console c;
+    QVERIFY(c.up());
+    // Acknowledge last: once it is off the board answers no write.
+    for (const Parameter &p : Parameters) {
+        c.group(p.group)->setItemIndex(p.other);
+        if (p.address != 53)
+            QVERIFY(c.exchange(p.writeButton));
+    }
+    c.click(Parameters[1].writeButton);
+    for (const Parameter &p : Parameters)
+        QCOMPARE(c.readBack(p), p.other);
+
+    QVERIFY(c.exchange(24));
+    QVERIFY(c.form().Memo1->toPlainText().contains(u"[Rx] 3;3;"_qs));
+    for (const Parameter &p : Parameters)
+        QCOMPARE(c.readBack(p), p.factory);
+    QVERIFY(c.reports().isEmpty());
+}
+
+void ConsoleEndToEndTest::restartEndsTheConnectionAndTheBoardComesBack()
+{
+    Console c({u"--restart-ms"_qs, u"3000"_qs});
+    QVERIFY(c.up());
+    // All relays on at power-on, so the restart shows in the relay states.
+    c.group(1)->setItemIndex(1);
+    QVERIFY(c.exchange(4));
+
+    c.click(25);
+    QTRY_COMPARE_WITH_TIMEOUT(c.form().statusText(), u"Socket disconnected..."_qs, 5000);
+    QVERIFY(!c.form().Button2->isEnabled());
+    QVERIFY(c.form().Button1->isEnabled());
+    QVERIFY(c.reports().isEmpty());
+
+    // While the board is down it refuses the connection.
+    QVERIFY(c.sim.waitForLine(u"Restarting"_qs));
+    QTest::mouseClick(c.form().Button1, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        c.reports(), QStringList{u"Asynchronous socket error %1."_qs.arg(ECONNREFUSED)}, 5000);
+    QCOMPARE(c.form().statusText(), u"Socket error..."_qs);
+
+    QVERIFY(c.sim.waitForLine(u"Ready"_qs, 2));
+    QVERIFY(c.fixture.connectTo(c.sim.port()));
+    QCOMPARE(c.readBack(Parameters[2]), 1);
+    QCOMPARE(c.readBack(Parameters[0]), 1);
+}
+
+void ConsoleEndToEndTest::relayChangesReachTheOtherConsole()
+{
+    Console first;
+    QVERIFY(first.up());
+    ConsoleFixture second;
+    QVERIFY(second.connectTo(first.sim.port()));
+    auto *relay3 = second.form.findChild<RadioGroup *>(u"RadioGroup7"_qs);
+
+    first.group(7)->setItemIndex(1);
+    QVERIFY(first.exchange(16));
+    QTRY_COMPARE_WITH_TIMEOUT(relay3->itemIndex(), 1, 5000);
+
+    // Not a relay: the other console is not told.
+    first.group(4)->setItemIndex(0);
+    QVERIFY(first.exchange(10));
+    first.group(7)->setItemIndex(0);
+    QVERIFY(first.exchange(16));
+    QTRY_COMPARE_WITH_TIMEOUT(relay3->itemIndex(), 0, 5000);
+    QCOMPARE(second.form.Memo1->toPlainText().count(TrafficLog::RxPrefix), 2);
+}
+
+void ConsoleEndToEndTest::splitReplyIsTwoBlocksParsedAlone()
+{
+    Console c({u"--split-replies"_qs, u"--split-gap-ms"_qs, u"400"_qs});
+    QVERIFY(c.up());
+    c.form().Memo1->clear();
+    // LED logic 1 is on at the factory and off in the window.
+    QVERIFY(c.exchange(11, 2));
+    QCOMPARE(c.form().Memo1->toPlainText(), u"[Tx] 2;21;\n[Rx] 2;21\n[Rx] ;1;\n"_qs);
+    QCOMPARE(c.group(4)->itemIndex(), 0);
+    // The first half has no value field; the second is of no type the console acts on.
+    QTRY_COMPARE_WITH_TIMEOUT(c.reports(), QStringList{u"'' is not a valid integer value."_qs},
+                              5000);
+}
+
+void ConsoleEndToEndTest::twoRepliesInOneBlockApplyTheFirst()
+{
+    Console c({u"--double-replies"_qs});
+    QVERIFY(c.up());
+    c.form().Memo1->clear();
+    QVERIFY(c.exchange(11));
+    QCOMPARE(c.form().Memo1->toPlainText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n2;22;1;\n"_qs);
+    QCOMPARE(c.group(4)->itemIndex(), 1);
+    QCOMPARE(c.group(6)->itemIndex(), 0);
+    QVERIFY(c.reports().isEmpty());
+}
+
+void ConsoleEndToEndTest::delayedReplyComesLate()
+{
+    Console c({u"--delay-ms"_qs, u"600"_qs});
+    QVERIFY(c.up());
+    QElapsedTimer clock;
+    clock.start();
+    c.click(11);
+    QTRY_COMPARE_WITH_TIMEOUT(c.group(4)->itemIndex(), 1, 5000);
+    QVERIFY2(clock.elapsed() >= 550, qPrintable(QString::number(clock.elapsed())));
+}
+
+void ConsoleEndToEndTest::garbageBringsTheFailureReport()
+{
+    Console c({u"--garbage-every"_qs, u"2"_qs});
+    QVERIFY(c.up());
+    QVERIFY(c.exchange(11));
+    QCOMPARE(c.group(4)->itemIndex(), 1);
+    QVERIFY(c.exchange(11));
+    QTRY_COMPARE_WITH_TIMEOUT(c.reports(),
+                              QStringList{u"'~#%&§¿*' is not a valid integer value."_qs}, 5000);
+    QVERIFY(c.form().Memo1->toPlainText().contains(u"[Rx] ~#%&§¿*;@!"_qs));
+    // The connection carries on.
+    QVERIFY(c.form().ClientSocket1->isConnected());
+    c.group(4)->setItemIndex(0);
+    QVERIFY(c.exchange(11));
+    QCOMPARE(c.group(4)->itemIndex(), 1);
+}
+
+void ConsoleEndToEndTest::resetEndsInErrorThenDisconnectedAndTheReport()
+{
+    Console c({u"--reset-after"_qs, u"1"_qs});
+    QVERIFY(c.up());
+    QVERIFY(c.exchange(11));
+    c.fixture.statuses.clear();
+    c.click(11);
+    QTRY_COMPARE_WITH_TIMEOUT(c.form().statusText(), u"Socket disconnected..."_qs, 5000);
+    QCOMPARE(c.fixture.statusTexts(),
+             (QStringList{u"Socket error..."_qs, u"Socket disconnected..."_qs}));
+    QVERIFY(!c.form().Button2->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(
+        c.reports(), QStringList{u"Asynchronous socket error %1."_qs.arg(ECONNRESET)}, 5000);
+}
+
+QTEST_MAIN(ConsoleEndToEndTest)
+#include "tst_console_e2e.moc"
