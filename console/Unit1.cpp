@@ -10,6 +10,7 @@
 #include "form_fonts.h"
 #include "radio_group.h"
 #include "traffic_log.h"
+#include "frame_pacing.h"
 #include "window_placement.h"
 
 #include <QCloseEvent>
@@ -78,6 +79,7 @@ TForm1::TForm1(EventGuard &guard, MessagePresenter &presenter)
 
     setFixedSize(ClientWidth, ClientHeight + MainMenu1->sizeHint().height());
     centreOnScreen(this);
+    new FramePacing(this);
 }
 
 TForm1::~TForm1()

@@ -6,7 +6,6 @@
 
 #include <QSocketNotifier>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,10 +45,16 @@ int bytesPending(int fd)
     return count;
 }
 
-// The most one data event takes, about what a Windows socket's receive buffer hands over at once.
-// A board flooding the line then cannot hold the window up with one huge block (laying out a
-// line of megabytes takes the log seconds); the rest follows in the next data events.
-constexpr int MaxBlockSize = 16384;
+// A board that streams faster than the log can take it is held back by TCP itself rather than
+// piling up in the kernel: every received block is read and logged whole in one data event, and
+// with the system's default buffer (which grows to megabytes) one such event could keep the
+// window from answering for a quarter of a second. A board's replies are a few bytes; this is
+// never the limit for them.
+void limitReceiveBuffer(int fd)
+{
+    const int size = ClientSocket::ReceiveBufferSize;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+}
 
 bool wouldBlock(int code)
 {
@@ -135,6 +140,7 @@ void ClientSocket::open(const QString &host, std::int32_t port)
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     if (fd < 0)
         throw callFailure(errno, "socket");
+    limitReceiveBuffer(fd);
     attempt_ = std::make_unique<Attempt>(fd);
     Attempt *const attempt = attempt_.get();
     raise(OnLookup);
@@ -282,7 +288,7 @@ QString ClientSocket::receiveText()
     if (!isConnected())
         return QString();
     const int fd = attempt_->fd;
-    QByteArray block(std::min(bytesPending(fd), MaxBlockSize), Qt::Uninitialized);
+    QByteArray block(bytesPending(fd), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < block.size()) {
         const ssize_t n = ::recv(fd, block.data() + got, static_cast<size_t>(block.size() - got), 0);

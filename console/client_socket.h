@@ -24,6 +24,10 @@ public:
     enum class ErrorEvent { Lookup, Connect, Send, Receive, Disconnect, General };
     enum class State { Idle, LookingUp, Connecting, Established };
 
+    // Asked of the system for each new socket, before it connects; it bounds what one data
+    // event can find pending (the system doubles it for its bookkeeping).
+    static constexpr int ReceiveBufferSize = 16 * 1024;
+
     explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr);
     // Releases any attempt or connection without raising an event.
     ~ClientSocket() override;
@@ -49,8 +53,7 @@ public:
     // the connection cannot take at once are queued and follow in order.
     void sendText(const QString &text);
 
-    // The bytes pending on the connection at this moment (at most 16 KiB; the rest stays for the
-    // next data event), as text; empty without a connection.
+    // Every byte pending on the connection at this moment, as text; empty without a connection.
     QString receiveText();
 
     State state() const;

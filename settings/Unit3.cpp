@@ -9,6 +9,7 @@
 #include "serial_link.h"
 #include "surface_panel.h"
 #include "traffic_log.h"
+#include "frame_pacing.h"
 #include "window_placement.h"
 #include "wire_text.h"
 
@@ -81,6 +82,7 @@ TForm3::TForm3(EventGuard &guard, MessagePresenter &presenter)
     wireEvents();
     FormCreate();
     centreOnScreen(this);
+    new FramePacing(this);
 }
 
 TForm3::~TForm3()

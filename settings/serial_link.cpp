@@ -91,6 +91,10 @@ bool lockedByLiveProcess(const QString &devicePath)
 SerialLink::SerialLink(EventGuard &guard, QObject *parent)
     : QObject(parent), guard_(guard), port_(new QSerialPort(this))
 {
+    heldRxFlag_.setSingleShot(true);
+    heldRxFlag_.setTimerType(Qt::PreciseTimer);
+    connect(&heldRxFlag_, &QTimer::timeout, this,
+            [this] { guard_.run([this] { inputArrived(); }); });
     connect(port_, &QSerialPort::readyRead, this,
             [this] { guard_.run([this] { inputArrived(); }); });
     connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
@@ -214,6 +218,8 @@ void SerialLink::startWriter()
 
 void SerialLink::releaseDevice()
 {
+    heldRxFlag_.stop();
+    sinceRxFlag_.invalidate();
     delete writer_;
     writer_ = nullptr;
     output_.clear();
@@ -242,8 +248,12 @@ void SerialLink::inputArrived()
         rxAgain_ = true;
         return;
     }
+    if (holdLineEvent())
+        return;
     inRxFlag_ = true;
     rxAgain_ = false;
+    sinceRxFlag_.start();
+    port_->setReadBufferSize(0);
     const auto done = qScopeGuard([this] {
         inRxFlag_ = false;
         // Input that came while the handler ran (in a nested event loop) is taken up after it.
@@ -252,6 +262,20 @@ void SerialLink::inputArrived()
                 this, [this] { guard_.run([this] { inputArrived(); }); }, Qt::QueuedConnection);
     });
     raise(OnRxFlag);
+}
+
+bool SerialLink::holdLineEvent()
+{
+    if (!sinceRxFlag_.isValid() || sinceRxFlag_.elapsed() >= RxFlagIntervalMs)
+        return false;
+    if (!heldRxFlag_.isActive()) {
+        heldRxFlag_.start(int(RxFlagIntervalMs - sinceRxFlag_.elapsed()));
+        // What is buffered already is all Qt may take: it stops watching the device until the
+        // held event reads, and the bytes meanwhile wait in the device's own queue instead of
+        // waking the program for each one.
+        port_->setReadBufferSize(qMax<qint64>(1, port_->bytesAvailable()));
+    }
+    return true;
 }
 
 QByteArray SerialLink::readCompleteLines()

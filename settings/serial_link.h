@@ -15,8 +15,10 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -31,6 +33,12 @@ public:
     static constexpr qint32 BaudRate = 115200;
     static constexpr qsizetype OutputQueueSize = 2048;
     static constexpr int SendWaitMs = 1000;
+    // The shortest time between two line-received events. A line that comes after a quiet spell
+    // is raised at once; lines streaming in faster are gathered and raised together, as the
+    // device reports several events of one kind that come before they are handled once. Each
+    // event costs a log edit and its layout whatever it holds, and at 115200 baud a board can
+    // send several hundred lines a second.
+    static constexpr int RxFlagIntervalMs = 33;
 
     explicit SerialLink(EventGuard &guard, QObject *parent = nullptr);
     // Releases the device without raising the closed event.
@@ -77,6 +85,7 @@ private:
     void releaseDevice();
 
     void inputArrived();
+    bool holdLineEvent();
     void portError(int error);
     bool deviceGone() const;
     [[noreturn]] void loseDevice();
@@ -97,6 +106,8 @@ private:
     quint64 session_ = 0;
     bool open_ = false;
     bool lost_ = false;
+    QElapsedTimer sinceRxFlag_;
+    QTimer heldRxFlag_;
     bool inRxFlag_ = false;
     bool rxAgain_ = false;
 };

@@ -80,6 +80,7 @@ private slots:
     void closeRaisesDisconnectInsideTheCall();
     void closeWhileConnectingDoesNothing();
     void receivesWhateverIsPending();
+    void aFloodArrivesInBoundedBlocks();
     void sendsQueuedBytesInOrder();
     void sendWithoutConnectionDoesNothing();
     void sendFailureIsRaisedOutOfTheCall();
@@ -227,6 +228,28 @@ void ClientSocketTest::receivesWhateverIsPending()
     QCOMPARE(toWireText(r.blocks.join(QString()).mid(16)), all);
     // With nothing pending there is nothing to read.
     QCOMPARE(r.socket.receiveText(), QString());
+}
+
+void ClientSocketTest::aFloodArrivesInBoundedBlocks()
+{
+    BoardPeer board;
+    Recorded r;
+    r.socket.open(u"127.0.0.1"_qs, board.port());
+    QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
+    QVERIFY(board.waitForClient());
+    QByteArray flood;
+    for (int i = 0; flood.size() < 4 * 1024 * 1024; ++i)
+        flood += "2;1;1;#" + QByteArray::number(i) + "\r\n";
+    // The board writes far faster than anyone reads: TCP holds it back, so that no data event
+    // has more to log at once than the connection's receive buffer.
+    board.send(flood);
+    QTRY_COMPARE_WITH_TIMEOUT(r.blocks.join(QString()).size(), flood.size(), 20000);
+    QCOMPARE(toWireText(r.blocks.join(QString())), flood);
+    qsizetype largest = 0;
+    for (const QString &block : std::as_const(r.blocks))
+        largest = std::max(largest, block.size());
+    qInfo("%lld blocks, the largest %lld bytes", qlonglong(r.blocks.size()), qlonglong(largest));
+    QVERIFY(largest <= 4 * ClientSocket::ReceiveBufferSize);
 }
 
 void ClientSocketTest::sendsQueuedBytesInOrder()

@@ -79,6 +79,7 @@ private slots:
     void honoursAnOldLockOfALiveProgram();
     void refusesAnUnprivilegedOpenWhileHeld();
     void raisesLineReceivedOnlyForCompleteLines();
+    void gathersLinesThatStreamIn();
     void sendsInOrder();
     void oversizedSendFailsAfterTheWaitAndSendsNothing();
     void fullQueueRefusesASendAndKeepsTheRest();
@@ -277,6 +278,43 @@ void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
     QVERIFY(board.write("late\r\n"));
     spinEventLoop();
     QCOMPARE(reads.size(), 2); // nothing after the closed event
+}
+
+void TestSerialLink::gathersLinesThatStreamIn()
+{
+    PtyBoard board(12);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QList<QByteArray> reads;
+    link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
+    link->open(12);
+
+    // After a quiet spell the first line is raised on its own.
+    QVERIFY(board.write("LI10.0.0.1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 1, Patience);
+
+    // Then a line every few milliseconds, as a board streaming at 115200 baud sends them.
+    QByteArray sent;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Lines = 40;
+    for (int i = 0; i < Lines; ++i) {
+        const QByteArray line = "LP" + QByteArray::number(i) + "\r\n";
+        QVERIFY(board.write(line));
+        sent += line;
+        const qint64 due = (i + 1) * 3;
+        while (clock.elapsed() < due)
+            QCoreApplication::processEvents();
+    }
+    const qint64 streamed = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(reads.mid(1).join(), sent, Patience);
+    const qsizetype events = reads.size() - 1;
+    qInfo("%d lines in %lld ms came in %lld events", Lines, streamed, qlonglong(events));
+    // Every line once and in order, in far fewer events than lines.
+    QVERIFY(events <= streamed / SerialLink::RxFlagIntervalMs + 2);
+    QVERIFY(events < Lines / 2);
+    link->close();
 }
 
 void TestSerialLink::sendsInOrder()

@@ -1,0 +1,122 @@
+#include "flood_peer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+FloodPeer::FloodPeer()
+{
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(listener_, 1) != 0 ||
+        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        std::perror("flood peer: listen on 127.0.0.1");
+        std::exit(1);
+    }
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+FloodPeer::~FloodPeer()
+{
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    // Wakes an accept() that never got its connection.
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+}
+
+QByteArray FloodPeer::line(int index, int length)
+{
+    QByteArray text = "2;1;1;#" + QByteArray::number(index).rightJustified(6, '0');
+    if (text.size() < length)
+        text.append(QByteArray(length - text.size(), '.'));
+    return text;
+}
+
+void FloodPeer::send(int first, int count, int length)
+{
+    {
+        std::lock_guard lock(mutex_);
+        first_ = first;
+        count_ = count;
+        length_ = length;
+        busy_ = true;
+    }
+    changed_.notify_all();
+}
+
+void FloodPeer::waitUntilSent()
+{
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return !busy_ || stop_; });
+}
+
+void FloodPeer::drainInput(int fd)
+{
+    char sink[4096];
+    pollfd watch{fd, POLLIN, 0};
+    while (::poll(&watch, 1, 0) > 0 && (watch.revents & POLLIN) &&
+           ::recv(fd, sink, sizeof sink, MSG_DONTWAIT) > 0) {
+    }
+}
+
+void FloodPeer::serve()
+{
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0)
+        return;
+    for (;;) {
+        int first = 0;
+        int count = 0;
+        int length = 0;
+        {
+            std::unique_lock lock(mutex_);
+            changed_.wait(lock, [this] { return busy_ || stop_; });
+            if (stop_)
+                break;
+            first = first_;
+            count = count_;
+            length = length_;
+        }
+        // Whole chunks of lines per write: the wire, not this thread, sets the pace.
+        QByteArray chunk;
+        for (int i = first; i < first + count; ++i) {
+            chunk += line(i, length) + "\r\n";
+            if (chunk.size() >= 32768 || i == first + count - 1) {
+                drainInput(fd);
+                const char *data = chunk.constData();
+                qsizetype left = chunk.size();
+                while (left > 0) {
+                    const ssize_t n = ::send(fd, data, size_t(left), MSG_NOSIGNAL);
+                    if (n <= 0) {
+                        std::perror("flood peer: send");
+                        std::exit(1);
+                    }
+                    data += n;
+                    left -= n;
+                }
+                chunk.clear();
+            }
+        }
+        {
+            std::lock_guard lock(mutex_);
+            busy_ = false;
+        }
+        changed_.notify_all();
+    }
+    ::close(fd);
+}
