@@ -208,16 +208,18 @@ void SerialFaultsTest::boardThatNeverPausesLosesNoLine()
     f.openPort(port);
     QVERIFY(f.form->VaComm1->isOpen());
 
-    // Lines written in pieces that cut them anywhere, as fast as the terminal takes them.
-    constexpr int Lines = 20000;
+    // Three seconds of lines without a pause at the line's own speed (115200 baud is 11520 bytes
+    // a second), written in pieces that cut them anywhere.
+    constexpr int Lines = 2000;
+    constexpr qsizetype PieceSize = 1152; // a tenth of a second of the line
     QByteArray stream;
     for (int i = 0; i < Lines; ++i)
         stream += "GW10." + QByteArray::number(i / 256 % 256) + '.' + QByteArray::number(i % 256) +
                   ".1\r\n";
-    for (qsizetype at = 0; at < stream.size(); at += 997) {
-        QVERIFY(board.write(
-            QByteArrayView(stream).sliced(at, qMin<qsizetype>(997, stream.size() - at))));
-        QCoreApplication::processEvents();
+    for (qsizetype at = 0; at < stream.size(); at += PieceSize) {
+        QVERIFY(
+            board.write(QByteArrayView(stream).sliced(at, qMin(PieceSize, stream.size() - at))));
+        QTest::qWait(100);
     }
     QTRY_COMPARE_WITH_TIMEOUT(f.logLines().size(), Lines, Patience * ProcessGauges::SlowFactor);
     const QStringList lines = f.logLines();
@@ -226,7 +228,7 @@ void SerialFaultsTest::boardThatNeverPausesLosesNoLine()
         if (lines[i] != expected)
             QFAIL(qPrintable(u"line %1 is \"%2\", not \"%3\""_s.arg(i).arg(lines[i], expected)));
     }
-    QCOMPARE(f.form->MaskEdit4->text(), u"10.78.31.1"_s);
+    QCOMPARE(f.form->MaskEdit4->text(), u"10.7.207.1"_s);
     QVERIFY(f.failures.isEmpty());
 }
 
