@@ -12,6 +12,7 @@
 // Every mode prints key=value lines for bench/run.py.
 #include "bench_stats.h"
 #include "flood_peer.h"
+#include "loopback_listener.h"
 
 #include "Unit1.h"
 #include "application.h"
@@ -126,16 +127,11 @@ class EchoBoard
 public:
     EchoBoard()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof address;
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-            ::listen(listener_, 1) != 0 ||
-            ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        const LoopbackListener listener = listenOnLoopback(1);
+        if (!listener.ok())
             fail("cannot listen on 127.0.0.1");
-        port_ = ntohs(address.sin_port);
+        listener_ = listener.fd;
+        port_ = listener.port;
         thread_ = std::thread([this] { serve(); });
     }
     ~EchoBoard()

@@ -1,5 +1,6 @@
 #include "flood_peer.h"
 
+#include "loopback_listener.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,18 +12,13 @@
 
 FloodPeer::FloodPeer()
 {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        ::listen(listener_, 1) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    const LoopbackListener listener = listenOnLoopback(1);
+    if (!listener.ok()) {
         std::perror("flood peer: listen on 127.0.0.1");
         std::exit(1);
     }
-    port_ = ntohs(address.sin_port);
+    listener_ = listener.fd;
+    port_ = listener.port;
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -4,6 +4,7 @@
 // Usage: vbt-bench-raw-round-trip tcp|pty COUNT
 // Prints "median_us=… p99_us=…" for COUNT round trips (after a warm-up).
 #include "bench_stats.h"
+#include "loopback_listener.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -84,17 +85,13 @@ void noDelay(int fd)
 
 std::vector<double> overTcp(int count)
 {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
-        ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+    const LoopbackListener loopback = listenOnLoopback(1);
+    if (!loopback.ok()) {
         std::perror("listen on 127.0.0.1");
         std::exit(1);
     }
+    const int listener = loopback.fd;
+    const sockaddr_in address = loopbackAddress(loopback.port);
     std::thread far([listener] {
         const int peer = ::accept(listener, nullptr, nullptr);
         noDelay(peer);
@@ -102,7 +99,7 @@ std::vector<double> overTcp(int count)
         ::close(peer);
     });
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(client, reinterpret_cast<sockaddr *>(&address), length) != 0) {
+    if (::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         std::perror("connect to 127.0.0.1");
         std::exit(1);
     }

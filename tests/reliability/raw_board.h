@@ -7,6 +7,8 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
+#include "loopback_listener.h"
+
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -20,16 +22,9 @@ class RawBoard
 public:
     RawBoard()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-            ::listen(listener_, 8) != 0)
-            return;
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = listenOnLoopback(8);
+        listener_ = listener.fd;
+        port_ = listener.port;
     }
     ~RawBoard()
     {

@@ -8,6 +8,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include "loopback_listener.h"
+
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <poll.h>
@@ -115,9 +117,7 @@ private:
 inline quint16 refusingPort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = loopbackAddress();
     ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
@@ -132,20 +132,15 @@ class PendingListener
 public:
     PendingListener()
     {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr *>(&address), sizeof address);
-        ::listen(listener_, 0);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr *>(&address), &length);
-        port_ = ntohs(address.sin_port);
+        const LoopbackListener listener = listenOnLoopback(0);
+        listener_ = listener.fd;
+        port_ = listener.port;
+        const sockaddr_in address = loopbackAddress(port_);
         // Fill the queue until a connect no longer completes; bounded so it always stops.
         for (int i = 0; i < 16; ++i) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
             fillers_.push_back(fd);
-            ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
             pollfd p{fd, POLLOUT, 0};
             if (::poll(&p, 1, 200) == 0) {
                 full_ = true;
