@@ -313,7 +313,7 @@ void TForm1::Button1Click()
 {
     try {
         const QString host = MaskEdit1->text();
-        const std::int32_t port = StrToInt(MaskEdit2->text());
+        const std::int32_t port = strToInt(MaskEdit2->text());
         ClientSocket1->open(host, port);
     } catch (const std::exception &) {
         showErrorBox(presenter_, QStringLiteral("Não foi possível abrir o socket."));
@@ -404,7 +404,11 @@ void TForm1::writeParameter(const RadioGroup *group, int address)
 
 void TForm1::readParameter(int address)
 {
-    sendMessage(BoardProtocol::readRequest(address));
+    QString request = BoardProtocol::readRequest(address);
+    // The console has always asked the board for its power-on state without the closing ";".
+    if (address == BoardProtocol::PowerOnStateAddress)
+        request.chop(1);
+    sendMessage(request);
 }
 
 void TForm1::Button3Click()

@@ -82,7 +82,7 @@ std::optional<std::int32_t> expected(const QString &text)
 void checkStrToInt(const QString &text, std::optional<std::int32_t> value)
 {
     try {
-        const std::int32_t converted = StrToInt(text);
+        const std::int32_t converted = strToInt(text);
         FUZZ_CHECK(value && converted == *value);
     } catch (const Failure &failure) {
         FUZZ_CHECK(!value);

@@ -47,7 +47,7 @@ void IntegerConversionTest::converts()
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(tryStrToInt(text), std::optional<std::int32_t>(value));
-    QCOMPARE(StrToInt(text), value);
+    QCOMPARE(strToInt(text), value);
 }
 
 void IntegerConversionTest::rejects_data()
@@ -84,7 +84,7 @@ void IntegerConversionTest::rejects()
     QFETCH(QString, text);
     QCOMPARE(tryStrToInt(text), std::nullopt);
     try {
-        StrToInt(text);
+        strToInt(text);
         QFAIL("no failure raised");
     } catch (const Failure &failure) {
         QCOMPARE(failure.text(), u"'%1' is not a valid integer value"_qs.arg(text));

@@ -1,9 +1,13 @@
-// The board command protocol as the console speaks it: the ten parameters by logical address,
-// the text of every message the console sends, and the reading of a parameter reply.
+// The board command protocol: the ten parameters by logical address, the text of every message
+// a client sends, and the reading of a parameter reply.
 //
 // A message is decimal fields, each followed by ";". Type 1 writes a parameter, type 2 reads one
 // (and is the reply that carries its value), type 3 is a board command. Every message leaves
 // followed by a single CR.
+//
+// The parameter table is the one place a parameter is described: the console builds its pages,
+// radio groups, buttons, enable sets, tab order and reply dispatch from it, and the board
+// simulator keeps its values by it. A new parameter is one row here.
 #pragma once
 
 #include <QChar>
@@ -22,15 +26,33 @@ struct Parameter
     int address;
     QString caption; // the radio group's caption, blanks at both ends included
     QStringList items; // item index = parameter value
-    int columns;
+    int columns; // how the radio group lays its items out
+    int page; // index into pages()
+    int row; // 0 for a page's upper row, 1 for its lower one
+    int factoryValue; // what a board fresh from the factory holds
 };
 
-// The ten parameters, in the order of the console's pages: "Parâmetros" (52, 53), then
+struct Page
+{
+    QString caption;
+};
+
+// The console's pages, in tab order.
+std::span<const Page> pages();
+
+// In the order of the console's pages, each page's upper row first: "Parâmetros" (52, 53), then
 // "Saída 1" to "Saída 4" (relay n, then its LED logic 20 + n).
 std::span<const Parameter> parameters();
 const Parameter *parameterAt(int address);
 
+// Relays are the parameters whose value is an output's state; a restart or a factory reset moves
+// them.
+bool isRelay(int address);
+inline constexpr int PowerOnStateAddress = 52;
+inline constexpr int AcknowledgeAddress = 53;
+
 QString writeRequest(int address, int value);
+// "2;ADDRESS;", the regular form every address answers to.
 QString readRequest(int address);
 QString restoreFactoryParameters();
 QString restartBoard();

@@ -74,7 +74,7 @@ std::optional<std::int32_t> tryStrToInt(QStringView text)
     return parseDecimal(rest, negative);
 }
 
-std::int32_t StrToInt(const QString &text)
+std::int32_t strToInt(const QString &text)
 {
     if (const auto value = tryStrToInt(text))
         return *value;

@@ -29,23 +29,37 @@ QStringList ledItems()
             QStringLiteral("Positiva (LED aceso = Relé ligado)")};
 }
 
+const std::array<Page, 5> &pageTable()
+{
+    static const std::array<Page, 5> table = {{
+        {QStringLiteral("Parâmetros")},
+        {QStringLiteral("Saída 1")},
+        {QStringLiteral("Saída 2")},
+        {QStringLiteral("Saída 3")},
+        {QStringLiteral("Saída 4")},
+    }};
+    return table;
+}
+
+// A board fresh from the factory: relays off, each LED lit while its relay is on, relays off at
+// power-on, commands acknowledged.
 const std::array<Parameter, 10> &table()
 {
     static const std::array<Parameter, 10> parameters = {{
         {52, QStringLiteral(" Estado dos Relés na Energização - Endereço lógico #52 "),
          {QStringLiteral("Todos Desligados"), QStringLiteral("Todos Ligados"), QStringLiteral("Memorizados")},
-         3},
+         3, 0, 0, 0},
         {53, QStringLiteral(" Reconhecimento de comando (Acknowledge) - Endereço lógico #53 "),
          {QStringLiteral("Desabilitado"), QStringLiteral("Habilitado")},
-         2},
-        {1, relayCaption(1), relayItems(), 2},
-        {21, ledCaption(21), ledItems(), 2},
-        {2, relayCaption(2), relayItems(), 2},
-        {22, ledCaption(22), ledItems(), 2},
-        {3, relayCaption(3), relayItems(), 2},
-        {23, ledCaption(23), ledItems(), 2},
-        {4, relayCaption(4), relayItems(), 2},
-        {24, ledCaption(24), ledItems(), 2},
+         2, 0, 1, 1},
+        {1, relayCaption(1), relayItems(), 2, 1, 0, 0},
+        {21, ledCaption(21), ledItems(), 2, 1, 1, 1},
+        {2, relayCaption(2), relayItems(), 2, 2, 0, 0},
+        {22, ledCaption(22), ledItems(), 2, 2, 1, 1},
+        {3, relayCaption(3), relayItems(), 2, 3, 0, 0},
+        {23, ledCaption(23), ledItems(), 2, 3, 1, 1},
+        {4, relayCaption(4), relayItems(), 2, 4, 0, 0},
+        {24, ledCaption(24), ledItems(), 2, 4, 1, 1},
     }};
     return parameters;
 }
@@ -57,14 +71,24 @@ int takeField(QString &rest)
     const qsizetype end = rest.indexOf(u';');
     const QString field = end < 0 ? QString() : rest.left(end);
     rest = end < 0 ? QString() : rest.mid(end + 1);
-    return StrToInt(field);
+    return strToInt(field);
 }
 
 } // namespace
 
+std::span<const Page> pages()
+{
+    return pageTable();
+}
+
 std::span<const Parameter> parameters()
 {
     return table();
+}
+
+bool isRelay(int address)
+{
+    return address >= 1 && address <= 4;
 }
 
 const Parameter *parameterAt(int address)
@@ -83,9 +107,6 @@ QString writeRequest(int address, int value)
 
 QString readRequest(int address)
 {
-    // The board has always been asked for parameter 52 without the closing ";".
-    if (address == 52)
-        return QStringLiteral("2;52");
     return QStringLiteral("2;%1;").arg(address);
 }
 

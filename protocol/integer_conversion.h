@@ -14,4 +14,4 @@
 std::optional<std::int32_t> tryStrToInt(QStringView text);
 
 // Throws Failure("'text' is not a valid integer value").
-std::int32_t StrToInt(const QString &text);
+std::int32_t strToInt(const QString &text);

@@ -4,12 +4,17 @@
 // recognised by looking its first two characters up in one 24-character table of twelve codes;
 // because the lookup is a plain substring search, a code that straddles two table entries
 // selects the entry whose second letter it begins with.
+//
+// The settings table is the one place a setting is described: the settings window builds its
+// fields, buttons and reply dispatch from it and the board simulator keeps its values by it. A new
+// setting is one row here (and its reply code in the reply table, which is the board's).
 #pragma once
 
 #include <QString>
 #include <QStringView>
 
 #include <optional>
+#include <span>
 
 namespace NetworkSettingsProtocol {
 
@@ -27,6 +32,35 @@ inline const QString Restart = QStringLiteral("RT");
 inline const QString ReplyCodeTable = QStringLiteral("MCVRMNIMOPLISMGWDSLPRPRH");
 inline const QString LineEnd = QStringLiteral("\r\n");
 
+// What a setting's value must look like; the window takes any text, a script's values are checked.
+enum class ValueKind { Ipv4Address, Port, MacAddress };
+
+// A setting the board keeps: sent with a value to set it, alone to query it; its reply fills
+// its field.
+struct Setting
+{
+    QString code;
+    QString label; // the field's label, as the window shows it
+    QString defaultText; // the field's text at start, which is also the board's factory value
+    int field; // 1 to 6, the field's place in the window from the top
+    ValueKind kind;
+};
+
+// A request without a value whose reply fills no field.
+struct Command
+{
+    QString code;
+    QString caption; // its button's caption
+};
+
+// In the window's order, top to bottom.
+std::span<const Setting> settings();
+const Setting *settingWithCode(QStringView code);
+const Setting *settingInField(int field);
+
+// The firmware version, board model, factory reset and restart, in the window's order.
+std::span<const Command> commands();
+
 // The command text of a set: the code and the value, with nothing between them.
 QString setCommand(const QString &code, const QString &value);
 
@@ -34,7 +68,7 @@ QString setCommand(const QString &code, const QString &value);
 // characters in the reply code table; 0 when the line is shorter than a code or they do not occur.
 int replyIndex(QStringView line);
 
-// Which settings field (1 to 6, as in MaskEdit1 to MaskEdit6) a reply index fills; 0 for none.
+// Which settings field (1 to 6) a reply index fills; 0 for none.
 int fieldForReplyIndex(int index);
 
 // The value a reply carries: everything after its code, without the CR that ends the line.
@@ -49,5 +83,9 @@ struct FieldUpdate
 
 // What a received line does to the settings fields, if anything.
 std::optional<FieldUpdate> fieldUpdateFor(QStringView line);
+
+// Whether a value is of its setting's kind: a dotted IPv4 address, a port 0 to 65535, six hex
+// pairs separated by ":".
+bool isValidValue(ValueKind kind, QStringView value);
 
 } // namespace NetworkSettingsProtocol

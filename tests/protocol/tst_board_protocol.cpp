@@ -29,6 +29,15 @@ void BoardProtocolTest::parameterTable()
     QCOMPARE(parameterAt(52)->items.size(), 3);
     QCOMPARE(parameterAt(30), nullptr);
     QCOMPARE(parameterAt(0), nullptr);
+    // Each page holds exactly an upper and a lower row, and a factory value is one of the items.
+    QList<int> rowsOnPage(int(pages().size()), 0);
+    for (const Parameter &p : parameters()) {
+        QVERIFY(p.page >= 0 && p.page < int(pages().size()));
+        QVERIFY(p.row == 0 || p.row == 1);
+        rowsOnPage[p.page] += p.row == 0 ? 1 : 10;
+        QVERIFY(p.factoryValue >= 0 && p.factoryValue < p.items.size());
+    }
+    QCOMPARE(rowsOnPage, QList<int>(int(pages().size()), 11));
 }
 
 void BoardProtocolTest::messages_data()
@@ -39,7 +48,7 @@ void BoardProtocolTest::messages_data()
     QTest::newRow("write no selection") << writeRequest(1, -1) << u"1;1;-1;"_qs;
     QTest::newRow("read") << readRequest(4) << u"2;4;"_qs;
     QTest::newRow("read 53") << readRequest(53) << u"2;53;"_qs;
-    QTest::newRow("read 52 has no closing semicolon") << readRequest(52) << u"2;52"_qs;
+    QTest::newRow("read 52") << readRequest(52) << u"2;52;"_qs;
     QTest::newRow("factory") << restoreFactoryParameters() << u"3;3;"_qs;
     QTest::newRow("restart") << restartBoard() << u"3;1;"_qs;
 }

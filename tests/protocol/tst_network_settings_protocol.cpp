@@ -7,6 +7,8 @@ using namespace Qt::StringLiterals;
 
 namespace Protocol = NetworkSettingsProtocol;
 
+Q_DECLARE_METATYPE(NetworkSettingsProtocol::ValueKind)
+
 class TestNetworkSettingsProtocol : public QObject
 {
     Q_OBJECT
@@ -14,6 +16,9 @@ class TestNetworkSettingsProtocol : public QObject
 private slots:
     void readsReplies_data();
     void readsReplies();
+    void settingsTable();
+    void validatesValues_data();
+    void validatesValues();
 };
 
 void TestNetworkSettingsProtocol::readsReplies_data()
@@ -83,6 +88,53 @@ void TestNetworkSettingsProtocol::readsReplies()
         QCOMPARE(update->field, field);
         QCOMPARE(update->value, value);
     }
+}
+
+void TestNetworkSettingsProtocol::settingsTable()
+{
+    // Every setting's reply code is the board's: its field is reached through the reply table.
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        QCOMPARE(Protocol::settingInField(setting.field), &setting);
+        QCOMPARE(Protocol::settingWithCode(setting.code), &setting);
+        const auto update = Protocol::fieldUpdateFor(setting.code + setting.defaultText + u'\r');
+        QVERIFY2(update.has_value(), qPrintable(setting.code));
+        QCOMPARE(update->field, setting.field);
+        QVERIFY(Protocol::isValidValue(setting.kind, setting.defaultText));
+    }
+    QCOMPARE(Protocol::settingWithCode(u"VR"), nullptr);
+    QCOMPARE(Protocol::settingInField(7), nullptr);
+}
+
+void TestNetworkSettingsProtocol::validatesValues_data()
+{
+    using Kind = Protocol::ValueKind;
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("ip") << Kind::Ipv4Address << u"10.0.0.7"_s << true;
+    QTest::newRow("ip all 255") << Kind::Ipv4Address << u"255.255.255.255"_s << true;
+    QTest::newRow("ip part past 255") << Kind::Ipv4Address << u"10.0.0.256"_s << false;
+    QTest::newRow("ip three parts") << Kind::Ipv4Address << u"10.0.7"_s << false;
+    QTest::newRow("ip trailing dot") << Kind::Ipv4Address << u"10.0.0.7."_s << false;
+    QTest::newRow("ip blank") << Kind::Ipv4Address << u" 10.0.0.7"_s << false;
+    QTest::newRow("ip other digits") << Kind::Ipv4Address << u"10.0.0.\u0661"_s << false;
+    QTest::newRow("port 0") << Kind::Port << u"0"_s << true;
+    QTest::newRow("port 65535") << Kind::Port << u"65535"_s << true;
+    QTest::newRow("port 65536") << Kind::Port << u"65536"_s << false;
+    QTest::newRow("port sign") << Kind::Port << u"+80"_s << false;
+    QTest::newRow("port empty") << Kind::Port << u""_s << false;
+    QTest::newRow("mac") << Kind::MacAddress << u"40:d8:55:10:40:0A"_s << true;
+    QTest::newRow("mac five pairs") << Kind::MacAddress << u"40:D8:55:10:40"_s << false;
+    QTest::newRow("mac dashes") << Kind::MacAddress << u"40-D8-55-10-40-00"_s << false;
+    QTest::newRow("mac not hex") << Kind::MacAddress << u"40:D8:55:10:40:0G"_s << false;
+}
+
+void TestNetworkSettingsProtocol::validatesValues()
+{
+    QFETCH(Protocol::ValueKind, kind);
+    QFETCH(QString, value);
+    QFETCH(bool, valid);
+    QCOMPARE(Protocol::isValidValue(kind, value), valid);
 }
 
 QTEST_APPLESS_MAIN(TestNetworkSettingsProtocol)
