@@ -1,8 +1,8 @@
 #include "application.h"
 
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "console_window.h"
+#include "about_dialog.h"
+#include "settings_window.h"
 #include "app_icon.h"
 #include "form_fonts.h"
 
@@ -31,23 +31,23 @@ Application::Application(MessagePresenter *presenter)
 Application::~Application()
 {
     // In the reverse order of creation. The links inside go without raising their events.
-    delete Form3;
-    delete Form2;
-    delete Form1;
+    delete settingsWindow_;
+    delete aboutDialog_;
+    delete consoleWindow_;
 }
 
 void Application::createWindows()
 {
-    Form1 = new TForm1(guard_, *presenter_);
-    Form2 = new TForm2();
-    Form3 = new TForm3(guard_, *presenter_);
-    Form1->setAboutDialog(Form2);
-    Form1->setSettingsWindow(Form3);
-    Form1->setEndProgram([] { QCoreApplication::quit(); });
+    consoleWindow_ = new ConsoleWindow(guard_, *presenter_);
+    aboutDialog_ = new AboutDialog();
+    settingsWindow_ = new SettingsWindow(guard_, *presenter_);
+    consoleWindow()->setAboutDialog(aboutDialog());
+    consoleWindow()->setSettingsWindow(settingsWindow());
+    consoleWindow()->setEndProgram([] { QCoreApplication::quit(); });
 }
 
 int Application::run()
 {
-    Form1->show();
+    consoleWindow()->show();
     return QApplication::exec();
 }

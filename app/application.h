@@ -11,9 +11,9 @@
 #include <memory>
 
 class QApplication;
-class TForm1;
-class TForm2;
-class TForm3;
+class ConsoleWindow;
+class AboutDialog;
+class SettingsWindow;
 
 // Title, name, version and desktop identity; the first step after the toolkit is up.
 void initialiseApplication(QApplication &application);
@@ -30,9 +30,9 @@ public:
 
     // Creates the console window, the About dialog and the settings window, in that order.
     void createWindows();
-    TForm1 *Form1 = nullptr;
-    TForm2 *Form2 = nullptr;
-    TForm3 *Form3 = nullptr;
+    ConsoleWindow *consoleWindow() const { return consoleWindow_; }
+    AboutDialog *aboutDialog() const { return aboutDialog_; }
+    SettingsWindow *settingsWindow() const { return settingsWindow_; }
 
     // Shows the main window and runs the event loop until it is closed.
     int run();
@@ -43,4 +43,7 @@ private:
     std::unique_ptr<QObject> context_;
     DefaultErrorHandler errorHandler_;
     EventGuard guard_;
+    ConsoleWindow *consoleWindow_ = nullptr;
+    AboutDialog *aboutDialog_ = nullptr;
+    SettingsWindow *settingsWindow_ = nullptr;
 };

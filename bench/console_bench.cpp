@@ -14,7 +14,7 @@
 #include "flood_peer.h"
 #include "loopback_listener.h"
 
-#include "Unit1.h"
+#include "console_window.h"
 #include "application.h"
 #include "client_socket.h"
 #include "form_fonts.h"
@@ -97,12 +97,12 @@ struct Console
 {
     CountingPresenter presenter;
     Application application{&presenter};
-    TForm1 *form = nullptr;
+    ConsoleWindow *form = nullptr;
 
     explicit Console(quint16 port)
     {
         application.createWindows();
-        form = application.Form1;
+        form = application.consoleWindow();
         form->show();
         if (!QTest::qWaitForWindowExposed(form))
             fail("the console window was never shown");
@@ -174,7 +174,7 @@ int roundTrip(quint16 port, int count)
         port = echo->port();
     }
     Console console(port);
-    TForm1 *form = console.form;
+    ConsoleWindow *form = console.form;
     form->pgc1->setCurrentWidget(form->ts1);
     constexpr int WarmUp = 500;
     std::vector<double> samples;
@@ -206,7 +206,7 @@ struct Responsiveness
     double clickPostedAt = -1;
     int ticks = 0;
 
-    explicit Responsiveness(TForm1 *form)
+    explicit Responsiveness(ConsoleWindow *form)
     {
         clock.start();
         ticker.setTimerType(Qt::PreciseTimer);
@@ -225,7 +225,7 @@ struct Responsiveness
         ticker.start();
     }
 
-    void tick(TForm1 *form)
+    void tick(ConsoleWindow *form)
     {
         const double now = nowUs(clock);
         lateness.push_back(std::max(0.0, now - lastTick - 10000.0));
@@ -253,7 +253,7 @@ int ingestProduct(int lines)
 {
     FloodPeer peer;
     Console console(peer.port());
-    TForm1 *form = console.form;
+    ConsoleWindow *form = console.form;
     Responsiveness watch(form);
     const QString last = QString::fromLatin1(FloodPeer::line(lines - 1, FloodLineLength));
     QElapsedTimer clock;

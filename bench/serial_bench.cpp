@@ -4,7 +4,7 @@
 // Usage: vbt-bench-serial product|floor SECONDS
 // Prints "cpu_percent=… sent=… logged=…". The far end is a pseudo-terminal made here, attached
 // as COM200 through the override folder of a private XDG_DATA_HOME.
-#include "Unit3.h"
+#include "settings_window.h"
 #include "application.h"
 #include "com_ports.h"
 #include "message_presenter.h"
@@ -128,7 +128,7 @@ int product(int master, const char *slavePath, double seconds)
     SilentPresenter presenter;
     Application application(&presenter);
     application.createWindows();
-    TForm3 *form = application.Form3;
+    SettingsWindow *form = application.settingsWindow();
     form->show();
     if (!QTest::qWaitForWindowExposed(form))
         return 1;

@@ -1,5 +1,5 @@
 // The About dialog: its fixed texts at their places, its one button, and the keys that close it.
-#include "Unit2.h"
+#include "about_dialog.h"
 #include "bevel.h"
 
 #include <QLabel>
@@ -21,7 +21,7 @@ private slots:
 
 void AboutDialogTest::window()
 {
-    TForm2 dialog;
+    AboutDialog dialog;
     QCOMPARE(dialog.windowTitle(), u"Sobre"_qs);
     QCOMPARE(dialog.size(), QSize(344, 192));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
@@ -56,7 +56,7 @@ void AboutDialogTest::labels()
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
-    TForm2 dialog;
+    AboutDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     auto *label = dialog.findChild<QLabel *>(name);
@@ -69,7 +69,7 @@ void AboutDialogTest::labels()
 
 void AboutDialogTest::onlyTheButtonTakesFocus()
 {
-    TForm2 dialog;
+    AboutDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QList<QWidget *> focusable;
@@ -100,7 +100,7 @@ void AboutDialogTest::keys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, closes);
-    TForm2 dialog;
+    AboutDialog dialog;
     // Twice: the second showing is the same dialog with the same behaviour.
     for (int showing = 0; showing < 2; ++showing) {
         dialog.show();

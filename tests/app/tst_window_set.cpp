@@ -1,8 +1,8 @@
 // The program as a whole: its identity, its three windows, the menu that opens them, and the
 // end of the program when the console window closes.
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "console_window.h"
+#include "about_dialog.h"
+#include "settings_window.h"
 #include "application.h"
 #include "loopback_peer.h"
 #include "recording_presenter.h"
@@ -46,13 +46,13 @@ void WindowSetTest::windowsStartHidden()
     RecordingPresenter presenter;
     Application app(&presenter);
     app.createWindows();
-    QVERIFY(app.Form1 && app.Form2 && app.Form3);
-    QCOMPARE(app.Form1->objectName(), u"Form1"_qs);
-    QCOMPARE(app.Form2->objectName(), u"Form2"_qs);
-    QCOMPARE(app.Form3->objectName(), u"Form3"_qs);
-    QVERIFY(!app.Form1->isVisible() && !app.Form2->isVisible() && !app.Form3->isVisible());
-    QCOMPARE(app.Form2->windowTitle(), u"Sobre"_qs);
-    QCOMPARE(app.Form3->windowTitle(), u"Configurações da Ethernet via USB/Serial"_qs);
+    QVERIFY(app.consoleWindow() && app.aboutDialog() && app.settingsWindow());
+    QCOMPARE(app.consoleWindow()->objectName(), u"Form1"_qs);
+    QCOMPARE(app.aboutDialog()->objectName(), u"Form2"_qs);
+    QCOMPARE(app.settingsWindow()->objectName(), u"Form3"_qs);
+    QVERIFY(!app.consoleWindow()->isVisible() && !app.aboutDialog()->isVisible() && !app.settingsWindow()->isVisible());
+    QCOMPARE(app.aboutDialog()->windowTitle(), u"Sobre"_qs);
+    QCOMPARE(app.settingsWindow()->windowTitle(), u"Configurações da Ethernet via USB/Serial"_qs);
 }
 
 void WindowSetTest::settingsWindowFromTheMenu()
@@ -60,20 +60,20 @@ void WindowSetTest::settingsWindowFromTheMenu()
     RecordingPresenter presenter;
     Application app(&presenter);
     app.createWindows();
-    app.Form1->show();
-    app.Form1->Configurao1->trigger();
-    QVERIFY(app.Form3->isVisible());
-    QVERIFY(app.Form1->isVisible()); // side by side, not modal
+    app.consoleWindow()->show();
+    app.consoleWindow()->Configurao1->trigger();
+    QVERIFY(app.settingsWindow()->isVisible());
+    QVERIFY(app.consoleWindow()->isVisible()); // side by side, not modal
     QVERIFY(!QApplication::activeModalWidget());
-    app.Form1->Configurao1->trigger(); // already shown: the same window, still one
-    QCOMPARE(QApplication::topLevelWidgets().count(app.Form3), 1);
-    app.Form3->close(); // closing only hides it
-    QVERIFY(!app.Form3->isVisible());
-    QVERIFY(app.Form1->isVisible());
-    TForm3 *const before = app.Form3;
-    app.Form1->Configurao1->trigger();
-    QVERIFY(app.Form3->isVisible());
-    QCOMPARE(app.Form3, before);
+    app.consoleWindow()->Configurao1->trigger(); // already shown: the same window, still one
+    QCOMPARE(QApplication::topLevelWidgets().count(app.settingsWindow()), 1);
+    app.settingsWindow()->close(); // closing only hides it
+    QVERIFY(!app.settingsWindow()->isVisible());
+    QVERIFY(app.consoleWindow()->isVisible());
+    SettingsWindow *const before = app.settingsWindow();
+    app.consoleWindow()->Configurao1->trigger();
+    QVERIFY(app.settingsWindow()->isVisible());
+    QCOMPARE(app.settingsWindow(), before);
 }
 
 void WindowSetTest::aboutDialogIsModalWhileRepliesGoOn()
@@ -82,12 +82,12 @@ void WindowSetTest::aboutDialogIsModalWhileRepliesGoOn()
     RecordingPresenter presenter;
     Application app(&presenter);
     app.createWindows();
-    app.Form1->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app.Form1));
-    app.Form1->MaskEdit1->setText(u"127.0.0.1"_qs);
-    app.Form1->MaskEdit2->setText(board.portText());
-    QTest::mouseClick(app.Form1->Button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(app.Form1->ClientSocket1->isConnected(), 5000);
+    app.consoleWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app.consoleWindow()));
+    app.consoleWindow()->MaskEdit1->setText(u"127.0.0.1"_qs);
+    app.consoleWindow()->MaskEdit2->setText(board.portText());
+    QTest::mouseClick(app.consoleWindow()->Button1, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(app.consoleWindow()->ClientSocket1->isConnected(), 5000);
     QVERIFY(board.waitForClient());
 
     bool modal = false;
@@ -95,22 +95,22 @@ void WindowSetTest::aboutDialogIsModalWhileRepliesGoOn()
     bool sent = false;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QApplication::activeModalWidget() != app.Form2)
+        if (QApplication::activeModalWidget() != app.aboutDialog())
             return;
         modal = true;
         if (!sent) {
             board.send("2;1;1;");
             sent = true;
         }
-        if (app.Form1->Memo1->toPlainText() == u"[Rx] 2;1;1;"_qs) {
+        if (app.consoleWindow()->Memo1->toPlainText() == u"[Rx] 2;1;1;"_qs) {
             loggedBehind = true;
-            app.Form2->Button1->click();
+            app.aboutDialog()->Button1->click();
         }
     });
     poll.start(20);
-    QTimer::singleShot(0, app.Form1->Sobre1, &QAction::trigger);
+    QTimer::singleShot(0, app.consoleWindow()->Sobre1, &QAction::trigger);
     QTRY_VERIFY_WITH_TIMEOUT(loggedBehind, 10000);
-    QTRY_VERIFY(!app.Form2->isVisible());
+    QTRY_VERIFY(!app.aboutDialog()->isVisible());
     QVERIFY(modal);
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -129,7 +129,7 @@ void WindowSetTest::closingTheConsoleEndsTheProgram()
     RecordingPresenter presenter;
     auto app = std::make_unique<Application>(&presenter);
     app->createWindows();
-    TForm1 *form = app->Form1;
+    ConsoleWindow *form = app->consoleWindow();
     bool ending = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {

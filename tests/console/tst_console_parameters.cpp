@@ -91,7 +91,7 @@ void ConsoleParametersTest::messageTable()
     QFETCH(int, selection);
     QFETCH(QByteArray, wire);
     Connected c;
-    TForm1 &form = c.fixture.form;
+    ConsoleWindow &form = c.fixture.form;
     if (group)
         c.group(group)->setItemIndex(selection);
     auto *control = form.findChild<QPushButton *>(u"Button%1"_qs.arg(button));
@@ -114,7 +114,7 @@ void ConsoleParametersTest::messageTable()
 void ConsoleParametersTest::commandLine()
 {
     Connected c;
-    TForm1 &form = c.fixture.form;
+    ConsoleWindow &form = c.fixture.form;
     // Sent exactly as typed, blanks and accents included, then a lone CR.
     form.Edit1->setText(u" 2;1; Saída "_qs);
     QTest::mouseClick(form.Button3, Qt::LeftButton);
@@ -218,7 +218,7 @@ void ConsoleParametersTest::replyLandsWhicheverPageShows()
 void ConsoleParametersTest::failedSendIsReportedAndNotLogged()
 {
     Connected c;
-    TForm1 &form = c.fixture.form;
+    ConsoleWindow &form = c.fixture.form;
     c.board.resetConnection();
     // No event loop runs in between, so a send is the first to hear of the reset.
     for (int i = 0; i < 1000 && form.ClientSocket1->isConnected(); ++i)
@@ -239,7 +239,7 @@ void ConsoleParametersTest::blocksGoOnBeingHandledBehindTheFailureReport()
     // The real modal box: while it is open, the next block is still logged and applied.
     BoardPeer board;
     Application app; // shows real boxes
-    TForm1 form(app.guard(), app.presenter());
+    ConsoleWindow form(app.guard(), app.presenter());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.MaskEdit1->setText(u"127.0.0.1"_qs);

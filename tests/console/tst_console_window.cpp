@@ -19,7 +19,7 @@ namespace {
 
 const QString OpenFailed = u"Não foi possível abrir o socket."_qs;
 
-QList<QPushButton *> linkedButtons(const TForm1 &form)
+QList<QPushButton *> linkedButtons(const ConsoleWindow &form)
 {
     QList<QPushButton *> buttons;
     for (int n = 2; n <= 25; ++n)
@@ -27,7 +27,7 @@ QList<QPushButton *> linkedButtons(const TForm1 &form)
     return buttons;
 }
 
-bool inConnectedState(const TForm1 &form)
+bool inConnectedState(const ConsoleWindow &form)
 {
     if (form.Button1->isEnabled())
         return false;
@@ -38,7 +38,7 @@ bool inConnectedState(const TForm1 &form)
     return true;
 }
 
-bool inDisconnectedState(const TForm1 &form)
+bool inDisconnectedState(const ConsoleWindow &form)
 {
     if (!form.Button1->isEnabled())
         return false;

@@ -40,7 +40,7 @@ Step awaitReceived(int count)
 const Step reset{Step::Reset};
 const Step closeOrderly{Step::Close};
 
-QStringList receivedLines(const TForm1 &form)
+QStringList receivedLines(const ConsoleWindow &form)
 {
     QStringList lines;
     for (const QString &line : form.Memo1->toPlainText().split(u'\n')) {
@@ -50,7 +50,7 @@ QStringList receivedLines(const TForm1 &form)
     return lines;
 }
 
-int receivedEntries(const TForm1 &form)
+int receivedEntries(const ConsoleWindow &form)
 {
     return int(form.Memo1->toPlainText().count(TrafficLog::RxPrefix));
 }

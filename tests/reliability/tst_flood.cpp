@@ -34,7 +34,7 @@ QByteArray floodBytes()
 }
 
 // What the log holds from the board, with the "[Rx] " of each block taken off.
-QByteArray loggedBytes(const TForm1 &form, int *blocks)
+QByteArray loggedBytes(const ConsoleWindow &form, int *blocks)
 {
     QByteArray all;
     *blocks = 0;

@@ -1,7 +1,7 @@
 // Failures that come faster than anyone can read them: a board sending something other than its
 // protocol fails one data event after the other. Each report runs a nested event loop; they may
 // nest, but only so deep, and the window keeps taking the board's bytes behind them.
-#include "Unit1.h"
+#include "console_window.h"
 #include "application.h"
 #include "loop_wait.h"
 #include "raw_board.h"
@@ -111,7 +111,7 @@ void ReportFloodTest::consoleKeepsReadingBehindTheReports()
     NestingPresenter presenter;
     Application application(&presenter);
     application.createWindows();
-    TForm1 &form = *application.Form1;
+    ConsoleWindow &form = *application.consoleWindow();
     form.show();
     RawBoard board;
     form.MaskEdit1->setText(u"127.0.0.1"_s);

@@ -2,7 +2,7 @@
 // and a pseudo-terminal board attached as the port it opens.
 #pragma once
 
-#include "Unit3.h"
+#include "settings_window.h"
 #include "event_guard.h"
 #include "pty_board.h"
 #include "recording_presenter.h"
@@ -22,7 +22,7 @@ struct SettingsFixture
     QStringList failures;
     RecordingPresenter presenter;
     EventGuard guard{[this](const QString &message) { failures.append(message); }};
-    std::unique_ptr<TForm3> form = std::make_unique<TForm3>(guard, presenter);
+    std::unique_ptr<SettingsWindow> form = std::make_unique<SettingsWindow>(guard, presenter);
 
     bool show()
     {

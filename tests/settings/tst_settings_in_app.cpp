@@ -1,7 +1,7 @@
 // The settings window within the program: shown from the console's menu, hidden by closing,
 // its port and log carrying on behind it.
-#include "Unit1.h"
-#include "Unit3.h"
+#include "console_window.h"
+#include "settings_window.h"
 #include "application.h"
 #include "pty_board.h"
 #include "recording_presenter.h"
@@ -34,10 +34,10 @@ void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
     {
         Application application(presenter);
         application.createWindows();
-        TForm3 &form = *application.Form3;
+        SettingsWindow &form = *application.settingsWindow();
         QVERIFY(!form.isVisible()); // created hidden
 
-        application.Form1->Configurao1->trigger();
+        application.consoleWindow()->Configurao1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.ComboBox1->setCurrentIndex(102);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -51,14 +51,14 @@ void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
         QVERIFY(board.write("LI172.16.0.9\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(form.MaskEdit1->text(), u"172.16.0.9"_s, 10000);
 
-        application.Form1->Configurao1->trigger();
+        application.consoleWindow()->Configurao1->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.Memo1->toPlainText(), u"[Rx] LI172.16.0.9"_s);
         QCOMPARE(form.MaskEdit4->text(), u"10.9.8.7"_s);
         QVERIFY(form.Button2->isEnabled());
         QVERIFY(!form.Button1->isEnabled());
         // Shown again while already shown: still the one window, with its state.
-        application.Form1->Configurao1->trigger();
+        application.consoleWindow()->Configurao1->trigger();
         QVERIFY(form.isVisible());
         QVERIFY(form.Button2->isEnabled());
         QCOMPARE(board.openCount(), 2);

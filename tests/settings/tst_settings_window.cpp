@@ -47,7 +47,7 @@ QStringList openSet(bool macUnlocked = false)
 
 const Qt::KeyboardModifiers UnlockPair = Qt::ControlModifier | Qt::ShiftModifier;
 
-void gesture(TForm3 &form, Qt::KeyboardModifiers modifiers, QWidget *target = nullptr)
+void gesture(SettingsWindow &form, Qt::KeyboardModifiers modifiers, QWidget *target = nullptr)
 {
     // A point of the panel's bare surface, clear of its label, list and buttons.
     if (!target)
@@ -182,7 +182,7 @@ void TestSettingsWindow::windowFontsAndTabOrder()
 {
     SettingsFixture f;
     QVERIFY(f.show());
-    TForm3 &form = *f.form;
+    SettingsWindow &form = *f.form;
     QCOMPARE(form.windowTitle(), u"Configurações da Ethernet via USB/Serial"_s);
     QCOMPARE(form.size(), QSize(344, 570));
     QCOMPARE(form.minimumSize(), form.maximumSize());

@@ -2,7 +2,7 @@
 // a record of every status text it shows.
 #pragma once
 
-#include "Unit1.h"
+#include "console_window.h"
 #include "application.h"
 #include "recording_presenter.h"
 
@@ -39,6 +39,6 @@ struct ConsoleFixture
 
     RecordingPresenter presenter;
     Application app{&presenter};
-    TForm1 form{app.guard(), app.presenter()};
+    ConsoleWindow form{app.guard(), app.presenter()};
     QSignalSpy statuses{form.StatusBar1, &QStatusBar::messageChanged};
 };

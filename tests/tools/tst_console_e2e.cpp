@@ -36,7 +36,7 @@ struct Console
 
     bool up() { return sim.start() && fixture.connectTo(sim.port()); }
 
-    TForm1 &form() { return fixture.form; }
+    ConsoleWindow &form() { return fixture.form; }
     RadioGroup *group(int n) { return form().findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(n)); }
     int received() { return int(form().Memo1->toPlainText().count(TrafficLog::RxPrefix)); }
     QStringList reports() const { return fixture.presenter.texts(); }

@@ -1,7 +1,7 @@
 // The settings window end to end against the simulated board on its pseudo-terminal COM port:
 // every setting set and queried, version and model, the factory settings, a restart, and what
 // the serial fault switches do to the window.
-#include "Unit3.h"
+#include "settings_window.h"
 #include "application.h"
 #include "boardsim_process.h"
 #include "recording_presenter.h"
@@ -80,7 +80,7 @@ struct SettingsBoard
     BoardSimProcess sim;
     RecordingPresenter presenter;
     Application app{&presenter};
-    TForm3 form{app.guard(), app.presenter()};
+    SettingsWindow form{app.guard(), app.presenter()};
 };
 
 } // namespace

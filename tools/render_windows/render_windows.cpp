@@ -3,9 +3,9 @@
 // and the settings window.
 //
 // Usage: render-windows OUTPUT-FOLDER
-#include "Unit1.h"
-#include "Unit2.h"
-#include "Unit3.h"
+#include "console_window.h"
+#include "about_dialog.h"
+#include "settings_window.h"
 #include "application.h"
 #include "radio_group.h"
 
@@ -48,7 +48,7 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
 }
 
 // The console connected to a board on loopback, on the "Saída 1" page after reading relay 1.
-bool connectAndReadRelay(TForm1 &console, QTcpServer &board)
+bool connectAndReadRelay(ConsoleWindow &console, QTcpServer &board)
 {
     console.MaskEdit1->setText(QStringLiteral("127.0.0.1"));
     console.MaskEdit2->setText(QString::number(board.serverPort()));
@@ -85,15 +85,15 @@ int main(int argc, char *argv[])
     Application application;
     application.createWindows();
 
-    bool ok = save(application.Form1, folder, QStringLiteral("console.png"));
+    bool ok = save(application.consoleWindow(), folder, QStringLiteral("console.png"));
     QTcpServer board;
-    if (!board.listen(QHostAddress::LocalHost, 0) || !connectAndReadRelay(*application.Form1, board)) {
+    if (!board.listen(QHostAddress::LocalHost, 0) || !connectAndReadRelay(*application.consoleWindow(), board)) {
         std::fprintf(stderr, "could not reach the loopback board\n");
         return 1;
     }
-    ok = save(application.Form1, folder, QStringLiteral("console-connected.png")) && ok;
-    ok = save(application.Form2, folder, QStringLiteral("about.png")) && ok;
-    application.Form2->hide();
-    ok = save(application.Form3, folder, QStringLiteral("settings.png")) && ok;
+    ok = save(application.consoleWindow(), folder, QStringLiteral("console-connected.png")) && ok;
+    ok = save(application.aboutDialog(), folder, QStringLiteral("about.png")) && ok;
+    application.aboutDialog()->hide();
+    ok = save(application.settingsWindow(), folder, QStringLiteral("settings.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "Unit1.h"
+#include "console_window.h"
 
 #include "integer_conversion.h"
 
@@ -46,7 +46,7 @@ struct PageRows
 
 } // namespace
 
-TForm1::TForm1(EventGuard &guard, MessagePresenter &presenter)
+ConsoleWindow::ConsoleWindow(EventGuard &guard, MessagePresenter &presenter)
     : QMainWindow(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                                Qt::WindowCloseButtonHint),
@@ -82,7 +82,7 @@ TForm1::TForm1(EventGuard &guard, MessagePresenter &presenter)
     new FramePacing(this);
 }
 
-TForm1::~TForm1()
+ConsoleWindow::~ConsoleWindow()
 {
     // The connection goes quietly: no handler of this window may run while it is torn down.
     ClientSocket1->OnLookup = nullptr;
@@ -96,13 +96,13 @@ TForm1::~TForm1()
     ClientSocket1 = nullptr;
 }
 
-QString TForm1::caption()
+QString ConsoleWindow::caption()
 {
     return QStringLiteral("Revedar U/D Evar-Uzizid p/ Dadur Edozu-DU 4 Ravuro, Version %1, By Velmora")
         .arg(QStringLiteral(VBT_VERSION));
 }
 
-void TForm1::createMenu()
+void ConsoleWindow::createMenu()
 {
     MainMenu1 = menuBar();
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
@@ -118,7 +118,7 @@ void TForm1::createMenu()
     Sobre1->setObjectName(QStringLiteral("Sobre1"));
 }
 
-void TForm1::createAddressPanel(QWidget *client)
+void ConsoleWindow::createAddressPanel(QWidget *client)
 {
     pnl1 = raisedPanel(client, "pnl1", 0, 0, 634, 62);
     lblPortaSerial = label(pnl1, "lblPortaSerial", QStringLiteral("Endereço IP:"), 8, 12, 62, 13);
@@ -129,7 +129,7 @@ void TForm1::createAddressPanel(QWidget *client)
     Button2 = button(pnl1, "Button2", QStringLiteral("Fechar"), 556, 30, 70, 25, false);
 }
 
-void TForm1::createCommandPanel(QWidget *client)
+void ConsoleWindow::createCommandPanel(QWidget *client)
 {
     pnl2 = raisedPanel(client, "pnl2", 0, 62, 634, 264);
     lbl4 = label(pnl2, "lbl4", QStringLiteral("Linha de comando:"), 8, 8, 91, 13);
@@ -145,7 +145,7 @@ void TForm1::createCommandPanel(QWidget *client)
     Button25 = button(pnl2, "Button25", QStringLiteral("Reinicializa a placa"), 8, 233, 618, 25, false);
 }
 
-void TForm1::createPages()
+void ConsoleWindow::createPages()
 {
     const PageRows pages[] = {
         {"ts5", QStringLiteral("Parâmetros"), 52, 53},
@@ -190,7 +190,7 @@ void TForm1::createPages()
     pgc1->setCurrentWidget(ts5);
 }
 
-void TForm1::createLogAndStatus(QWidget *client)
+void ConsoleWindow::createLogAndStatus(QWidget *client)
 {
     Memo1 = place(new TrafficLog(client), "Memo1", 0, 326, 634, 87);
     Memo1->setFont(FormFonts::courierNew());
@@ -201,7 +201,7 @@ void TForm1::createLogAndStatus(QWidget *client)
     StatusBar1->setSizeGripEnabled(false);
 }
 
-void TForm1::setTabOrder()
+void ConsoleWindow::setTabOrder()
 {
     // Window: pnl1, pnl2, Memo1, Button26; each page: as its rows are listed for the keyboard.
     QList<QWidget *> chain = {Button1, Button2, MaskEdit1, MaskEdit2, Edit1, Button3, Button24, Button25, pgc1};
@@ -227,30 +227,30 @@ void TForm1::setTabOrder()
 }
 
 template <typename Sender, typename Signal>
-void TForm1::onEvent(Sender *sender, Signal signal, void (TForm1::*handler)())
+void ConsoleWindow::onEvent(Sender *sender, Signal signal, void (ConsoleWindow::*handler)())
 {
     connect(sender, signal, this, [this, handler] { guard_.run([this, handler] { (this->*handler)(); }); });
 }
 
-void TForm1::wireEvents()
+void ConsoleWindow::wireEvents()
 {
-    using Handler = void (TForm1::*)();
+    using Handler = void (ConsoleWindow::*)();
     const std::pair<QPushButton *, Handler> buttons[] = {
-        {Button1, &TForm1::Button1Click},   {Button2, &TForm1::Button2Click},   {Button3, &TForm1::Button3Click},
-        {Button4, &TForm1::Button4Click},   {Button5, &TForm1::Button5Click},   {Button6, &TForm1::Button6Click},
-        {Button7, &TForm1::Button7Click},   {Button8, &TForm1::Button8Click},   {Button9, &TForm1::Button9Click},
-        {Button10, &TForm1::Button10Click}, {Button11, &TForm1::Button11Click}, {Button12, &TForm1::Button12Click},
-        {Button13, &TForm1::Button13Click}, {Button14, &TForm1::Button14Click}, {Button15, &TForm1::Button15Click},
-        {Button16, &TForm1::Button16Click}, {Button17, &TForm1::Button17Click}, {Button18, &TForm1::Button18Click},
-        {Button19, &TForm1::Button19Click}, {Button20, &TForm1::Button20Click}, {Button21, &TForm1::Button21Click},
-        {Button22, &TForm1::Button22Click}, {Button23, &TForm1::Button23Click}, {Button24, &TForm1::Button24Click},
-        {Button25, &TForm1::Button25Click}, {Button26, &TForm1::Button26Click},
+        {Button1, &ConsoleWindow::Button1Click},   {Button2, &ConsoleWindow::Button2Click},   {Button3, &ConsoleWindow::Button3Click},
+        {Button4, &ConsoleWindow::Button4Click},   {Button5, &ConsoleWindow::Button5Click},   {Button6, &ConsoleWindow::Button6Click},
+        {Button7, &ConsoleWindow::Button7Click},   {Button8, &ConsoleWindow::Button8Click},   {Button9, &ConsoleWindow::Button9Click},
+        {Button10, &ConsoleWindow::Button10Click}, {Button11, &ConsoleWindow::Button11Click}, {Button12, &ConsoleWindow::Button12Click},
+        {Button13, &ConsoleWindow::Button13Click}, {Button14, &ConsoleWindow::Button14Click}, {Button15, &ConsoleWindow::Button15Click},
+        {Button16, &ConsoleWindow::Button16Click}, {Button17, &ConsoleWindow::Button17Click}, {Button18, &ConsoleWindow::Button18Click},
+        {Button19, &ConsoleWindow::Button19Click}, {Button20, &ConsoleWindow::Button20Click}, {Button21, &ConsoleWindow::Button21Click},
+        {Button22, &ConsoleWindow::Button22Click}, {Button23, &ConsoleWindow::Button23Click}, {Button24, &ConsoleWindow::Button24Click},
+        {Button25, &ConsoleWindow::Button25Click}, {Button26, &ConsoleWindow::Button26Click},
     };
     for (const auto &[control, handler] : buttons)
         onEvent(control, &QPushButton::clicked, handler);
-    onEvent(Configurao1, &QAction::triggered, &TForm1::Configurao1Click);
-    onEvent(Sobre1, &QAction::triggered, &TForm1::Sobre1Click);
-    onEvent(Timer1, &QTimer::timeout, &TForm1::Timer1Timer);
+    onEvent(Configurao1, &QAction::triggered, &ConsoleWindow::Configurao1Click);
+    onEvent(Sobre1, &QAction::triggered, &ConsoleWindow::Sobre1Click);
+    onEvent(Timer1, &QTimer::timeout, &ConsoleWindow::Timer1Timer);
     // Leaving the program from its File menu does what closing the window does.
     connect(sair1, &QAction::triggered, this, &QWidget::close);
 
@@ -266,7 +266,7 @@ void TForm1::wireEvents()
     ClientSocket1->OnError = [this](ClientSocket::ErrorEvent event, int code) { ClientSocket1Error(event, code); };
 }
 
-bool TForm1::eventFilter(QObject *watched, QEvent *event)
+bool ConsoleWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
@@ -280,24 +280,24 @@ bool TForm1::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm1::closeEvent(QCloseEvent *event)
+void ConsoleWindow::closeEvent(QCloseEvent *event)
 {
     event->accept();
     if (endProgram_)
         endProgram_();
 }
 
-QString TForm1::statusText() const
+QString ConsoleWindow::statusText() const
 {
     return StatusBar1->currentMessage();
 }
 
-void TForm1::setStatusText(const QString &text)
+void ConsoleWindow::setStatusText(const QString &text)
 {
     StatusBar1->showMessage(text);
 }
 
-void TForm1::applyConnectedState(bool connected)
+void ConsoleWindow::applyConnectedState(bool connected)
 {
     Button1->setEnabled(!connected);
     QPushButton *const linked[] = {Button2,  Button3,  Button4,  Button5,  Button6,  Button7,  Button8,  Button9,
@@ -309,7 +309,7 @@ void TForm1::applyConnectedState(bool connected)
 
 // --- Opening and closing the connection -------------------------------------------------------
 
-void TForm1::Button1Click()
+void ConsoleWindow::Button1Click()
 {
     try {
         const QString host = MaskEdit1->text();
@@ -320,7 +320,7 @@ void TForm1::Button1Click()
     }
 }
 
-void TForm1::Button2Click()
+void ConsoleWindow::Button2Click()
 {
     try {
         ClientSocket1->close();
@@ -329,32 +329,32 @@ void TForm1::Button2Click()
     }
 }
 
-void TForm1::ClientSocket1Lookup()
+void ConsoleWindow::ClientSocket1Lookup()
 {
     // Only runs while an abandoned attempt was still connecting: its dots end with it.
     Timer1->stop();
     setStatusText(QStringLiteral("Socket lookup..."));
 }
 
-void TForm1::ClientSocket1Connecting()
+void ConsoleWindow::ClientSocket1Connecting()
 {
     setStatusText(QStringLiteral("Socket connecting"));
     Timer1->start();
 }
 
-void TForm1::ClientSocket1Connect()
+void ConsoleWindow::ClientSocket1Connect()
 {
     Timer1->stop();
     setStatusText(QStringLiteral("Socket connected..."));
     applyConnectedState(true);
 }
 
-void TForm1::ClientSocket1Write()
+void ConsoleWindow::ClientSocket1Write()
 {
     setStatusText(QStringLiteral("Socket write..."));
 }
 
-void TForm1::ClientSocket1Read()
+void ConsoleWindow::ClientSocket1Read()
 {
     const QString block = ClientSocket1->receiveText();
     setStatusText(QStringLiteral("Socket receive bytes: %1").arg(block.size()));
@@ -362,14 +362,14 @@ void TForm1::ClientSocket1Read()
     handleReply(block);
 }
 
-void TForm1::ClientSocket1Disconnect()
+void ConsoleWindow::ClientSocket1Disconnect()
 {
     Timer1->stop();
     setStatusText(QStringLiteral("Socket disconnected..."));
     applyConnectedState(false);
 }
 
-void TForm1::ClientSocket1Error(ClientSocket::ErrorEvent, int)
+void ConsoleWindow::ClientSocket1Error(ClientSocket::ErrorEvent, int)
 {
     Timer1->stop();
     setStatusText(QStringLiteral("Socket error..."));
@@ -380,7 +380,7 @@ void TForm1::ClientSocket1Error(ClientSocket::ErrorEvent, int)
     // The failure itself goes on from the link to the failure report.
 }
 
-void TForm1::Timer1Timer()
+void ConsoleWindow::Timer1Timer()
 {
     // Restarted after each dot, so the next one comes a full second later.
     Timer1->stop();
@@ -390,19 +390,19 @@ void TForm1::Timer1Timer()
 
 // --- Messages to the board ---------------------------------------------------------------------
 
-void TForm1::sendMessage(const QString &message)
+void ConsoleWindow::sendMessage(const QString &message)
 {
     ClientSocket1->sendText(message + BoardProtocol::MessageEnd);
     // Not reached when the send failed: the log shows only what was handed to the connection.
     Memo1->addLine(TrafficLog::TxPrefix + message);
 }
 
-void TForm1::writeParameter(const RadioGroup *group, int address)
+void ConsoleWindow::writeParameter(const RadioGroup *group, int address)
 {
     sendMessage(BoardProtocol::writeRequest(address, group->itemIndex()));
 }
 
-void TForm1::readParameter(int address)
+void ConsoleWindow::readParameter(int address)
 {
     QString request = BoardProtocol::readRequest(address);
     // The console has always asked the board for its power-on state without the closing ";".
@@ -411,43 +411,43 @@ void TForm1::readParameter(int address)
     sendMessage(request);
 }
 
-void TForm1::Button3Click()
+void ConsoleWindow::Button3Click()
 {
     sendMessage(Edit1->text());
 }
 
-void TForm1::Button4Click() { writeParameter(RadioGroup1, 52); }
-void TForm1::Button5Click() { readParameter(52); }
-void TForm1::Button6Click() { writeParameter(RadioGroup2, 53); }
-void TForm1::Button7Click() { readParameter(53); }
-void TForm1::Button8Click() { writeParameter(RadioGroup3, 1); }
-void TForm1::Button9Click() { readParameter(1); }
-void TForm1::Button10Click() { writeParameter(RadioGroup4, 21); }
-void TForm1::Button11Click() { readParameter(21); }
-void TForm1::Button12Click() { writeParameter(RadioGroup5, 2); }
-void TForm1::Button13Click() { readParameter(2); }
-void TForm1::Button14Click() { writeParameter(RadioGroup6, 22); }
-void TForm1::Button15Click() { readParameter(22); }
-void TForm1::Button16Click() { writeParameter(RadioGroup7, 3); }
-void TForm1::Button17Click() { readParameter(3); }
-void TForm1::Button18Click() { writeParameter(RadioGroup8, 23); }
-void TForm1::Button19Click() { readParameter(23); }
-void TForm1::Button20Click() { writeParameter(RadioGroup9, 4); }
-void TForm1::Button21Click() { readParameter(4); }
-void TForm1::Button22Click() { writeParameter(RadioGroup10, 24); }
-void TForm1::Button23Click() { readParameter(24); }
+void ConsoleWindow::Button4Click() { writeParameter(RadioGroup1, 52); }
+void ConsoleWindow::Button5Click() { readParameter(52); }
+void ConsoleWindow::Button6Click() { writeParameter(RadioGroup2, 53); }
+void ConsoleWindow::Button7Click() { readParameter(53); }
+void ConsoleWindow::Button8Click() { writeParameter(RadioGroup3, 1); }
+void ConsoleWindow::Button9Click() { readParameter(1); }
+void ConsoleWindow::Button10Click() { writeParameter(RadioGroup4, 21); }
+void ConsoleWindow::Button11Click() { readParameter(21); }
+void ConsoleWindow::Button12Click() { writeParameter(RadioGroup5, 2); }
+void ConsoleWindow::Button13Click() { readParameter(2); }
+void ConsoleWindow::Button14Click() { writeParameter(RadioGroup6, 22); }
+void ConsoleWindow::Button15Click() { readParameter(22); }
+void ConsoleWindow::Button16Click() { writeParameter(RadioGroup7, 3); }
+void ConsoleWindow::Button17Click() { readParameter(3); }
+void ConsoleWindow::Button18Click() { writeParameter(RadioGroup8, 23); }
+void ConsoleWindow::Button19Click() { readParameter(23); }
+void ConsoleWindow::Button20Click() { writeParameter(RadioGroup9, 4); }
+void ConsoleWindow::Button21Click() { readParameter(4); }
+void ConsoleWindow::Button22Click() { writeParameter(RadioGroup10, 24); }
+void ConsoleWindow::Button23Click() { readParameter(24); }
 
-void TForm1::Button24Click()
+void ConsoleWindow::Button24Click()
 {
     sendMessage(BoardProtocol::restoreFactoryParameters());
 }
 
-void TForm1::Button25Click()
+void ConsoleWindow::Button25Click()
 {
     sendMessage(BoardProtocol::restartBoard());
 }
 
-void TForm1::Edit1KeyPress(QChar key)
+void ConsoleWindow::Edit1KeyPress(QChar key)
 {
     // Enter sends the command line even while its button is disabled.
     if (key == u'\r')
@@ -456,7 +456,7 @@ void TForm1::Edit1KeyPress(QChar key)
 
 // --- Replies from the board --------------------------------------------------------------------
 
-RadioGroup *TForm1::groupForAddress(int address) const
+RadioGroup *ConsoleWindow::groupForAddress(int address) const
 {
     for (const auto &[groupAddress, group] : groups_) {
         if (groupAddress == address)
@@ -465,7 +465,7 @@ RadioGroup *TForm1::groupForAddress(int address) const
     return nullptr;
 }
 
-void TForm1::handleReply(const QString &block)
+void ConsoleWindow::handleReply(const QString &block)
 {
     const auto reply = BoardProtocol::readReply(block);
     if (!reply)
@@ -480,17 +480,17 @@ void TForm1::handleReply(const QString &block)
 
 // --- Log, menu ---------------------------------------------------------------------------------
 
-void TForm1::Button26Click()
+void ConsoleWindow::Button26Click()
 {
     Memo1->clear();
 }
 
-void TForm1::Memo1DblClick()
+void ConsoleWindow::Memo1DblClick()
 {
     Memo1->clear();
 }
 
-void TForm1::Configurao1Click()
+void ConsoleWindow::Configurao1Click()
 {
     if (!settingsWindow_)
         return;
@@ -499,7 +499,7 @@ void TForm1::Configurao1Click()
     settingsWindow_->activateWindow();
 }
 
-void TForm1::Sobre1Click()
+void ConsoleWindow::Sobre1Click()
 {
     if (aboutDialog_)
         aboutDialog_->exec();

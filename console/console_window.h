@@ -26,13 +26,13 @@ class QTimer;
 class RadioGroup;
 class TrafficLog;
 
-class TForm1 : public QMainWindow
+class ConsoleWindow : public QMainWindow
 {
     Q_OBJECT
 
 public:
-    TForm1(EventGuard &guard, MessagePresenter &presenter);
-    ~TForm1() override;
+    ConsoleWindow(EventGuard &guard, MessagePresenter &presenter);
+    ~ConsoleWindow() override;
 
     static QString caption();
 
@@ -140,7 +140,7 @@ private:
     void setTabOrder();
     void wireEvents();
     template <typename Sender, typename Signal>
-    void onEvent(Sender *sender, Signal signal, void (TForm1::*handler)());
+    void onEvent(Sender *sender, Signal signal, void (ConsoleWindow::*handler)());
 
     void applyConnectedState(bool connected);
     void setStatusText(const QString &text);

@@ -23,13 +23,13 @@ class SerialLink;
 class SurfacePanel;
 class TrafficLog;
 
-class TForm3 : public QWidget
+class SettingsWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    TForm3(EventGuard &guard, MessagePresenter &presenter);
-    ~TForm3() override;
+    SettingsWindow(EventGuard &guard, MessagePresenter &presenter);
+    ~SettingsWindow() override;
 
     static QString caption();
 

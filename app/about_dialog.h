@@ -7,12 +7,12 @@ class Bevel;
 class QLabel;
 class QPushButton;
 
-class TForm2 : public QDialog
+class AboutDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TForm2();
+    AboutDialog();
 
     static inline const QString CopyrightLine = QStringLiteral("Copyright © 2026 Velmora");
     static inline const QString WebAddress = QStringLiteral("www.velmora.example");

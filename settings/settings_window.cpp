@@ -1,4 +1,4 @@
-#include "Unit3.h"
+#include "settings_window.h"
 
 #include "com_ports.h"
 #include "error_box.h"
@@ -60,7 +60,7 @@ QString withoutLineEnd(const QString &line)
 
 } // namespace
 
-TForm3::TForm3(EventGuard &guard, MessagePresenter &presenter)
+SettingsWindow::SettingsWindow(EventGuard &guard, MessagePresenter &presenter)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint),
@@ -85,7 +85,7 @@ TForm3::TForm3(EventGuard &guard, MessagePresenter &presenter)
     new FramePacing(this);
 }
 
-TForm3::~TForm3()
+SettingsWindow::~SettingsWindow()
 {
     // The port goes quietly: no handler of this window may run while it is torn down.
     VaComm1->OnOpen = nullptr;
@@ -95,12 +95,12 @@ TForm3::~TForm3()
     VaComm1 = nullptr;
 }
 
-QString TForm3::caption()
+QString SettingsWindow::caption()
 {
     return QStringLiteral("Configurações da Ethernet via USB/Serial");
 }
 
-void TForm3::createPortPanel()
+void SettingsWindow::createPortPanel()
 {
     Panel1 = place(new SurfacePanel(this), "Panel1", 0, 0, 344, 62);
     Label1 = label(Panel1, "Label1", QStringLiteral("USB/Serial Port:"), 7, 7, 76, 13);
@@ -113,7 +113,7 @@ void TForm3::createPortPanel()
     Button2 = button(Panel1, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
 }
 
-void TForm3::createSettingsPanel()
+void SettingsWindow::createSettingsPanel()
 {
     Panel2 = raisedPanel(this, "Panel2", 0, 62, 344, 408);
     QWidget *p = Panel2;
@@ -164,7 +164,7 @@ void TForm3::createSettingsPanel()
     Button19 = button(p, "Button19", QStringLiteral("Reinicializa a placa"), 7, 376, 331, 25, false);
 }
 
-void TForm3::createLogPanel()
+void SettingsWindow::createLogPanel()
 {
     Panel3 = raisedPanel(this, "Panel3", 0, 470, 344, 80);
     Memo1 = place(new TrafficLog(Panel3), "Memo1", 1, 1, 342, 78);
@@ -174,7 +174,7 @@ void TForm3::createLogPanel()
     StatusBar1->setSizeGripEnabled(false);
 }
 
-void TForm3::setTabOrder()
+void SettingsWindow::setTabOrder()
 {
     // Panel by panel, each in its own order.
     const QList<QWidget *> portPanel = {ComboBox1, Button1, Button2};
@@ -189,20 +189,20 @@ void TForm3::setTabOrder()
         QWidget::setTabOrder(chain[i], chain[i + 1]);
 }
 
-void TForm3::wireEvents()
+void SettingsWindow::wireEvents()
 {
-    using Handler = void (TForm3::*)();
+    using Handler = void (SettingsWindow::*)();
     const std::pair<QPushButton *, Handler> buttons[] = {
-        {Button1, &TForm3::Button1Click},   {Button2, &TForm3::Button2Click},
-        {Button3, &TForm3::Button3Click},   {Button4, &TForm3::Button4Click},
-        {Button5, &TForm3::Button5Click},   {Button6, &TForm3::Button6Click},
-        {Button7, &TForm3::Button7Click},   {Button8, &TForm3::Button8Click},
-        {Button9, &TForm3::Button9Click},   {Button10, &TForm3::Button10Click},
-        {Button11, &TForm3::Button11Click}, {Button12, &TForm3::Button12Click},
-        {Button13, &TForm3::Button13Click}, {Button14, &TForm3::Button14Click},
-        {Button15, &TForm3::Button15Click}, {Button16, &TForm3::Button16Click},
-        {Button17, &TForm3::Button17Click}, {Button18, &TForm3::Button18Click},
-        {Button19, &TForm3::Button19Click}, {Button20, &TForm3::Button20Click},
+        {Button1, &SettingsWindow::Button1Click},   {Button2, &SettingsWindow::Button2Click},
+        {Button3, &SettingsWindow::Button3Click},   {Button4, &SettingsWindow::Button4Click},
+        {Button5, &SettingsWindow::Button5Click},   {Button6, &SettingsWindow::Button6Click},
+        {Button7, &SettingsWindow::Button7Click},   {Button8, &SettingsWindow::Button8Click},
+        {Button9, &SettingsWindow::Button9Click},   {Button10, &SettingsWindow::Button10Click},
+        {Button11, &SettingsWindow::Button11Click}, {Button12, &SettingsWindow::Button12Click},
+        {Button13, &SettingsWindow::Button13Click}, {Button14, &SettingsWindow::Button14Click},
+        {Button15, &SettingsWindow::Button15Click}, {Button16, &SettingsWindow::Button16Click},
+        {Button17, &SettingsWindow::Button17Click}, {Button18, &SettingsWindow::Button18Click},
+        {Button19, &SettingsWindow::Button19Click}, {Button20, &SettingsWindow::Button20Click},
     };
     for (const auto &[control, member] : buttons) {
         const Handler handler = member; // a structured binding cannot be captured before clang 16
@@ -225,7 +225,7 @@ void TForm3::wireEvents()
     VaComm1->OnRxFlag = [this] { VaComm1RxFlag(); };
 }
 
-void TForm3::FormCreate()
+void SettingsWindow::FormCreate()
 {
     ComboBox1->clear();
     for (int n = 1; n <= PortCount; ++n) {
@@ -235,7 +235,7 @@ void TForm3::FormCreate()
     ComboBox1->setCurrentIndex(0);
 }
 
-bool TForm3::KeyIsDown(int Key) const
+bool SettingsWindow::KeyIsDown(int Key) const
 {
     // The state that came with the event being handled, as it was when the event was generated;
     // outside one, the state as of the last input event the application has taken up.
@@ -255,7 +255,7 @@ bool TForm3::KeyIsDown(int Key) const
 
 // --- Port states --------------------------------------------------------------------------------
 
-void TForm3::applyPortOpenState()
+void SettingsWindow::applyPortOpenState()
 {
     Button1->setEnabled(false);
     QPushButton *const linked[] = {Button2,  Button3,  Button4,  Button5,  Button6,  Button7,
@@ -265,7 +265,7 @@ void TForm3::applyPortOpenState()
         control->setEnabled(true);
 }
 
-void TForm3::applyPortClosedState()
+void SettingsWindow::applyPortClosedState()
 {
     Button1->setEnabled(true);
     QPushButton *const linked[] = {Button2,  Button3,  Button4,  Button5,  Button6,  Button7,
@@ -276,7 +276,7 @@ void TForm3::applyPortClosedState()
     setMacEditing(false);
 }
 
-void TForm3::setMacEditing(bool enabled)
+void SettingsWindow::setMacEditing(bool enabled)
 {
     Label8->setEnabled(enabled);
     MaskEdit6->setEnabled(enabled);
@@ -285,7 +285,7 @@ void TForm3::setMacEditing(bool enabled)
 
 // --- The serial port ----------------------------------------------------------------------------
 
-int TForm3::selectedPortNumber() const
+int SettingsWindow::selectedPortNumber() const
 {
     int position = ComboBox1->currentIndex();
     // Typed text counts only when it names an entry; anything else selects none of them.
@@ -294,7 +294,7 @@ int TForm3::selectedPortNumber() const
     return position + 1;
 }
 
-void TForm3::Button1Click()
+void SettingsWindow::Button1Click()
 {
     try {
         VaComm1->open(selectedPortNumber());
@@ -303,7 +303,7 @@ void TForm3::Button1Click()
     }
 }
 
-void TForm3::Button2Click()
+void SettingsWindow::Button2Click()
 {
     try {
         VaComm1->close();
@@ -312,17 +312,17 @@ void TForm3::Button2Click()
     }
 }
 
-void TForm3::VaComm1Open()
+void SettingsWindow::VaComm1Open()
 {
     applyPortOpenState();
 }
 
-void TForm3::VaComm1Close()
+void SettingsWindow::VaComm1Close()
 {
     applyPortClosedState();
 }
 
-void TForm3::VaComm1RxFlag()
+void SettingsWindow::VaComm1RxFlag()
 {
     const QStringList lines = LineFraming::replyLines(fromWireText(VaComm1->readCompleteLines()));
     if (lines.isEmpty())
@@ -338,13 +338,13 @@ void TForm3::VaComm1RxFlag()
 
 // --- Commands to the board ----------------------------------------------------------------------
 
-QLineEdit *TForm3::settingsField(int number) const
+QLineEdit *SettingsWindow::settingsField(int number) const
 {
     QLineEdit *const fields[] = {MaskEdit1, MaskEdit2, MaskEdit3, MaskEdit4, MaskEdit5, MaskEdit6};
     return number >= 1 && number <= 6 ? fields[number - 1] : nullptr;
 }
 
-void TForm3::handleReplyLine(const QString &line)
+void SettingsWindow::handleReplyLine(const QString &line)
 {
     const auto update = Protocol::fieldUpdateFor(line);
     if (!update)
@@ -353,96 +353,96 @@ void TForm3::handleReplyLine(const QString &line)
     settingsField(update->field)->setText(update->value);
 }
 
-void TForm3::sendCommand(const QString &command)
+void SettingsWindow::sendCommand(const QString &command)
 {
     // Logged before the send, so a failing send still shows what was attempted.
     Memo1->addLine(TrafficLog::TxPrefix + command);
     VaComm1->send(toWireText(command + Protocol::LineEnd));
 }
 
-void TForm3::Button3Click()
+void SettingsWindow::Button3Click()
 {
     sendCommand(Edit1->text());
 }
 
-void TForm3::Button4Click()
+void SettingsWindow::Button4Click()
 {
     sendCommand(Protocol::setCommand(Protocol::LocalIp, MaskEdit1->text()));
 }
-void TForm3::Button5Click()
+void SettingsWindow::Button5Click()
 {
     sendCommand(Protocol::LocalIp);
 }
-void TForm3::Button6Click()
+void SettingsWindow::Button6Click()
 {
     sendCommand(Protocol::setCommand(Protocol::LocalPort, MaskEdit2->text()));
 }
-void TForm3::Button7Click()
+void SettingsWindow::Button7Click()
 {
     sendCommand(Protocol::LocalPort);
 }
-void TForm3::Button8Click()
+void SettingsWindow::Button8Click()
 {
     sendCommand(Protocol::setCommand(Protocol::SubnetMask, MaskEdit3->text()));
 }
-void TForm3::Button9Click()
+void SettingsWindow::Button9Click()
 {
     sendCommand(Protocol::SubnetMask);
 }
-void TForm3::Button10Click()
+void SettingsWindow::Button10Click()
 {
     sendCommand(Protocol::setCommand(Protocol::Gateway, MaskEdit4->text()));
 }
-void TForm3::Button11Click()
+void SettingsWindow::Button11Click()
 {
     sendCommand(Protocol::Gateway);
 }
-void TForm3::Button12Click()
+void SettingsWindow::Button12Click()
 {
     sendCommand(Protocol::setCommand(Protocol::DnsServer, MaskEdit5->text()));
 }
-void TForm3::Button13Click()
+void SettingsWindow::Button13Click()
 {
     sendCommand(Protocol::DnsServer);
 }
-void TForm3::Button14Click()
+void SettingsWindow::Button14Click()
 {
     sendCommand(Protocol::setCommand(Protocol::MacAddress, MaskEdit6->text()));
 }
-void TForm3::Button15Click()
+void SettingsWindow::Button15Click()
 {
     sendCommand(Protocol::MacAddress);
 }
-void TForm3::Button16Click()
+void SettingsWindow::Button16Click()
 {
     sendCommand(Protocol::FirmwareVersion);
 }
-void TForm3::Button17Click()
+void SettingsWindow::Button17Click()
 {
     sendCommand(Protocol::BoardModel);
 }
-void TForm3::Button18Click()
+void SettingsWindow::Button18Click()
 {
     sendCommand(Protocol::FactoryReset);
 }
-void TForm3::Button19Click()
+void SettingsWindow::Button19Click()
 {
     sendCommand(Protocol::Restart);
 }
 
 // --- Log and gesture ----------------------------------------------------------------------------
 
-void TForm3::Button20Click()
+void SettingsWindow::Button20Click()
 {
     Memo1->clear();
 }
 
-void TForm3::Memo1DblClick()
+void SettingsWindow::Memo1DblClick()
 {
     Memo1->clear();
 }
 
-void TForm3::Panel1DblClick()
+void SettingsWindow::Panel1DblClick()
 {
     if (!KeyIsDown(UnlockFirstKey))
         return;

@@ -1,4 +1,4 @@
-#include "Unit2.h"
+#include "about_dialog.h"
 
 #include "app_icon.h"
 #include "bevel.h"
@@ -26,7 +26,7 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QString &text, int
 
 } // namespace
 
-TForm2::TForm2()
+AboutDialog::AboutDialog()
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                            Qt::MSWindowsFixedSizeDialogHint)
 {
@@ -51,16 +51,16 @@ TForm2::TForm2()
     Button1 = button(this, "Button1", QStringLiteral("&Fechar"), 136, 159, 75, 25, true);
     // The only control that takes the focus, and the one Enter presses.
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TForm2::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, &AboutDialog::Button1Click);
     centreOnScreen(this);
 }
 
-void TForm2::Button1Click()
+void AboutDialog::Button1Click()
 {
     accept();
 }
 
-void TForm2::keyPressEvent(QKeyEvent *event)
+void AboutDialog::keyPressEvent(QKeyEvent *event)
 {
     // No button cancels this dialog, so Esc leaves it open.
     if (event->key() == Qt::Key_Escape) {
