@@ -1,0 +1,35 @@
+# What Debian expects beside the programs: the copyright file, the changelog, a manual page
+# for each program and lintian's overrides. The changelog and the manual pages are compressed
+# with gzip -9n (maximum compression, no name or time stamp, so the package builds the same
+# twice).
+find_program(VBT_GZIP gzip REQUIRED)
+
+set(VBT_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/velmora-board-tool)
+set(VBT_DOCS_DIR ${CMAKE_CURRENT_BINARY_DIR}/docs)
+
+# Copies or configures the file into the build's docs folder, gzips it there, and names the
+# result in the variable out.
+function(vbt_gzipped_doc source name out)
+  if(source MATCHES "\\.in$")
+    configure_file(${source} ${VBT_DOCS_DIR}/${name} @ONLY)
+  else()
+    configure_file(${source} ${VBT_DOCS_DIR}/${name} COPYONLY)
+  endif()
+  add_custom_command(
+    OUTPUT ${VBT_DOCS_DIR}/${name}.gz
+    COMMAND ${VBT_GZIP} -9nkf ${name}
+    DEPENDS ${VBT_DOCS_DIR}/${name}
+    WORKING_DIRECTORY ${VBT_DOCS_DIR}
+    VERBATIM)
+  set(${out} ${VBT_DOCS_DIR}/${name}.gz PARENT_SCOPE)
+endfunction()
+
+vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog changelog changelog_gz)
+vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/${VBT_TITLE}.1.in ${VBT_TITLE}.1 tool_man_gz)
+vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardsim.1.in velmora-boardsim.1 sim_man_gz)
+add_custom_target(vbt_debian_docs ALL DEPENDS ${changelog_gz} ${tool_man_gz} ${sim_man_gz})
+
+install(FILES debian/copyright ${changelog_gz} DESTINATION ${VBT_DOC_DIR})
+install(FILES ${tool_man_gz} ${sim_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME velmora-board-tool)
