@@ -2,12 +2,10 @@
 # protection, read-only relocations bound at start-up, and glibc's checked string and memory
 # functions. ELF targets only: the linker options mean nothing to a PE file, and mingw's stack
 # protector and fortify need libssp, which the Windows build does not ship.
-include(CheckPIESupported)
-
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
-check_pie_supported(LANGUAGES CXX)
-
 if(UNIX AND NOT APPLE)
+  include(CheckPIESupported)
+  check_pie_supported(LANGUAGES CXX)
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
   add_compile_options(-fstack-protector-strong)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
   # Fortify only works when the compiler optimises (glibc warns otherwise, an error under
