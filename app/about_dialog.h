@@ -3,8 +3,6 @@
 
 #include <QDialog>
 
-class Bevel;
-class QLabel;
 class QPushButton;
 
 class AboutDialog : public QDialog
@@ -17,18 +15,11 @@ public:
     static inline const QString CopyrightLine = QStringLiteral("Copyright © 2026 Velmora");
     static inline const QString WebAddress = QStringLiteral("www.velmora.example");
 
-    QLabel *Label1;
-    QLabel *Label2;
-    QLabel *Label7;
-    QLabel *Label3;
-    QLabel *Label4;
-    QLabel *Label5;
-    QLabel *Label6;
-    Bevel *Bevel2;
-    QPushButton *Button1;
-
-    void Button1Click();
-
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void createLabels();
+
+    QPushButton *closeButton_;
 };

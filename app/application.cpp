@@ -1,19 +1,20 @@
 #include "application.h"
 
-#include "console_window.h"
 #include "about_dialog.h"
-#include "settings_window.h"
 #include "app_icon.h"
+#include "app_identity.h"
+#include "console_window.h"
 #include "form_fonts.h"
+#include "settings_window.h"
 
 #include <QApplication>
 
 void initialiseApplication(QApplication &application)
 {
     // The desktop names and groups the program by this title, not by the console's caption.
-    QApplication::setApplicationName(QStringLiteral(VBT_TITLE));
-    QApplication::setApplicationVersion(QStringLiteral(VBT_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral(VBT_TITLE));
+    QApplication::setApplicationName(AppIdentity::title());
+    QApplication::setApplicationVersion(AppIdentity::version());
+    QGuiApplication::setDesktopFileName(AppIdentity::title());
     QApplication::setWindowIcon(applicationIcon());
     // Closing the console ends the program even while the settings window is shown.
     application.setQuitOnLastWindowClosed(false);
@@ -22,8 +23,8 @@ void initialiseApplication(QApplication &application)
 
 Application::Application(MessagePresenter *presenter)
     : ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
-      presenter_(presenter ? presenter : ownPresenter_.get()), context_(std::make_unique<QObject>()),
-      errorHandler_(*presenter_, context_.get()),
+      presenter_(presenter ? presenter : ownPresenter_.get()),
+      context_(std::make_unique<QObject>()), errorHandler_(*presenter_, context_.get()),
       guard_([this](const QString &message) { errorHandler_.handle(message); })
 {
 }

@@ -1,5 +1,7 @@
 #include "default_error_handler.h"
 
+#include "app_identity.h"
+
 #include <QMetaObject>
 
 QString withFullStop(const QString &message)
@@ -16,7 +18,7 @@ DefaultErrorHandler::DefaultErrorHandler(MessagePresenter &presenter, QObject *c
 
 QString DefaultErrorHandler::caption()
 {
-    return QStringLiteral(VBT_TITLE);
+    return AppIdentity::title();
 }
 
 void DefaultErrorHandler::handle(const QString &message)

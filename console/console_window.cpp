@@ -3,6 +3,7 @@
 #include "integer_conversion.h"
 
 #include "app_icon.h"
+#include "app_identity.h"
 #include "bevel.h"
 #include "board_protocol.h"
 #include "error_box.h"
@@ -99,7 +100,7 @@ ConsoleWindow::~ConsoleWindow()
 QString ConsoleWindow::caption()
 {
     return QStringLiteral("Revedar U/D Evar-Uzizid p/ Dadur Edozu-DU 4 Ravuro, Version %1, By Velmora")
-        .arg(QStringLiteral(VBT_VERSION));
+        .arg(AppIdentity::version());
 }
 
 void ConsoleWindow::createMenu()

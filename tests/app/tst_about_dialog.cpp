@@ -6,6 +6,15 @@
 #include <QPushButton>
 #include <QTest>
 
+namespace {
+
+QPushButton *closeButton(const AboutDialog &dialog)
+{
+    return dialog.findChild<QPushButton *>(u"Button1"_qs);
+}
+
+} // namespace
+
 class AboutDialogTest : public QObject
 {
     Q_OBJECT
@@ -25,15 +34,19 @@ void AboutDialogTest::window()
     QCOMPARE(dialog.windowTitle(), u"Sobre"_qs);
     QCOMPARE(dialog.size(), QSize(344, 192));
     QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
-    QVERIFY(!(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+    QVERIFY(
+        !(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     QCOMPARE(dialog.font().family(), u"Tahoma"_qs);
     QCOMPARE(dialog.font().pixelSize(), 11);
     QVERIFY(!dialog.windowIcon().isNull());
-    QCOMPARE(dialog.Bevel2->geometry(), QRect(9, 143, 327, 10));
-    QCOMPARE(dialog.Bevel2->edge(), Bevel::Edge::Bottom);
-    QCOMPARE(dialog.Button1->geometry(), QRect(136, 159, 75, 25));
-    QCOMPARE(dialog.Button1->text(), u"&Fechar"_qs);
+    const auto *bevel = dialog.findChild<Bevel *>(u"Bevel2"_qs);
+    QVERIFY(bevel);
+    QCOMPARE(bevel->geometry(), QRect(9, 143, 327, 10));
+    QCOMPARE(bevel->edge(), Bevel::Edge::Bottom);
+    QVERIFY(closeButton(dialog));
+    QCOMPARE(closeButton(dialog)->geometry(), QRect(136, 159, 75, 25));
+    QCOMPARE(closeButton(dialog)->text(), u"&Fechar"_qs);
 }
 
 void AboutDialogTest::labels_data()
@@ -43,11 +56,15 @@ void AboutDialogTest::labels_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("Label1") << u"Label1"_qs << QRect(8, 16, 325, 16)
                             << u"Arquivo programa destinado a configuração e testes"_qs;
-    QTest::newRow("Label2") << u"Label2"_qs << QRect(11, 30, 325, 13) << u"da Placa Eletrônica 4 Saídas à Relés"_qs;
-    QTest::newRow("Label7") << u"Label7"_qs << QRect(11, 44, 325, 13) << u"disposta com Interface Ethernet TCP/IP"_qs;
+    QTest::newRow("Label2") << u"Label2"_qs << QRect(11, 30, 325, 13)
+                            << u"da Placa Eletrônica 4 Saídas à Relés"_qs;
+    QTest::newRow("Label7") << u"Label7"_qs << QRect(11, 44, 325, 13)
+                            << u"disposta com Interface Ethernet TCP/IP"_qs;
     QTest::newRow("Label3") << u"Label3"_qs << QRect(8, 72, 325, 13) << u"Versão 1.0.0.0"_qs;
-    QTest::newRow("Label4") << u"Label4"_qs << QRect(8, 91, 325, 13) << u"Copyright © 2026 Velmora"_qs;
-    QTest::newRow("Label5") << u"Label5"_qs << QRect(11, 105, 325, 13) << u"Viraved Ovezadorovur u Revuzovo"_qs;
+    QTest::newRow("Label4") << u"Label4"_qs << QRect(8, 91, 325, 13)
+                            << u"Copyright © 2026 Velmora"_qs;
+    QTest::newRow("Label5") << u"Label5"_qs << QRect(11, 105, 325, 13)
+                            << u"Viraved Ovezadorovur u Revuzovo"_qs;
     QTest::newRow("Label6") << u"Label6"_qs << QRect(11, 119, 325, 13) << u"www.velmora.example"_qs;
 }
 
@@ -77,8 +94,8 @@ void AboutDialogTest::onlyTheButtonTakesFocus()
         if (child->focusPolicy() != Qt::NoFocus)
             focusable << child;
     }
-    QCOMPARE(focusable, QList<QWidget *>{dialog.Button1});
-    QTRY_COMPARE(dialog.focusWidget(), dialog.Button1);
+    QCOMPARE(focusable, QList<QWidget *>{closeButton(dialog)});
+    QTRY_COMPARE(dialog.focusWidget(), closeButton(dialog));
 }
 
 void AboutDialogTest::keys_data()
@@ -105,15 +122,15 @@ void AboutDialogTest::keys()
     for (int showing = 0; showing < 2; ++showing) {
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QTRY_COMPARE(dialog.focusWidget(), dialog.Button1);
-        QTest::keyClick(dialog.Button1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(dialog.focusWidget(), closeButton(dialog));
+        QTest::keyClick(closeButton(dialog), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         if (closes) {
             QTRY_VERIFY(!dialog.isVisible());
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
         } else {
             QTest::qWait(50);
             QVERIFY(dialog.isVisible());
-            dialog.Button1->click();
+            closeButton(dialog)->click();
             QVERIFY(!dialog.isVisible());
         }
         QCOMPARE(dialog.findChild<QLabel *>(u"Label3"_qs)->text(), u"Versão 1.0.0.0"_qs);

@@ -104,7 +104,7 @@ void WindowSetTest::aboutDialogIsModalWhileRepliesGoOn()
         }
         if (app.consoleWindow()->Memo1->toPlainText() == u"[Rx] 2;1;1;"_qs) {
             loggedBehind = true;
-            app.aboutDialog()->Button1->click();
+            app.aboutDialog()->findChild<QPushButton *>(u"Button1"_qs)->click();
         }
     });
     poll.start(20);

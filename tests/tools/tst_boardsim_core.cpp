@@ -3,10 +3,12 @@
 #include "board_messages.h"
 #include "fault_plan.h"
 #include "message_splitter.h"
+#include "network_settings_protocol.h"
 #include "options.h"
 #include "parameter_store.h"
 #include "settings_lines.h"
 #include "sim_log.h"
+#include "wire_text.h"
 
 #include <QTest>
 
@@ -22,6 +24,7 @@ class BoardSimCoreTest : public QObject
 private slots:
     void boardMessages_data();
     void boardMessages();
+    void followsTheProtocolTables();
     void companionNamesAnotherParameter_data();
     void companionNamesAnotherParameter();
     void powerOn_data();
@@ -95,6 +98,29 @@ void BoardSimCoreTest::boardMessages()
     QCOMPARE(answer.restart, restart);
 }
 
+void BoardSimCoreTest::followsTheProtocolTables()
+{
+    // Every parameter of the protocol's table, and no other, is there at its factory value and
+    // takes exactly its items' values; every setting answers with its default.
+    ParameterStore parameters;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters()) {
+        const QByteArray read = "2;" + QByteArray::number(parameter.address) + ';';
+        QCOMPARE(answerBoardMessage(parameters, read).toSender.join(),
+                 parameterReply(parameter.address, parameter.factoryValue));
+        QVERIFY(parameters.set(parameter.address, int(parameter.items.size() - 1)));
+        QVERIFY(!parameters.set(parameter.address, int(parameter.items.size())));
+    }
+    QCOMPARE(boardOrder().size(), qsizetype(BoardProtocol::parameters().size()));
+    QVERIFY(!parameters.value(5));
+    SettingsStore settings;
+    for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings()) {
+        QCOMPARE(answerSettingsLine(settings, toWireText(setting.code)).lines.join(),
+                 toWireText(setting.code + setting.defaultText) + "\r\n");
+    }
+    for (const NetworkSettingsProtocol::Command &command : NetworkSettingsProtocol::commands())
+        QVERIFY(!answerSettingsLine(settings, toWireText(command.code)).lines.isEmpty());
+}
+
 void BoardSimCoreTest::companionNamesAnotherParameter_data()
 {
     QTest::addColumn<QByteArray>("message");
@@ -129,7 +155,7 @@ void BoardSimCoreTest::powerOn()
     QFETCH(QList<int>, relays);
     QFETCH(QList<int>, changed);
     ParameterStore store;
-    QVERIFY(store.set(PowerOnAddress, state));
+    QVERIFY(store.set(BoardProtocol::PowerOnStateAddress, state));
     QVERIFY(store.set(1, 1));
     QVERIFY(store.set(3, 1));
     QCOMPARE(store.powerOn(), changed);

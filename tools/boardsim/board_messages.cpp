@@ -48,12 +48,12 @@ QByteArray replyFor(const ParameterStore &store, int address)
 // The parameter after this one in the board's list, so a doubled answer names a different group.
 QByteArray companionOf(const ParameterStore &store, int address)
 {
-    const auto definitions = parameterDefinitions();
-    for (std::size_t i = 0; i < definitions.size(); ++i) {
-        if (definitions[i].address == address)
-            return replyFor(store, definitions[(i + 1) % definitions.size()].address);
+    const auto &order = boardOrder();
+    for (qsizetype i = 0; i < order.size(); ++i) {
+        if (order[i]->address == address)
+            return replyFor(store, order[(i + 1) % order.size()]->address);
     }
-    return replyFor(store, definitions.front().address);
+    return replyFor(store, order.front()->address);
 }
 
 QList<QByteArray> relayReports(const ParameterStore &store, const QList<int> &relays)
@@ -66,7 +66,7 @@ QList<QByteArray> relayReports(const ParameterStore &store, const QList<int> &re
 
 BoardAnswer readParameter(const ParameterStore &store, const QList<int> &fields)
 {
-    if (fields.size() < 2 || !definitionAt(fields[1]))
+    if (fields.size() < 2 || !BoardProtocol::parameterAt(fields[1]))
         return ignored(QStringLiteral("no such parameter"));
     BoardAnswer answer;
     answer.toSender = {replyFor(store, fields[1])};
@@ -76,7 +76,7 @@ BoardAnswer readParameter(const ParameterStore &store, const QList<int> &fields)
 
 BoardAnswer writeParameter(ParameterStore &store, const QList<int> &fields)
 {
-    if (fields.size() < 3 || !definitionAt(fields[1]))
+    if (fields.size() < 3 || !BoardProtocol::parameterAt(fields[1]))
         return ignored(QStringLiteral("no such parameter"));
     const int address = fields[1];
     const int before = *store.value(address);
@@ -86,7 +86,7 @@ BoardAnswer writeParameter(ParameterStore &store, const QList<int> &fields)
     // The answer carries what the board holds now, so a refused value shows as the old one.
     if (store.acknowledges())
         answer.toSender.append(replyFor(store, address));
-    if (isRelay(address) && *store.value(address) != before)
+    if (BoardProtocol::isRelay(address) && *store.value(address) != before)
         answer.toOthers.append(replyFor(store, address));
     answer.companion = companionOf(store, address);
     return answer;
@@ -98,7 +98,7 @@ BoardAnswer runCommand(ParameterStore &store, const QList<int> &fields)
         return ignored(QStringLiteral("no such command"));
     BoardAnswer answer;
     const QByteArray acknowledge = "3;" + QByteArray::number(fields[1]) + ";\r\n";
-    answer.companion = replyFor(store, parameterDefinitions().front().address);
+    answer.companion = replyFor(store, boardOrder().front()->address);
     if (fields[1] == Restart) {
         if (store.acknowledges())
             answer.toSender.append(acknowledge);

@@ -1,5 +1,6 @@
 // velmora-boardsim: a relay board on this machine, for trying the tool, training and the
 // project's end-to-end tests.
+#include "app_identity.h"
 #include "board.h"
 #include "exit_signals.h"
 #include "options.h"
@@ -13,7 +14,7 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardsim"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VBT_VERSION));
+    QCoreApplication::setApplicationVersion(AppIdentity::version());
 
     const auto parsed = BoardSim::parseOptions(QCoreApplication::arguments().mid(1));
     if (const auto *stop = std::get_if<BoardSim::OptionsError>(&parsed)) {

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include "app_identity.h"
+
 #include <QCommandLineParser>
 
 namespace BoardSim {
@@ -94,7 +96,8 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
     if (parser.isSet(QStringLiteral("help")))
         return OptionsError{{}, usage(parser)};
     if (parser.isSet(QStringLiteral("version")))
-        return OptionsError{{}, QStringLiteral("velmora-boardsim " VBT_VERSION "\n")};
+        return OptionsError{{},
+                            QStringLiteral("velmora-boardsim %1\n").arg(AppIdentity::version())};
     if (!parser.positionalArguments().isEmpty())
         return OptionsError{
             QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().front()),

@@ -6,13 +6,7 @@ namespace BoardSim {
 
 namespace {
 
-// A board fresh from the factory: relays off, each LED lit while its relay is on, relays off at
-// power-on, commands acknowledged.
-constexpr ParameterDefinition Definitions[] = {
-    {1, 2, 0},  {2, 2, 0},  {3, 2, 0},  {4, 2, 0},  {21, 2, 1},
-    {22, 2, 1}, {23, 2, 1}, {24, 2, 1}, {52, 3, 0}, {53, 2, 1},
-};
-
+// The values of the power-on state parameter, by its items.
 enum PowerOnState
 {
     AllOff = 0,
@@ -22,28 +16,23 @@ enum PowerOnState
 
 } // namespace
 
-std::span<const ParameterDefinition> parameterDefinitions()
+const QList<const BoardProtocol::Parameter *> &boardOrder()
 {
-    return Definitions;
-}
-
-const ParameterDefinition *definitionAt(int address)
-{
-    const auto found =
-        std::find_if(std::begin(Definitions), std::end(Definitions),
-                     [address](const ParameterDefinition &s) { return s.address == address; });
-    return found == std::end(Definitions) ? nullptr : found;
-}
-
-bool isRelay(int address)
-{
-    return address >= 1 && address <= 4;
+    static const QList<const BoardProtocol::Parameter *> order = [] {
+        QList<const BoardProtocol::Parameter *> parameters;
+        for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+            parameters.append(&parameter);
+        std::sort(parameters.begin(), parameters.end(),
+                  [](const auto *a, const auto *b) { return a->address < b->address; });
+        return parameters;
+    }();
+    return order;
 }
 
 ParameterStore::ParameterStore()
 {
-    for (const ParameterDefinition &definition : Definitions)
-        values_[definition.address] = definition.factoryValue;
+    for (const BoardProtocol::Parameter *parameter : boardOrder())
+        values_[parameter->address] = parameter->factoryValue;
 }
 
 std::optional<int> ParameterStore::value(int address) const
@@ -56,8 +45,8 @@ std::optional<int> ParameterStore::value(int address) const
 
 bool ParameterStore::set(int address, int value)
 {
-    const ParameterDefinition *definition = definitionAt(address);
-    if (!definition || value < 0 || value >= definition->itemCount)
+    const BoardProtocol::Parameter *parameter = BoardProtocol::parameterAt(address);
+    if (!parameter || value < 0 || value >= parameter->items.size())
         return false;
     values_[address] = value;
     return true;
@@ -77,23 +66,25 @@ QList<int> ParameterStore::assignRelays(const std::map<int, int> &relays)
 QList<int> ParameterStore::restoreFactory()
 {
     std::map<int, int> relays;
-    for (const ParameterDefinition &definition : Definitions) {
-        if (isRelay(definition.address))
-            relays[definition.address] = definition.factoryValue;
+    for (const BoardProtocol::Parameter *parameter : boardOrder()) {
+        if (BoardProtocol::isRelay(parameter->address))
+            relays[parameter->address] = parameter->factoryValue;
         else
-            values_[definition.address] = definition.factoryValue;
+            values_[parameter->address] = parameter->factoryValue;
     }
     return assignRelays(relays);
 }
 
 QList<int> ParameterStore::powerOn()
 {
-    const int state = values_[PowerOnAddress];
+    const int state = values_[BoardProtocol::PowerOnStateAddress];
     if (state == Remembered)
         return {};
     std::map<int, int> relays;
-    for (int address = 1; address <= 4; ++address)
-        relays[address] = state == AllOn ? 1 : 0;
+    for (const BoardProtocol::Parameter *parameter : boardOrder()) {
+        if (BoardProtocol::isRelay(parameter->address))
+            relays[parameter->address] = state == AllOn ? 1 : 0;
+    }
     return assignRelays(relays);
 }
 

@@ -1,29 +1,20 @@
-// The relay board's ten parameters as the simulated board keeps them: their ranges, their factory
-// values and what a restart does to the relays.
+// The relay board's parameters as the simulated board keeps them, and what a restart does to the
+// relays. Which parameters there are, their ranges and their factory values come from the
+// protocol's parameter table.
 #pragma once
+
+#include "board_protocol.h"
 
 #include <QList>
 
 #include <map>
 #include <optional>
-#include <span>
 
 namespace BoardSim {
 
-struct ParameterDefinition
-{
-    int address;
-    int itemCount; // valid values are 0 to itemCount - 1
-    int factoryValue;
-};
-
-// In the order the board lists them: the relays, their LED logic, power-on state, acknowledge.
-std::span<const ParameterDefinition> parameterDefinitions();
-const ParameterDefinition *definitionAt(int address);
-
-inline constexpr int PowerOnAddress = 52;
-inline constexpr int AcknowledgeAddress = 53;
-bool isRelay(int address);
+// The board lists its parameters by address: the relays, their LED logic, the power-on state and
+// the acknowledge.
+const QList<const BoardProtocol::Parameter *> &boardOrder();
 
 class ParameterStore
 {
@@ -38,7 +29,7 @@ public:
     // What the relays do when the board comes up: all off, all on, or as they were.
     QList<int> powerOn();
 
-    bool acknowledges() const { return values_.at(AcknowledgeAddress) != 0; }
+    bool acknowledges() const { return values_.at(BoardProtocol::AcknowledgeAddress) != 0; }
 
 private:
     QList<int> assignRelays(const std::map<int, int> &relays);

@@ -1,5 +1,8 @@
 #include "settings_lines.h"
 
+#include "network_settings_protocol.h"
+#include "wire_text.h"
+
 namespace BoardSim {
 
 namespace {
@@ -18,12 +21,18 @@ QByteArray settingLine(const SettingsStore &store, QByteArrayView code)
 
 QByteArray companionOf(const SettingsStore &store, QByteArrayView code)
 {
-    const QList<SettingDefinition> definitions = settingDefinitions();
-    for (qsizetype i = 0; i < definitions.size(); ++i) {
-        if (code == QByteArrayView(definitions[i].code))
-            return settingLine(store, definitions[(i + 1) % definitions.size()].code);
+    const QList<QByteArray> codes = settingCodes();
+    for (qsizetype i = 0; i < codes.size(); ++i) {
+        if (code == codes[i])
+            return settingLine(store, codes[(i + 1) % codes.size()]);
     }
-    return settingLine(store, definitions.front().code);
+    return settingLine(store, codes.front());
+}
+
+// Whether the line's code is this command of the protocol's.
+bool isCommand(QByteArrayView code, const QString &command)
+{
+    return code == toWireText(command);
 }
 
 SettingsAnswer ignored(const QString &note)
@@ -48,14 +57,14 @@ SettingsAnswer answerSettingsLine(SettingsStore &store, QByteArrayView line)
         if (!value.isEmpty())
             store.set(code, value.toByteArray());
         answer.lines.append(settingLine(store, code));
-    } else if (code == "VR") {
+    } else if (isCommand(code, NetworkSettingsProtocol::FirmwareVersion)) {
         answer.lines.append(answerLine(code, FirmwareVersion));
-    } else if (code == "MN") {
+    } else if (isCommand(code, NetworkSettingsProtocol::BoardModel)) {
         answer.lines.append(answerLine(code, BoardModel));
-    } else if (code == "FR") {
+    } else if (isCommand(code, NetworkSettingsProtocol::FactoryReset)) {
         store.restoreDefaults();
         answer.lines.append(answerLine(code, "OK"));
-    } else if (code == "RT") {
+    } else if (isCommand(code, NetworkSettingsProtocol::Restart)) {
         answer.lines.append(answerLine(code, "OK"));
         answer.restart = true;
     } else {

@@ -1,13 +1,16 @@
 #include "settings_store.h"
 
+#include "network_settings_protocol.h"
+#include "wire_text.h"
+
 namespace BoardSim {
 
-QList<SettingDefinition> settingDefinitions()
+QList<QByteArray> settingCodes()
 {
-    return {
-        {"LI", "192.168.0.200"}, {"LP", "2051"},    {"SM", "255.255.255.0"},
-        {"GW", "0.0.0.0"},       {"DS", "0.0.0.0"}, {"MC", "40:D8:55:10:40:00"},
-    };
+    QList<QByteArray> codes;
+    for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
+        codes.append(toWireText(setting.code));
+    return codes;
 }
 
 SettingsStore::SettingsStore()
@@ -35,8 +38,8 @@ bool SettingsStore::set(QByteArrayView code, const QByteArray &value)
 void SettingsStore::restoreDefaults()
 {
     values_.clear();
-    for (const SettingDefinition &definition : settingDefinitions())
-        values_[QByteArray(definition.code)] = QByteArray(definition.defaultValue);
+    for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
+        values_[toWireText(setting.code)] = toWireText(setting.defaultText);
 }
 
 } // namespace BoardSim

@@ -1,5 +1,6 @@
-// The board's own network settings as the simulated board keeps them, by their two-letter codes,
-// with the values a board leaves the factory with.
+// The board's own network settings as the simulated board keeps them, by their two-letter codes.
+// Which settings there are and the values a board leaves the factory with come from the
+// protocol's settings table.
 #pragma once
 
 #include <QByteArray>
@@ -11,14 +12,8 @@
 
 namespace BoardSim {
 
-struct SettingDefinition
-{
-    const char *code;
-    const char *defaultValue;
-};
-
-// In the order the settings window lists them.
-QList<SettingDefinition> settingDefinitions();
+// The settings' codes as they go over the line, in the order the settings window lists them.
+QList<QByteArray> settingCodes();
 
 // What the board says it is.
 inline constexpr char FirmwareVersion[] = "1.0.7";
