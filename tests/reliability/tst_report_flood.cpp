@@ -1,6 +1,7 @@
 // Failures that come faster than anyone can read them: a board sending something other than its
 // protocol fails one data event after the other. Each report runs a nested event loop; they may
 // nest, but only so deep, and the window keeps taking the board's bytes behind them.
+#include "console_controls.h"
 #include "console_window.h"
 #include "application.h"
 #include "loop_wait.h"
@@ -114,17 +115,16 @@ void ReportFloodTest::consoleKeepsReadingBehindTheReports()
     ConsoleWindow &form = *application.consoleWindow();
     form.show();
     RawBoard board;
-    form.MaskEdit1->setText(u"127.0.0.1"_s);
-    form.MaskEdit2->setText(QString::number(board.port()));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QVERIFY(runUntil([&] { return form.ClientSocket1->isConnected(); }, 5000));
+    ConsoleControls::open(form, u"127.0.0.1"_s, QString::number(board.port()));
+    ClientSocket *link = ConsoleControls::link(form);
+    QVERIFY(runUntil([&] { return link->isConnected(); }, 5000));
     QVERIFY(board.accept());
 
     // Two megabytes without a ";": every block the console reads fails to convert. The reports
     // are held open until all of it is in the log.
     const QByteArray garbage(2 * 1024 * 1024, 'g');
     const auto logged = [&] {
-        const QString text = form.Memo1->toPlainText();
+        const QString text = ConsoleControls::logText(form);
         const qsizetype blocks = text.count(TrafficLog::RxPrefix);
         return text.size() - blocks * (TrafficLog::RxPrefix.size() + 1) + 1;
     };
@@ -141,7 +141,7 @@ void ReportFloodTest::consoleKeepsReadingBehindTheReports()
     QVERIFY(depthWhenAllLogged > 1); // it all came in behind the open reports
     QCOMPARE(presenter.deepest, DefaultErrorHandler::MaxOpenReports);
     QVERIFY(presenter.shown.size() > DefaultErrorHandler::MaxOpenReports);
-    QVERIFY(form.ClientSocket1->isConnected());
+    QVERIFY(link->isConnected());
 }
 
 QTEST_MAIN(ReportFloodTest)
