@@ -177,6 +177,11 @@ std::unique_ptr<TcpSocket> TcpSocket::create(int &error)
         error = errno;
         return nullptr;
     }
+    // An urgent byte is an ordinary byte of the stream here. Left out of band, it would hide the
+    // bytes behind it from the count of what is pending while the socket still reads as ready,
+    // and the window would be woken for empty blocks without end.
+    const int urgentInline = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_OOBINLINE, &urgentInline, sizeof urgentInline);
     error = 0;
     return std::make_unique<PosixTcpSocket>(fd);
 }

@@ -18,6 +18,7 @@ struct Step
     enum Kind
     {
         Write,
+        WriteUrgent, // one byte sent as TCP urgent data
         AwaitReceived,
         Reset,
         Close
@@ -29,6 +30,10 @@ struct Step
 Step write(const QByteArray &bytes)
 {
     return {Step::Write, bytes};
+}
+Step writeUrgent(char byte)
+{
+    return {Step::WriteUrgent, QByteArray(1, byte)};
 }
 Step awaitReceived(int count)
 {
@@ -101,6 +106,17 @@ void ConsoleFaultsTest::boardMisbehaves_data()
         << QStringList{u"[Rx] \u00ff\u00fe;\u241b[0m"_s, u"[Rx] 2;1;1;"_s}
         << QStringList{u"'\u00ff\u00fe' is not a valid integer value."_s}
         << u"Socket receive bytes: 8"_s << true << 1;
+    // Urgent data is a byte like any other: shown where it came, and it holds nothing up.
+    QTest::newRow("urgent byte, then a reply")
+        << QList<Step>{writeUrgent('!'), awaitReceived(1), write("2;1;1;\r\n"), awaitReceived(2)}
+        << QStringList{u"[Rx] !"_s, u"[Rx] 2;1;1;"_s}
+        << QStringList{u"'' is not a valid integer value."_s} << u"Socket receive bytes: 8"_s
+        << true << 1;
+    QTest::newRow("reply, then an urgent byte, then a reply")
+        << QList<Step>{write("2;1;0;"),  writeUrgent('!'),    write("\r\n"),
+                       awaitReceived(1), write("2;1;1;\r\n"), awaitReceived(2)}
+        << QStringList{u"[Rx] 2;1;0;!"_s, u"[Rx] 2;1;1;"_s} << QStringList{}
+        << u"Socket receive bytes: 8"_s << true << 1;
 }
 
 void ConsoleFaultsTest::boardMisbehaves()
@@ -121,6 +137,10 @@ void ConsoleFaultsTest::boardMisbehaves()
         switch (step.kind) {
         case Step::Write:
             QVERIFY(board.write(step.bytes));
+            break;
+        case Step::WriteUrgent:
+            QCOMPARE(::send(board.descriptor(), step.bytes.constData(), 1, MSG_OOB | MSG_NOSIGNAL),
+                     1);
             break;
         case Step::AwaitReceived:
             QTRY_COMPARE_WITH_TIMEOUT(receivedEntries(c.form), step.count, 5000);
