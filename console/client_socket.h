@@ -5,9 +5,13 @@
 // raises the disconnected event nested in that call. Every entry point from Qt runs through the
 // EventGuard. After an error event the failure is raised out of the entry point (or out of the
 // call that hit it), so it ends in the application's failure report.
+//
+// The system is reached only through TcpSocket and HostResolver, so this state machine is the
+// same on every platform.
 #pragma once
 
 #include "event_guard.h"
+#include "host_resolver.h"
 
 #include <QObject>
 #include <QString>
@@ -21,24 +25,40 @@ class ClientSocket : public QObject
     Q_OBJECT
 
 public:
-    enum class ErrorEvent { Lookup, Connect, Send, Receive, Disconnect, General };
-    enum class State { Idle, LookingUp, Connecting, Established };
+    enum class ErrorEvent
+    {
+        Lookup,
+        Connect,
+        Send,
+        Receive,
+        Disconnect,
+        General
+    };
+    enum class State
+    {
+        Idle,
+        LookingUp,
+        Connecting,
+        Established
+    };
 
     // Asked of the system for each new socket, before it connects; it bounds what one data
     // event can find pending (the system doubles it for its bookkeeping).
     static constexpr int ReceiveBufferSize = 16 * 1024;
 
-    explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr);
+    explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr,
+                          std::shared_ptr<HostResolver> resolver = HostResolver::system());
     // Releases any attempt or connection without raising an event.
     ~ClientSocket() override;
 
-    std::function<void()> OnLookup;
-    std::function<void()> OnConnecting;
-    std::function<void()> OnConnect;
-    std::function<void()> OnWrite;
-    std::function<void()> OnRead;
-    std::function<void()> OnDisconnect;
-    std::function<void(ErrorEvent, int code)> OnError;
+    // The events, each raised only while it is set.
+    std::function<void()> onLookup;
+    std::function<void()> onConnecting;
+    std::function<void()> onConnected;
+    std::function<void()> onWritable;
+    std::function<void()> onData;
+    std::function<void()> onDisconnected;
+    std::function<void(ErrorEvent, int code)> onError;
 
     // Starts an attempt and returns at once. A running attempt (looking up or connecting) is
     // abandoned silently first; with a connection established it does nothing. Throws Failure
@@ -65,16 +85,18 @@ private:
     struct Attempt;
 
     void lookupAnswered(std::uint32_t address, std::uint16_t port);
-    void lookupFailed(int code, const QString &description);
+    void lookupFailed(const HostLookupResult &result);
+    void watchReadiness(Attempt *attempt);
     void connectFinished();
     void readable();
     void writable();
     void flushOutput();
     [[noreturn]] void failConnection(ErrorEvent event, int code, const QString &message);
     void releaseSilently();
-    void raise(const std::function<void()> &event);
+    static void raise(const std::function<void()> &event);
     void raiseError(ErrorEvent event, int code);
 
     EventGuard &guard_;
+    std::shared_ptr<HostResolver> resolver_;
     std::unique_ptr<Attempt> attempt_;
 };

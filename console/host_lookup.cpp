@@ -6,11 +6,6 @@
 #include <mutex>
 #include <thread>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
 struct HostLookup::Channel
 {
     std::mutex mutex;
@@ -19,35 +14,6 @@ struct HostLookup::Channel
 };
 
 namespace {
-
-HostLookupResult notFound(int code)
-{
-    HostLookupResult result;
-    result.error = code;
-    result.description = QString::fromLocal8Bit(gai_strerror(code));
-    return result;
-}
-
-HostLookupResult resolve(const QByteArray &asciiName)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *answer = nullptr;
-    const int rc = getaddrinfo(asciiName.constData(), nullptr, &hints, &answer);
-    if (rc != 0)
-        return notFound(rc);
-    HostLookupResult result;
-    for (addrinfo *ai = answer; ai; ai = ai->ai_next) {
-        if (ai->ai_family == AF_INET) {
-            result.found = true;
-            result.address = ntohl(reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
-            break;
-        }
-    }
-    freeaddrinfo(answer);
-    return result.found ? result : notFound(EAI_NONAME);
-}
 
 bool isLabelChar(char c)
 {
@@ -97,7 +63,8 @@ void HostLookup::cancel()
     channel_.reset();
 }
 
-void HostLookup::start(const QString &host, QObject *context, Callback callback)
+void HostLookup::start(const QString &host, const std::shared_ptr<HostResolver> &resolver,
+                       QObject *context, Callback callback)
 {
     cancel();
     channel_ = std::make_shared<Channel>();
@@ -123,12 +90,12 @@ void HostLookup::start(const QString &host, QObject *context, Callback callback)
     };
 
     if (isMalformedName(host)) {
-        deliver(channel_, notFound(EAI_NONAME));
+        deliver(channel_, HostResolver::notFound());
         return;
     }
     // Detached: a lookup that hangs on an unanswering name server must not hold up anything,
     // not even the end of the program.
-    std::thread([channel = channel_, name = asciiForm(host), deliver] {
-        deliver(channel, resolve(name));
+    std::thread([channel = channel_, resolver, name = asciiForm(host), deliver] {
+        deliver(channel, resolver->resolve(name));
     }).detach();
 }

@@ -15,12 +15,18 @@ namespace {
 QString errorName(ClientSocket::ErrorEvent event)
 {
     switch (event) {
-    case ClientSocket::ErrorEvent::Lookup: return u"lookup"_qs;
-    case ClientSocket::ErrorEvent::Connect: return u"connect"_qs;
-    case ClientSocket::ErrorEvent::Send: return u"send"_qs;
-    case ClientSocket::ErrorEvent::Receive: return u"receive"_qs;
-    case ClientSocket::ErrorEvent::Disconnect: return u"disconnect"_qs;
-    case ClientSocket::ErrorEvent::General: return u"general"_qs;
+    case ClientSocket::ErrorEvent::Lookup:
+        return u"lookup"_qs;
+    case ClientSocket::ErrorEvent::Connect:
+        return u"connect"_qs;
+    case ClientSocket::ErrorEvent::Send:
+        return u"send"_qs;
+    case ClientSocket::ErrorEvent::Receive:
+        return u"receive"_qs;
+    case ClientSocket::ErrorEvent::Disconnect:
+        return u"disconnect"_qs;
+    case ClientSocket::ErrorEvent::General:
+        return u"general"_qs;
     }
     return QString();
 }
@@ -30,16 +36,18 @@ struct Recorded
 {
     Recorded()
     {
-        socket.OnLookup = [this] { events << u"lookup"_qs; };
-        socket.OnConnecting = [this] { events << u"connecting"_qs; };
-        socket.OnConnect = [this] { events << u"connect"_qs; };
-        socket.OnWrite = [this] { events << u"write"_qs; };
-        socket.OnRead = [this] {
+        socket.onLookup = [this] { events << u"lookup"_qs; };
+        socket.onConnecting = [this] { events << u"connecting"_qs; };
+        socket.onConnected = [this] { events << u"connect"_qs; };
+        socket.onWritable = [this] { events << u"write"_qs; };
+        socket.onData = [this] {
             events << u"read"_qs;
             blocks << socket.receiveText();
         };
-        socket.OnDisconnect = [this] { events << u"disconnect"_qs + (depth ? u" (nested)"_qs : QString()); };
-        socket.OnError = [this](ClientSocket::ErrorEvent event, int code) {
+        socket.onDisconnected = [this] {
+            events << u"disconnect"_qs + (depth ? u" (nested)"_qs : QString());
+        };
+        socket.onError = [this](ClientSocket::ErrorEvent event, int code) {
             events << u"error %1 %2"_qs.arg(errorName(event)).arg(code);
             ++depth;
             socket.close();
@@ -51,7 +59,8 @@ struct Recorded
     bool connectTo(BoardPeer &board)
     {
         socket.open(u"127.0.0.1"_qs, board.port());
-        return QTest::qWaitFor([this] { return socket.isConnected(); }, 5000) && board.waitForClient();
+        return QTest::qWaitFor([this] { return socket.isConnected(); }, 5000) &&
+               board.waitForClient();
     }
 
     QStringList failures;
@@ -106,7 +115,8 @@ void ClientSocketTest::refusedConnect()
     Recorded r;
     r.socket.open(u"localhost"_qs, refusingPort());
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"error connect %1"_qs.arg(ECONNREFUSED)}));
+    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs,
+                                    u"error connect %1"_qs.arg(ECONNREFUSED)}));
     QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(ECONNREFUSED)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
@@ -116,7 +126,8 @@ void ClientSocketTest::lookupFailureOfAMalformedName()
     Recorded r;
     r.socket.open(u"bad name"_qs, 2051);
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
+    QCOMPARE(r.events,
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
     QCOMPARE(r.failures.first(), u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
                                      .arg(QString::fromLocal8Bit(gai_strerror(EAI_NONAME)))
                                      .arg(EAI_NONAME));
@@ -127,7 +138,8 @@ void ClientSocketTest::emptyHostFailsInsideOpen()
 {
     Recorded r;
     QVERIFY_THROWS_EXCEPTION(Failure, r.socket.open(QString(), 2051));
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
+    QCOMPARE(r.events,
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -138,7 +150,8 @@ void ClientSocketTest::connectCallRejected()
     r.socket.open(u"127.255.255.255"_qs, 2051);
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"disconnect"_qs}));
-    QVERIFY2(r.failures.first().startsWith(u"Windows socket error: "_qs), qPrintable(r.failures.first()));
+    QVERIFY2(r.failures.first().startsWith(u"Windows socket error: "_qs),
+             qPrintable(r.failures.first()));
     QVERIFY2(r.failures.first().endsWith(u", on API 'connect'"_qs), qPrintable(r.failures.first()));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
@@ -173,7 +186,8 @@ void ClientSocketTest::boardResetsTheConnection()
     QVERIFY(r.connectTo(board));
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events.mid(4), (QStringList{u"error receive %1"_qs.arg(ECONNRESET), u"disconnect (nested)"_qs}));
+    QCOMPARE(r.events.mid(4),
+             (QStringList{u"error receive %1"_qs.arg(ECONNRESET), u"disconnect (nested)"_qs}));
     QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(ECONNRESET)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
@@ -184,7 +198,7 @@ void ClientSocketTest::closeRaisesDisconnectInsideTheCall()
     Recorded r;
     QVERIFY(r.connectTo(board));
     bool connectedDuringEvent = true;
-    r.socket.OnDisconnect = [&] {
+    r.socket.onDisconnected = [&] {
         r.events << u"disconnect"_qs;
         connectedDuringEvent = r.socket.isConnected();
         r.socket.close(); // a second close from inside finds nothing to close
@@ -311,8 +325,8 @@ void ClientSocketTest::secondOpenAbandonsThePendingAttempt()
     QTRY_COMPARE_WITH_TIMEOUT(r.socket.state(), ClientSocket::State::Connecting, 5000);
     r.socket.open(u"127.0.0.1"_qs, board.port());
     QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"lookup"_qs, u"connecting"_qs, u"connect"_qs,
-                                    u"write"_qs}));
+    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"lookup"_qs, u"connecting"_qs,
+                                    u"connect"_qs, u"write"_qs}));
     QVERIFY(r.failures.isEmpty());
 }
 
@@ -324,12 +338,12 @@ void ClientSocketTest::destructionRaisesNothing()
     auto socket = std::make_unique<ClientSocket>(guard);
     bool connected = false;
     int afterwards = 0;
-    socket->OnConnect = [&] { connected = true; };
+    socket->onConnected = [&] { connected = true; };
     socket->open(u"127.0.0.1"_qs, board.port());
     QTRY_VERIFY_WITH_TIMEOUT(connected, 5000);
     QVERIFY(board.waitForClient());
-    socket->OnDisconnect = [&] { ++afterwards; };
-    socket->OnError = [&](ClientSocket::ErrorEvent, int) { ++afterwards; };
+    socket->onDisconnected = [&] { ++afterwards; };
+    socket->onError = [&](ClientSocket::ErrorEvent, int) { ++afterwards; };
     socket.reset();
     QVERIFY(board.clientSawClose());
     QTest::qWait(50);
@@ -337,7 +351,7 @@ void ClientSocketTest::destructionRaisesNothing()
 
     // An attempt still looking up is dropped as quietly: its answer never arrives.
     auto looking = std::make_unique<ClientSocket>(guard);
-    looking->OnConnecting = [&] { ++afterwards; };
+    looking->onConnecting = [&] { ++afterwards; };
     looking->open(u"localhost"_qs, board.port());
     looking.reset();
     QTest::qWait(200);

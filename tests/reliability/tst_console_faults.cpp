@@ -5,13 +5,10 @@
 #include "console_fixture.h"
 #include "loopback_peer.h"
 #include "process_gauges.h"
-#include "radio_group.h"
 #include "raw_board.h"
-#include "traffic_log.h"
-
-#include <QTimer>
 
 using namespace Qt::StringLiterals;
+using namespace ConsoleControls;
 
 namespace {
 
@@ -21,6 +18,7 @@ struct Step
     enum Kind
     {
         Write,
+        WriteUrgent, // one byte sent as TCP urgent data
         AwaitReceived,
         Reset,
         Close
@@ -33,6 +31,10 @@ Step write(const QByteArray &bytes)
 {
     return {Step::Write, bytes};
 }
+Step writeUrgent(char byte)
+{
+    return {Step::WriteUrgent, QByteArray(1, byte)};
+}
 Step awaitReceived(int count)
 {
     return {Step::AwaitReceived, {}, count};
@@ -43,7 +45,7 @@ const Step closeOrderly{Step::Close};
 QStringList receivedLines(const ConsoleWindow &form)
 {
     QStringList lines;
-    for (const QString &line : form.Memo1->toPlainText().split(u'\n')) {
+    for (const QString &line : logText(form).split(u'\n')) {
         if (line.startsWith(TrafficLog::RxPrefix))
             lines.append(line);
     }
@@ -52,7 +54,7 @@ QStringList receivedLines(const ConsoleWindow &form)
 
 int receivedEntries(const ConsoleWindow &form)
 {
-    return int(form.Memo1->toPlainText().count(TrafficLog::RxPrefix));
+    return int(logText(form).count(TrafficLog::RxPrefix));
 }
 
 const QString resetReport = u"Asynchronous socket error %1."_s.arg(ECONNRESET);
@@ -104,6 +106,17 @@ void ConsoleFaultsTest::boardMisbehaves_data()
         << QStringList{u"[Rx] \u00ff\u00fe;\u241b[0m"_s, u"[Rx] 2;1;1;"_s}
         << QStringList{u"'\u00ff\u00fe' is not a valid integer value."_s}
         << u"Socket receive bytes: 8"_s << true << 1;
+    // Urgent data is a byte like any other: shown where it came, and it holds nothing up.
+    QTest::newRow("urgent byte, then a reply")
+        << QList<Step>{writeUrgent('!'), awaitReceived(1), write("2;1;1;\r\n"), awaitReceived(2)}
+        << QStringList{u"[Rx] !"_s, u"[Rx] 2;1;1;"_s}
+        << QStringList{u"'' is not a valid integer value."_s} << u"Socket receive bytes: 8"_s
+        << true << 1;
+    QTest::newRow("reply, then an urgent byte, then a reply")
+        << QList<Step>{write("2;1;0;"),  writeUrgent('!'),    write("\r\n"),
+                       awaitReceived(1), write("2;1;1;\r\n"), awaitReceived(2)}
+        << QStringList{u"[Rx] 2;1;0;!"_s, u"[Rx] 2;1;1;"_s} << QStringList{}
+        << u"Socket receive bytes: 8"_s << true << 1;
 }
 
 void ConsoleFaultsTest::boardMisbehaves()
@@ -125,6 +138,10 @@ void ConsoleFaultsTest::boardMisbehaves()
         case Step::Write:
             QVERIFY(board.write(step.bytes));
             break;
+        case Step::WriteUrgent:
+            QCOMPARE(::send(board.descriptor(), step.bytes.constData(), 1, MSG_OOB | MSG_NOSIGNAL),
+                     1);
+            break;
         case Step::AwaitReceived:
             QTRY_COMPARE_WITH_TIMEOUT(receivedEntries(c.form), step.count, 5000);
             break;
@@ -137,17 +154,17 @@ void ConsoleFaultsTest::boardMisbehaves()
         }
     }
     if (!connected)
-        QTRY_VERIFY_WITH_TIMEOUT(!c.form.ClientSocket1->isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.link()->isConnected(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.texts(), reports, 5000);
     // Nothing more trickles in afterwards: each failure is told once.
     QTest::qWait(100);
     QCOMPARE(c.presenter.texts(), reports);
     QCOMPARE(receivedLines(c.form), received);
     QCOMPARE(c.form.statusText(), status);
-    QCOMPARE(c.form.ClientSocket1->isConnected(), connected);
-    QCOMPARE(c.form.Button1->isEnabled(), !connected);
-    QCOMPARE(c.form.Button2->isEnabled(), connected);
-    QCOMPARE(c.form.RadioGroup3->itemIndex(), relay1);
+    QCOMPARE(c.link()->isConnected(), connected);
+    QCOMPARE(c.button(1)->isEnabled(), !connected);
+    QCOMPARE(c.button(2)->isEnabled(), connected);
+    QCOMPARE(c.group(3)->itemIndex(), relay1);
     if (!connected)
         QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
 }
@@ -162,27 +179,27 @@ void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
     QVERIFY(board.accept());
 
     // The board reads nothing, so the console's sends pile up until the connection is full.
-    c.form.Edit1->setText(QString(8000, u'x'));
+    type(c.field(u"Edit1"_s), QString(8000, u'x'));
     int sends = 0;
-    while (c.form.ClientSocket1->pendingOutput() == 0 && sends < 5000) {
-        QTest::mouseClick(c.form.Button3, Qt::LeftButton);
+    while (c.link()->pendingOutput() == 0 && sends < 5000) {
+        QTest::mouseClick(c.button(3), Qt::LeftButton);
         ++sends;
     }
-    QVERIFY2(c.form.ClientSocket1->pendingOutput() > 0, "the connection never filled up");
-    QCOMPARE(int(c.form.Memo1->toPlainText().count(TrafficLog::TxPrefix)), sends);
+    QVERIFY2(c.link()->pendingOutput() > 0, "the connection never filled up");
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), sends);
 
     // It goes away with the console's bytes unread: the system answers with a reset.
     board.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!c.form.ClientSocket1->isConnected(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.link()->isConnected(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.texts(), QStringList{resetReport}, 5000);
     QCOMPARE(c.form.statusText(), u"Socket disconnected..."_s);
-    QCOMPARE(c.form.ClientSocket1->pendingOutput(), 0);
-    QVERIFY(c.form.Button1->isEnabled());
-    QVERIFY(!c.form.Button3->isEnabled());
+    QCOMPARE(c.link()->pendingOutput(), 0);
+    QVERIFY(c.button(1)->isEnabled());
+    QVERIFY(!c.button(3)->isEnabled());
 
     // Enter still reaches the send, which now has no connection: logged, nothing reported.
-    QTest::keyClick(c.form.Edit1, Qt::Key_Return);
-    QCOMPARE(int(c.form.Memo1->toPlainText().count(TrafficLog::TxPrefix)), sends + 1);
+    QTest::keyClick(c.field(u"Edit1"_s), Qt::Key_Return);
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), sends + 1);
     QTest::qWait(100);
     QCOMPARE(c.presenter.texts(), QStringList{resetReport});
     QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
@@ -190,7 +207,7 @@ void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
     // And the console connects again as if nothing had happened.
     QVERIFY(c.connectTo(board.port()));
     QVERIFY(board.accept());
-    QTest::mouseClick(c.form.Button9, Qt::LeftButton);
+    click(c.button(9));
     QCOMPARE(board.receive(5), QByteArray("2;1;\r"));
 }
 
@@ -210,22 +227,19 @@ void ConsoleFaultsTest::pendingConnectIsAbandoned()
     RawBoard board;
     ConsoleFixture c;
     const int descriptorsBefore = ProcessGauges::openDescriptors();
-    c.form.MaskEdit1->setText(u"127.0.0.1"_s);
-    c.form.MaskEdit2->setText(QString::number(listener.port()));
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(c.form.ClientSocket1->state(), ClientSocket::State::Connecting, 5000);
+    open(c.form, u"127.0.0.1"_s, QString::number(listener.port()));
+    QTRY_COMPARE_WITH_TIMEOUT(c.link()->state(), ClientSocket::State::Connecting, 5000);
 
     // "Fechar" has nothing to close while the connect is pending: it is not even offered.
-    QVERIFY(!c.form.Button2->isEnabled());
-    QTest::mouseClick(c.form.Button2, Qt::LeftButton);
-    QCOMPARE(c.form.ClientSocket1->state(), ClientSocket::State::Connecting);
-    QVERIFY(c.form.Timer1->isActive());
+    QVERIFY(!c.button(2)->isEnabled());
+    QTest::mouseClick(c.button(2), Qt::LeftButton);
+    QCOMPARE(c.link()->state(), ClientSocket::State::Connecting);
+    QVERIFY(c.dotsTimer()->isActive());
 
     // Abandoned again and again: each abandoned attempt gives its descriptor back.
     for (int i = 0; i < 20; ++i) {
-        QTest::mouseClick(c.form.Button1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(c.form.ClientSocket1->state(), ClientSocket::State::Connecting,
-                                  5000);
+        QTest::mouseClick(c.button(1), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(c.link()->state(), ClientSocket::State::Connecting, 5000);
     }
     QTest::qWait(0); // lets the abandoned notifiers go
     QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore + 1);
@@ -236,12 +250,12 @@ void ConsoleFaultsTest::pendingConnectIsAbandoned()
         QVERIFY(board.accept());
         QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_s, u"Socket connecting"_s,
                                                u"Socket connected..."_s, u"Socket write..."_s}));
-        QTest::mouseClick(c.form.Button2, Qt::LeftButton);
+        QTest::mouseClick(c.button(2), Qt::LeftButton);
         QCOMPARE(c.form.statusText(), u"Socket disconnected..."_s);
         board.close();
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket connecting."_s, 5000);
-        QVERIFY(c.form.Button1->isEnabled());
+        QVERIFY(c.button(1)->isEnabled());
     }
     QVERIFY(c.presenter.boxes.isEmpty());
     if (toALiveBoard)

@@ -4,12 +4,7 @@
 #include "console_fixture.h"
 #include "loop_wait.h"
 #include "process_gauges.h"
-#include "radio_group.h"
 #include "raw_board.h"
-#include "traffic_log.h"
-
-#include <QRadioButton>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -38,7 +33,7 @@ QByteArray loggedBytes(const ConsoleWindow &form, int *blocks)
 {
     QByteArray all;
     *blocks = 0;
-    for (const QString &line : form.Memo1->toPlainText().split(u'\n')) {
+    for (const QString &line : ConsoleControls::logText(form).split(u'\n')) {
         if (!line.startsWith(TrafficLog::RxPrefix))
             continue;
         ++*blocks;
@@ -123,7 +118,7 @@ void FloodTest::tenMegabytesAsFastAsLoopbackCarriesThem()
     QObject::connect(&sampler, &QTimer::timeout,
                      [&] { heapPeak = qMax(heapPeak, ProcessGauges::heapInUse()); });
     sampler.start(100);
-    const QList<QRadioButton *> items = c.form.RadioGroup1->buttons();
+    const QList<QRadioButton *> items = c.group(1)->buttons();
     ClickProbe probe(items[1], items[0]);
     probe.start();
 
@@ -154,11 +149,11 @@ void FloodTest::tenMegabytesAsFastAsLoopbackCarriesThem()
 
     if (heapBefore == 0)
         return; // a sanitizer's allocator: the sizes below would mean nothing
-    const std::size_t logBytes = std::size_t(c.form.Memo1->toPlainText().size()) * sizeof(QChar);
+    const std::size_t logBytes = std::size_t(c.logText().size()) * sizeof(QChar);
     qInfo("heap: %zu MB above the start at the peak for a log of %zu MB",
           (heapPeak - heapBefore) >> 20, logBytes >> 20);
     QVERIFY(heapPeak - heapBefore <= 4 * logBytes);
-    QTest::mouseClick(c.form.Button26, Qt::LeftButton);
+    QTest::mouseClick(c.button(26), Qt::LeftButton);
     c.presenter.boxes.clear();
     QTest::qWait(0);
     const std::size_t heapAfter = ProcessGauges::heapInUse();

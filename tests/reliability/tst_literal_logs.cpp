@@ -95,8 +95,8 @@ void LiteralLogsTest::consoleLog()
     QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket receive bytes: %1"_s.arg(block.size()),
                               Patience);
     const QString expected = shownAs(TrafficLog::RxPrefix + fromWireText(block));
-    QCOMPARE(logText(*c.form.Memo1), expected);
-    QVERIFY(plainThroughout(*c.form.Memo1->document()));
+    QCOMPARE(logText(*c.log()), expected);
+    QVERIFY(plainThroughout(*c.log()->document()));
 }
 
 void LiteralLogsTest::settingsLog_data()

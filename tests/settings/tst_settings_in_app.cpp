@@ -37,7 +37,7 @@ void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
         SettingsWindow &form = *application.settingsWindow();
         QVERIFY(!form.isVisible()); // created hidden
 
-        application.consoleWindow()->Configurao1->trigger();
+        application.consoleWindow()->findChild<QAction *>(u"Configurao1"_s)->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         form.ComboBox1->setCurrentIndex(102);
         QTest::mouseClick(form.Button1, Qt::LeftButton);
@@ -51,14 +51,14 @@ void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
         QVERIFY(board.write("LI172.16.0.9\r\n"));
         QTRY_COMPARE_WITH_TIMEOUT(form.MaskEdit1->text(), u"172.16.0.9"_s, 10000);
 
-        application.consoleWindow()->Configurao1->trigger();
+        application.consoleWindow()->findChild<QAction *>(u"Configurao1"_s)->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QCOMPARE(form.Memo1->toPlainText(), u"[Rx] LI172.16.0.9"_s);
         QCOMPARE(form.MaskEdit4->text(), u"10.9.8.7"_s);
         QVERIFY(form.Button2->isEnabled());
         QVERIFY(!form.Button1->isEnabled());
         // Shown again while already shown: still the one window, with its state.
-        application.consoleWindow()->Configurao1->trigger();
+        application.consoleWindow()->findChild<QAction *>(u"Configurao1"_s)->trigger();
         QVERIFY(form.isVisible());
         QVERIFY(form.Button2->isEnabled());
         QCOMPARE(board.openCount(), 2);
