@@ -9,14 +9,49 @@
 
 #include <QObject>
 
+#include <cstddef>
+#include <tuple>
+#include <type_traits>
 #include <utility>
 
-template <typename Sender, typename Signal, typename Handler>
-QMetaObject::Connection connectGuarded(EventGuard &guard, Sender *sender, Signal signal, const QObject *context,
-                                       Handler handler)
+namespace GuardedConnection {
+
+template <typename Handler, typename Arguments, std::size_t... I>
+constexpr bool takesLeading(std::index_sequence<I...>)
 {
-    return QObject::connect(sender, signal, context,
-                            [&guard, handler = std::move(handler)](auto &&...arguments) {
-                                guard.run([&] { handler(std::forward<decltype(arguments)>(arguments)...); });
-                            });
+    return std::is_invocable_v<Handler &, std::tuple_element_t<I, Arguments>...>;
+}
+
+// Calls the handler with the first N arguments, or with fewer when it takes fewer: a handler of
+// clicked() need not take its bool, as with a plain connection.
+template <std::size_t N, typename Handler, typename Arguments>
+void callWithLeading(Handler &handler, Arguments &arguments)
+{
+    if constexpr (takesLeading<Handler, Arguments>(std::make_index_sequence<N>{})) {
+        [&]<std::size_t... I>(std::index_sequence<I...>)
+        {
+            handler(std::get<I>(arguments)...);
+        }
+        (std::make_index_sequence<N>{});
+    } else if constexpr (N > 0) {
+        callWithLeading<N - 1>(handler, arguments);
+    } else {
+        static_assert(N > 0, "the handler cannot be called with the signal's arguments");
+    }
+}
+
+} // namespace GuardedConnection
+
+template <typename Sender, typename Signal, typename Handler>
+QMetaObject::Connection connectGuarded(EventGuard &guard, Sender *sender, Signal signal,
+                                       const QObject *context, Handler handler)
+{
+    return QObject::connect(
+        sender, signal, context,
+        [&guard, handler = std::move(handler)](auto &&...arguments) mutable {
+            guard.run([&] {
+                std::tuple<std::remove_reference_t<decltype(arguments)> &...> all(arguments...);
+                GuardedConnection::callWithLeading<sizeof...(arguments)>(handler, all);
+            });
+        });
 }

@@ -44,6 +44,8 @@ struct Setting
     QString defaultText; // the field's text at start, which is also the board's factory value
     int field; // 1 to 6, the field's place in the window from the top
     ValueKind kind;
+    // Set only after a deliberate unlock: a wrong value cuts the board off its network for good.
+    bool guarded = false;
 };
 
 // A request without a value whose reply fills no field.

@@ -1,6 +1,7 @@
 // The serial link against real pseudo-terminals attached as COM ports.
 #include "com_ports.h"
 #include "failure.h"
+#include "guarded_connection.h"
 #include "pty_board.h"
 #include "serial_link.h"
 
@@ -36,9 +37,18 @@ struct Recorder
 std::unique_ptr<SerialLink> makeLink(Recorder &recorder)
 {
     auto link = std::make_unique<SerialLink>(recorder.guard);
-    link->OnOpen = [&recorder] { recorder.events.append(u"open"_s); };
-    link->OnClose = [&recorder] { recorder.events.append(u"close"_s); };
+    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
+                   [&recorder] { recorder.events.append(u"open"_s); });
+    connectGuarded(recorder.guard, link.get(), &SerialLink::closed, link.get(),
+                   [&recorder] { recorder.events.append(u"close"_s); });
     return link;
+}
+
+// Each line-received event reads the complete lines, as the window does.
+void readOnEachLineEvent(Recorder &recorder, SerialLink &link, QList<QByteArray> &reads)
+{
+    connectGuarded(recorder.guard, &link, &SerialLink::lineReceived, &link,
+                   [&] { reads.append(link.readCompleteLines()); });
 }
 
 // Runs the event loop a bounded number of turns, for checks that something does not happen.
@@ -256,7 +266,7 @@ void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
-    link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
+    readOnEachLineEvent(recorder, *link, reads);
     link->open(112);
 
     QVERIFY(board.write("LI10.0"));
@@ -287,7 +297,7 @@ void TestSerialLink::gathersLinesThatStreamIn()
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
-    link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
+    readOnEachLineEvent(recorder, *link, reads);
     link->open(12);
 
     // After a quiet spell the first line is raised on its own.
@@ -312,7 +322,7 @@ void TestSerialLink::gathersLinesThatStreamIn()
     const qsizetype events = reads.size() - 1;
     qInfo("%d lines in %lld ms came in %lld events", Lines, streamed, qlonglong(events));
     // Every line once and in order, in far fewer events than lines.
-    QVERIFY(events <= streamed / SerialLink::RxFlagIntervalMs + 2);
+    QVERIFY(events <= streamed / SerialLink::LineEventIntervalMs + 2);
     QVERIFY(events < Lines / 2);
     link->close();
 }
@@ -445,7 +455,8 @@ void TestSerialLink::failingOpenedHandlerLeavesThePortOpen()
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->OnOpen = [] { throw Failure(u"handler failed"_s); };
+    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
+                   [] { throw Failure(u"handler failed"_s); });
 
     QVERIFY(!throwsFailure([&] { link->open(118); }));
     QVERIFY(link->isOpen());
