@@ -67,6 +67,12 @@ QString setCommand(const QString &code, const QString &value)
     return code + value;
 }
 
+QString replyLine(QStringView received)
+{
+    const qsizetype cr = received.indexOf(u'\r');
+    return (cr < 0 ? received : received.first(cr + 1)).toString();
+}
+
 int replyIndex(QStringView line)
 {
     // A single letter is no code. It can only come as a line without CR, and looked up on its own

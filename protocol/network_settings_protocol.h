@@ -66,6 +66,10 @@ std::span<const Command> commands();
 // The command text of a set: the code and the value, with nothing between them.
 QString setCommand(const QString &code, const QString &value);
 
+// A received line (the text before its LF) as the reply handler takes it: up to and including its
+// first CR, or the whole line when it holds none.
+QString replyLine(QStringView received);
+
 // The reply index of a line: (p + 1) div 2 for the first position p (from 1) of its first two
 // characters in the reply code table; 0 when the line is shorter than a code or they do not occur.
 int replyIndex(QStringView line);

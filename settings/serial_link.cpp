@@ -39,10 +39,7 @@ SerialLink::SerialLink(EventGuard &guard, QObject *parent)
 {
     heldLineEvent_.setSingleShot(true);
     heldLineEvent_.setTimerType(Qt::PreciseTimer);
-    connectGuarded(guard_, &heldLineEvent_, &QTimer::timeout, this, [this] {
-        device_->holdInput(false);
-        inputArrived();
-    });
+    connectGuarded(guard_, &heldLineEvent_, &QTimer::timeout, this, [this] { inputArrived(); });
     connectGuarded(guard_, device_, &SerialDevice::readable, this, [this] { inputArrived(); });
     connectGuarded(guard_, device_, &SerialDevice::writable, this, [this] { writable(); });
     connectGuarded(guard_, device_, &SerialDevice::troubled, this, [this] { deviceTroubled(); });
@@ -62,7 +59,7 @@ QString SerialLink::deviceName() const
 
 qsizetype SerialLink::pendingInput() const
 {
-    return holdsDevice() ? input_.size() + device_->bytesAvailable() : 0;
+    return holdsDevice() ? input_.heldSize() + device_->bytesAvailable() : 0;
 }
 
 // --- Opening and closing ------------------------------------------------------------------------
@@ -117,22 +114,25 @@ void SerialLink::inputArrived()
         inputDuringLineEvent_ = true;
         return;
     }
-    if (heldLineEvent_.isActive())
-        return;
-    takeInput();
-    if (!hasCompleteLine() || holdLineEvent())
+    takeInput(InputHoldLimit - input_.heldSize());
+    updateInputHold();
+    if (!input_.hasLines() || heldLineEvent_.isActive() || holdLineEvent())
         return;
     raiseLineEvent();
 }
 
-void SerialLink::takeInput()
+void SerialLink::takeInput(qsizetype most)
 {
-    input_ += device_->read(device_->bytesAvailable());
+    const qsizetype size = qMin(most, device_->bytesAvailable());
+    if (size > 0)
+        input_.append(device_->read(size));
 }
 
-bool SerialLink::hasCompleteLine() const
+void SerialLink::updateInputHold()
 {
-    return input_.contains('\n');
+    // While a line event is handled, or lines enough wait for one, the bytes behind them wait in
+    // the device's own bounded queue rather than in this program's memory.
+    device_->holdInput(inLineEvent_ || input_.heldSize() >= InputHoldLimit);
 }
 
 bool SerialLink::holdLineEvent()
@@ -140,7 +140,6 @@ bool SerialLink::holdLineEvent()
     if (!sinceLineEvent_.isValid() || sinceLineEvent_.elapsed() >= LineEventIntervalMs)
         return false;
     heldLineEvent_.start(int(LineEventIntervalMs - sinceLineEvent_.elapsed()));
-    device_->holdInput(true);
     return true;
 }
 
@@ -149,8 +148,10 @@ void SerialLink::raiseLineEvent()
     inLineEvent_ = true;
     inputDuringLineEvent_ = false;
     sinceLineEvent_.start();
+    updateInputHold();
     const auto done = qScopeGuard([this] {
         inLineEvent_ = false;
+        updateInputHold();
         // Input that came while the handler ran (in a nested event loop) is taken up after it.
         if (inputDuringLineEvent_)
             QMetaObject::invokeMethod(
@@ -159,14 +160,13 @@ void SerialLink::raiseLineEvent()
     emit lineReceived();
 }
 
-QByteArray SerialLink::readCompleteLines()
+QList<QByteArray> SerialLink::takeLines()
 {
     if (!holdsDevice())
-        return QByteArray();
-    takeInput();
-    const qsizetype complete = input_.lastIndexOf('\n') + 1;
-    const QByteArray lines = input_.first(complete);
-    input_.remove(0, complete);
+        return {};
+    takeInput(device_->bytesAvailable());
+    const QList<QByteArray> lines = input_.takeLines();
+    updateInputHold();
     return lines;
 }
 

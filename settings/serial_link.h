@@ -13,10 +13,12 @@
 #pragma once
 
 #include "event_guard.h"
+#include "line_assembler.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -29,7 +31,11 @@ class SerialLink : public QObject
 
 public:
     static constexpr qint32 BaudRate = 115200;
-    static constexpr qsizetype InputQueueSize = 4096;
+    // What the board's device holds: no line it sends is longer.
+    static constexpr qsizetype InputQueueSize = LineAssembler::DeviceInputSize;
+    // How much received input the link keeps in memory while its line event waits: beyond it,
+    // input waits in the device. Sixteen of the board's longest lines.
+    static constexpr qsizetype InputHoldLimit = 16 * InputQueueSize;
     static constexpr qsizetype OutputQueueSize = 2048;
     static constexpr int SendWaitMs = 1000;
     // The shortest time between two line-received events. A line that comes after a quiet spell
@@ -57,8 +63,10 @@ public:
     // queues none of them. When closed: does nothing.
     void send(QByteArrayView bytes);
 
-    // The pending input up to and including its last LF; the bytes after it stay queued.
-    QByteArray readCompleteLines();
+    // Reads everything pending and returns the lines complete in it, each without its LF: a run
+    // of InputQueueSize bytes without LF counts as a line. What follows the last of them stays
+    // queued until its own LF.
+    QList<QByteArray> takeLines();
 
     bool isOpen() const { return open_; }
     // False while closed, and after the device has been lost while open.
@@ -66,7 +74,7 @@ public:
     int portNumber() const { return portNumber_; }
     // The port's name, "COM" and the port number.
     QString deviceName() const;
-    // Bytes received and not read yet.
+    // Bytes received and not taken as lines yet.
     qsizetype pendingInput() const;
     // Bytes accepted by send() and not written to the device yet.
     qsizetype pendingOutput() const { return output_.size(); }
@@ -74,15 +82,15 @@ public:
 signals:
     void opened();
     void closed();
-    // The input holds at least one complete (LF-terminated) line.
+    // The input holds at least one complete line.
     void lineReceived();
 
 private:
     void releaseDevice();
 
     void inputArrived();
-    void takeInput();
-    bool hasCompleteLine() const;
+    void takeInput(qsizetype most);
+    void updateInputHold();
     bool holdLineEvent();
     void raiseLineEvent();
 
@@ -96,7 +104,7 @@ private:
 
     EventGuard &guard_;
     SerialDevice *device_;
-    QByteArray input_;
+    LineAssembler input_;
     QByteArray output_;
     int portNumber_ = 0;
     // Counts the opens, so that a release queued for a lost device never meets a later opening.

@@ -6,7 +6,6 @@
 #include "form_fonts.h"
 #include "frame_pacing.h"
 #include "guarded_connection.h"
-#include "line_framing.h"
 #include "network_settings_protocol.h"
 #include "serial_link.h"
 #include "settings_layout.h"
@@ -370,9 +369,12 @@ void SettingsWindow::closePort()
 
 void SettingsWindow::takeReceivedLines()
 {
-    const QStringList lines = LineFraming::replyLines(fromWireText(link_->readCompleteLines()));
-    if (lines.isEmpty())
+    const QList<QByteArray> received = link_->takeLines();
+    if (received.isEmpty())
         return;
+    QStringList lines;
+    for (const QByteArray &bytes : received)
+        lines.append(Protocol::replyLine(fromWireText(bytes)));
     // The CR that ends a reply is not shown: it would only add an empty line after each one.
     QStringList shown;
     for (const QString &line : lines)

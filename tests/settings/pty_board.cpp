@@ -54,6 +54,17 @@ bool PtyBoard::write(QByteArrayView bytes)
     return true;
 }
 
+qsizetype PtyBoard::writeSome(QByteArrayView bytes)
+{
+    for (;;) {
+        const ssize_t n = ::write(master_, bytes.data(), size_t(bytes.size()));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
 QByteArray PtyBoard::received()
 {
     char buffer[4096];

@@ -12,6 +12,7 @@
 #include "traffic_log.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,6 +27,30 @@ template <typename Control = QWidget> Control *controlOf(const QObject &window, 
     if (!control)
         qFatal("the window has no %s of the expected kind", name);
     return control;
+}
+
+// Writes all the bytes to the board's far side as the terminal takes them, running the event loop
+// while it is full; false when the terminal fails or the bytes do not get through in time.
+// `whileWaiting` is called on every turn, so a test can watch the program meanwhile.
+template <typename Watch>
+bool feed(PtyBoard &board, QByteArrayView bytes, int timeoutMs, Watch whileWaiting)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!bytes.isEmpty()) {
+        const qsizetype written = board.writeSome(bytes);
+        if (written < 0 || deadline.hasExpired())
+            return false;
+        bytes = bytes.sliced(written);
+        whileWaiting();
+        if (written == 0)
+            QTest::qWait(1);
+    }
+    return true;
+}
+
+inline bool feed(PtyBoard &board, QByteArrayView bytes, int timeoutMs)
+{
+    return feed(board, bytes, timeoutMs, [] {});
 }
 
 struct SettingsFixture

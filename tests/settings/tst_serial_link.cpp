@@ -44,11 +44,16 @@ std::unique_ptr<SerialLink> makeLink(Recorder &recorder)
     return link;
 }
 
-// Each line-received event reads the complete lines, as the window does.
+// Each line-received event takes the complete lines, as the window does; each read is recorded
+// as the bytes it took, every line with its LF again.
 void readOnEachLineEvent(Recorder &recorder, SerialLink &link, QList<QByteArray> &reads)
 {
-    connectGuarded(recorder.guard, &link, &SerialLink::lineReceived, &link,
-                   [&] { reads.append(link.readCompleteLines()); });
+    connectGuarded(recorder.guard, &link, &SerialLink::lineReceived, &link, [&] {
+        QByteArray read;
+        for (const QByteArray &line : link.takeLines())
+            read += line + '\n';
+        reads.append(read);
+    });
 }
 
 // Runs the event loop a bounded number of turns, for checks that something does not happen.
