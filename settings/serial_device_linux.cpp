@@ -3,58 +3,25 @@
 // is the only one between a send and the device.
 #include "serial_device.h"
 
-#include <QFile>
+#include "serial_lock_files.h"
+
 #include <QSerialPort>
 #include <QSocketNotifier>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <poll.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 SystemError systemError(int code)
 {
     return {code, QString::fromLocal8Bit(std::strerror(code))};
-}
-
-// The lock folders Linux programs use for the "LCK..name" files of serial devices.
-const char *const LockFolders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
-                                   "/var/spool/uucp",   "/tmp",       "/var/tmp",
-                                   "/var/lock/lockdev", "/run/lock"};
-
-QString lockFileName(const QString &devicePath)
-{
-    QString name = devicePath.startsWith(QStringLiteral("/dev/")) ? devicePath.mid(5) : devicePath;
-    name.replace(u'/', u'_');
-    return QStringLiteral("LCK..") + name;
-}
-
-bool processAlive(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
-}
-
-// Qt's own lock treats any lock file older than half a minute as stale, so a terminal program
-// that has held the device for longer would lose it to us. A lock whose owner still runs is
-// honoured here however old it is; a dead owner's lock is left for Qt to clear.
-bool lockedByLiveProcess(const QString &devicePath)
-{
-    const QString fileName = lockFileName(devicePath);
-    for (const char *folder : LockFolders) {
-        QFile lock(QString::fromLatin1(folder) + u'/' + fileName);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        bool ok = false;
-        const qint64 pid = lock.read(64).split('\n').value(0).trimmed().toLongLong(&ok);
-        if (ok && processAlive(pid))
-            return true;
-    }
-    return false;
 }
 
 class LinuxSerialDevice : public SerialDevice
@@ -71,7 +38,10 @@ public:
 
     std::optional<SystemError> open(const QString &path, const LineSettings &settings) override
     {
-        if (lockedByLiveProcess(path))
+        // Qt's own lock treats a lock file older than half a minute as stale, so a terminal
+        // program that has held the device for longer would lose it to us; and it honours a
+        // crashed program's lock whose process number now belongs to something else.
+        if (SerialLockFiles::heldByAnother(path))
             return systemError(EBUSY);
         port_->setPortName(path);
         port_->setBaudRate(settings.baudRate);
@@ -95,11 +65,13 @@ public:
         writer_ = new QSocketNotifier(port_->handle(), QSocketNotifier::Write, this);
         writer_->setEnabled(false);
         connect(writer_, &QSocketNotifier::activated, this, &SerialDevice::writable);
+        ownLock_ = SerialLockFiles::releaseOnSignals(path);
         return std::nullopt;
     }
 
     void close() override
     {
+        SerialLockFiles::releaseOnSignalsNoMore(std::exchange(ownLock_, -1));
         delete writer_;
         writer_ = nullptr;
         if (port_->isOpen())
@@ -197,6 +169,7 @@ private:
 
     QSerialPort *port_;
     QSocketNotifier *writer_ = nullptr;
+    int ownLock_ = -1;
 };
 
 } // namespace

@@ -20,6 +20,9 @@ PtyBoard::PtyBoard(int portNumber)
         return;
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Programs the tests start must not hold the board's ends without knowing it.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     devicePath_ = QString::fromLocal8Bit(name);
     QDir().mkpath(ComPorts::overrideFolder());
     link_ = ComPorts::overrideFolder() + QStringLiteral("/COM%1").arg(portNumber);
