@@ -98,10 +98,10 @@ void LinkCyclesTest::serialPortOpensAndClosesAThousandTimes()
     QVERIFY(f.show());
     const auto cycle = [&] {
         f.openPort(180);
-        if (!f.form->VaComm1->isOpen())
+        if (!f.link()->isOpen())
             return false;
-        QTest::mouseClick(f.form->Button2, Qt::LeftButton);
-        return !f.form->VaComm1->isOpen() && f.form->Button1->isEnabled();
+        f.click("Button2");
+        return !f.link()->isOpen() && f.button("Button1")->isEnabled();
     };
     for (int i = 0; i < WarmUp; ++i)
         QVERIFY(cycle());
