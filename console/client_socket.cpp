@@ -250,8 +250,21 @@ void ClientSocket::sendText(const QString &text)
     const QByteArray bytes = toWireText(text);
     if (bytes.isEmpty())
         return;
+    // What the connection has taken since the last writable event makes room first.
+    if (!fitsTheQueue(bytes.size()))
+        flushOutput();
+    if (!fitsTheQueue(bytes.size())) {
+        // Not the connection's failure: it stays up, and the queue goes out as it can. Only this
+        // send is refused, the way the system refuses one its buffer has no room for.
+        throw callFailure(TcpSocket::bufferFullCode(), QStringLiteral("send"));
+    }
     attempt_->output.append(bytes);
     flushOutput();
+}
+
+bool ClientSocket::fitsTheQueue(qsizetype bytes) const
+{
+    return pendingOutput() + bytes <= MaxPendingOutput;
 }
 
 void ClientSocket::flushOutput()

@@ -7,6 +7,9 @@
 #include "process_gauges.h"
 #include "raw_board.h"
 
+#include <cerrno>
+#include <cstring>
+
 using namespace Qt::StringLiterals;
 using namespace ConsoleControls;
 
@@ -71,6 +74,7 @@ private slots:
     void boardMisbehaves_data();
     void boardMisbehaves();
     void boardClosesWhileTheConsoleSends();
+    void boardThatNeverReadsCannotFillTheMemory();
     void pendingConnectIsAbandoned_data();
     void pendingConnectIsAbandoned();
 };
@@ -209,6 +213,55 @@ void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
     QVERIFY(board.accept());
     click(c.button(9));
     QCOMPARE(board.receive(5), QByteArray("2;1;\r"));
+}
+
+void ConsoleFaultsTest::boardThatNeverReadsCannotFillTheMemory()
+{
+    RawBoard board;
+    ConsoleFixture c;
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+    QLineEdit *commandLine = c.field(u"Edit1"_s);
+
+    // Long command lines, each numbered, sent with Enter while the board reads nothing, the
+    // window turning between presses as it would for a user, until a send is refused.
+    const QString filler(2000, u'x');
+    QByteArray sent;
+    int refusedAt = -1;
+    for (int i = 0; i < 9999 && refusedAt < 0; ++i) {
+        const QString line = u"%1;"_s.arg(i, 4, 10, QChar(u'0')) + filler;
+        type(commandLine, line);
+        QTest::keyClick(commandLine, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(c.link()->pendingOutput() <= ClientSocket::MaxPendingOutput);
+        if (!c.presenter.boxes.isEmpty())
+            refusedAt = i;
+        else
+            sent += line.toLatin1() + '\r';
+    }
+    QVERIFY2(refusedAt > 0, "the console's sends never filled the connection");
+    const QString refused = u"Windows socket error: %1 (%2), on API 'send'"_s
+                                .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
+                                .arg(EWOULDBLOCK);
+    QCOMPARE(c.presenter.texts(), QStringList{refused});
+    qInfo("refused at line %d, with %lld bytes queued", refusedAt,
+          qlonglong(c.link()->pendingOutput()));
+    QVERIFY(c.link()->pendingOutput() > ClientSocket::MaxPendingOutput - 2006);
+    // The refused line was not logged, and the connection is untouched.
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), refusedAt);
+    QVERIFY(!c.logText().contains(u"[Tx] %1;"_s.arg(refusedAt, 4, 10, QChar(u'0'))));
+    QVERIFY(inConnectedState(c.form));
+    QCOMPARE(c.form.statusText(), u"Socket write..."_s);
+
+    // Once the board reads, every line accepted arrives whole and in order, the refused one not
+    // at all, and the connection takes the next line as usual.
+    QCOMPARE(board.receive(sent.size(), 30000).size(), sent.size());
+    QVERIFY(board.receive(sent.size()) == sent);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link()->pendingOutput(), 0, 5000);
+    type(commandLine, u"2;1;"_s);
+    QTest::keyClick(commandLine, Qt::Key_Return);
+    QCOMPARE(board.receive(sent.size() + 5).sliced(sent.size()), QByteArray("2;1;\r"));
+    QCOMPARE(c.presenter.texts(), QStringList{refused});
 }
 
 void ConsoleFaultsTest::pendingConnectIsAbandoned_data()
