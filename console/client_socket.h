@@ -12,6 +12,7 @@
 
 #include "event_guard.h"
 #include "host_resolver.h"
+#include "lookup_runner.h"
 
 #include <QObject>
 #include <QString>
@@ -95,6 +96,7 @@ private:
     struct Attempt;
 
     void lookupAnswered(std::uint32_t address, std::uint16_t port);
+    void startLookup(const QString &host, std::uint16_t port);
     void lookupFailed(const HostLookupResult &result);
     void watchReadiness(Attempt *attempt);
     void connectFinished();
@@ -108,6 +110,6 @@ private:
     void raiseError(ErrorEvent event, int code);
 
     EventGuard &guard_;
-    std::shared_ptr<HostResolver> resolver_;
+    LookupRunner lookups_;
     std::unique_ptr<Attempt> attempt_;
 };

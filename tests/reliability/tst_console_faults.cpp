@@ -2,10 +2,13 @@
 // garbage between replies, a board that stops reading while the console sends, and connects
 // that never finish. Whatever happens, every received byte reaches the log, the user hears of
 // each failure once, and no descriptor is left behind.
+#include "blocking_resolver.h"
 #include "console_fixture.h"
 #include "loopback_peer.h"
 #include "process_gauges.h"
 #include "raw_board.h"
+
+#include <QDir>
 
 #include <cerrno>
 #include <cstring>
@@ -60,6 +63,18 @@ int receivedEntries(const ConsoleWindow &form)
     return int(logText(form).count(TrafficLog::RxPrefix));
 }
 
+int threadsOfThisProcess()
+{
+    return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The host as typed on the i-th press: the same name each time, or another loopback address
+// (looked up as a name all the same, and answered without any name server by the system).
+QString hostTyped(int i, bool distinct)
+{
+    return distinct ? u"127.0.0.%1"_s.arg(i + 1) : u"localhost"_s;
+}
+
 const QString resetReport = u"Asynchronous socket error %1."_s.arg(ECONNRESET);
 
 } // namespace
@@ -77,6 +92,8 @@ private slots:
     void boardThatNeverReadsCannotFillTheMemory();
     void pendingConnectIsAbandoned_data();
     void pendingConnectIsAbandoned();
+    void abandonedSlowLookupsHoldNoThreadEach_data();
+    void abandonedSlowLookupsHoldNoThreadEach();
 };
 
 void ConsoleFaultsTest::boardMisbehaves_data()
@@ -313,6 +330,60 @@ void ConsoleFaultsTest::pendingConnectIsAbandoned()
     QVERIFY(c.presenter.boxes.isEmpty());
     if (toALiveBoard)
         QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+}
+
+void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach_data()
+{
+    QTest::addColumn<bool>("distinctNames");
+    QTest::addColumn<int>("mostThreads"); // that the lookups may hold at once
+    QTest::newRow("the same name each time") << false << 1;
+    QTest::newRow("another host each time") << true << LookupRunner::MaxThreads;
+}
+
+void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach()
+{
+    QFETCH(bool, distinctNames);
+    QFETCH(int, mostThreads);
+    constexpr int Presses = 50;
+    RawBoard board;
+    const auto resolver = std::make_shared<BlockingResolver>();
+    // However the test ends, no lookup thread is left blocked behind it.
+    const auto releaseAtTheEnd = qScopeGuard([&] { resolver->release(); });
+    ConsoleFixture c(resolver);
+    const int threadsBefore = threadsOfThisProcess();
+
+    // "Abrir" again and again while the name service answers nothing.
+    type(c.field(u"MaskEdit2"_s), QString::number(board.port()));
+    for (int i = 0; i < Presses; ++i) {
+        type(c.field(u"MaskEdit1"_s), hostTyped(i, distinctNames));
+        QTest::mouseClick(c.button(1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(resolver->blocked(), mostThreads, 5000);
+    QTest::qWait(100); // time for any thread too many to show
+    qInfo("%d threads before, %d with %d lookups abandoned", threadsBefore, threadsOfThisProcess(),
+          Presses - 1);
+    QVERIFY(threadsOfThisProcess() <= threadsBefore + mostThreads);
+    QCOMPARE(resolver->blocked(), mostThreads);
+    QCOMPARE(c.statusTexts(), QStringList{u"Socket lookup..."_s}); // shown anew at each press
+    QVERIFY(c.presenter.boxes.isEmpty());
+
+    // The answers come: only the last attempt's is taken, the abandoned ones are dropped, and
+    // the lookups that never started are never asked.
+    c.statuses.clear();
+    resolver->release();
+    QVERIFY(board.accept());
+    QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket write..."_s, 5000);
+    QTest::qWait(100);
+    QCOMPARE(c.statusTexts(),
+             (QStringList{u"Socket connecting"_s, u"Socket connected..."_s, u"Socket write..."_s}));
+    QVERIFY(inConnectedState(c.form));
+    QVERIFY(c.presenter.boxes.isEmpty());
+    const QByteArrayList asked = resolver->asked();
+    QVERIFY(asked.size() <= mostThreads + 1);
+    QCOMPARE(asked.last(), hostTyped(Presses - 1, distinctNames).toLatin1());
+    // And the lookup threads go once nothing is left to look up.
+    QTRY_VERIFY_WITH_TIMEOUT(threadsOfThisProcess() <= threadsBefore, 5000);
 }
 
 QTEST_MAIN(ConsoleFaultsTest)
