@@ -3,6 +3,7 @@
 // nest, but only so deep, and the window keeps taking the board's bytes behind them.
 #include "console_window.h"
 #include "application.h"
+#include "log_reading.h"
 #include "loop_wait.h"
 #include "raw_board.h"
 #include "traffic_log.h"
@@ -124,9 +125,10 @@ void ReportFloodTest::consoleKeepsReadingBehindTheReports()
     // are held open until all of it is in the log.
     const QByteArray garbage(2 * 1024 * 1024, 'g');
     const auto logged = [&] {
-        const QString text = form.Memo1->toPlainText();
-        const qsizetype blocks = text.count(TrafficLog::RxPrefix);
-        return text.size() - blocks * (TrafficLog::RxPrefix.size() + 1) + 1;
+        qsizetype characters = 0;
+        for (const QString &entry : LogReading::joinedEntries(*form.Memo1))
+            characters += entry.size() - TrafficLog::RxPrefix.size();
+        return characters;
     };
     Closer closer(presenter);
     int depthWhenAllLogged = 0;
