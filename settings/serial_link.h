@@ -97,9 +97,11 @@ private:
     void deviceTroubled();
     [[noreturn]] void loseDevice();
     void markLost();
+    void reportLossLater();
 
     bool waitForRoom(qsizetype size);
-    void flushOutput();
+    // False when the device failed.
+    bool flushOutput();
     void writable();
 
     EventGuard &guard_;
