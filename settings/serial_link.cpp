@@ -114,7 +114,7 @@ void SerialLink::inputArrived()
         inputDuringLineEvent_ = true;
         return;
     }
-    takeInput(InputHoldLimit - input_.heldSize());
+    takeInput(input_.room());
     updateInputHold();
     if (!input_.hasLines() || heldLineEvent_.isActive() || holdLineEvent())
         return;
@@ -132,7 +132,7 @@ void SerialLink::updateInputHold()
 {
     // While a line event is handled, or lines enough wait for one, the bytes behind them wait in
     // the device's own bounded queue rather than in this program's memory.
-    device_->holdInput(inLineEvent_ || input_.heldSize() >= InputHoldLimit);
+    device_->holdInput(inLineEvent_ || input_.isFull());
 }
 
 bool SerialLink::holdLineEvent()
