@@ -163,7 +163,7 @@ def serial(runner, bench, seconds):
     command = [os.path.join(bench, "vbt-bench-serial"), "stream"]
     figures = {}
     for baud in ("115200", "921600"):
-        for kind in ("floor", "product"):
+        for kind in ("floor", "view", "product"):
             figures[(baud, kind)] = runner.run(command + [kind, baud, str(seconds)],
                                                timeout=seconds + 120)
     return figures
@@ -302,13 +302,15 @@ def main():
     print(f"serial stream ({stream} s each) ...", flush=True)
     streams = serial(runner, bench, stream)
     for baud in ("115200", "921600"):
-        floor, tool = streams[(baud, "floor")], streams[(baud, "product")]
+        floor, view, tool = (streams[(baud, kind)] for kind in ("floor", "view", "product"))
         lost = tool["sent"] - tool["logged"]
         rows.append((f"serial {baud} baud, {stream} s", f"{tool['cpu_percent']:.2f} % of a core",
                      f"reader waking every 33 ms {floor['cpu_percent']:.2f} %",
                      f"{ratio(tool['cpu_percent'], max(floor['cpu_percent'], 0.01)):.1f}x", "<= 3x",
                      verdict(ratio(tool["cpu_percent"], max(floor["cpu_percent"], 0.01)) <= 3)))
-        rows.append(("", f"{lost:.0f} of {tool['sent']:.0f} lines lost", "", "", "none lost",
+        rows.append(("", f"{lost:.0f} of {tool['sent']:.0f} lines lost",
+                     f"that reader with a QPlainTextEdit {view['cpu_percent']:.2f} %",
+                     f"{ratio(tool['cpu_percent'], max(view['cpu_percent'], 0.01)):.1f}x", "none lost",
                      verdict(lost == 0 and tool["sent"] > 0 and not tool["gave_up"])))
 
     run_bytes, lines, line_bytes = (6_000_000, 3, 1_000_000) if quick else (60_000_000, 10, 1_000_000)

@@ -5,7 +5,9 @@
 //   stream product|floor BAUD SECONDS
 //       reply lines ("LI192.168.0.200" CR LF) paced as the wire would carry them at BAUD, 8N1;
 //       "floor" is the fair reference: a reader that wakes every 33 ms (the frame the tool
-//       paints at) and takes everything pending at once. Prints "cpu_percent=… sent=… logged=…".
+//       paints at) and takes everything pending at once; "view" is that reader with a bare
+//       QPlainTextEdit the size of the settings window's log, one append per wake-up, painted as
+//       Qt paints. Prints "cpu_percent=… sent=… logged=…".
 //   longline RUN_BYTES LINES LINE_BYTES
 //       as fast as the pseudo-terminal takes it: RUN_BYTES without LF, then LINES lines of
 //       LINE_BYTES each ending in LF, while a hand clicks "Receber" through the X server every
@@ -17,6 +19,7 @@
 
 #include "application.h"
 #include "com_ports.h"
+#include "form_fonts.h"
 #include "log_display.h"
 #include "message_presenter.h"
 #include "serial_link.h"
@@ -28,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -334,6 +338,54 @@ int streamFloor(int master, int slave, double baud, double seconds)
     return 0;
 }
 
+// The floor with a view: the same reader on a timer of the event loop, each batch one append to
+// a bare QPlainTextEdit, which Qt paints on the next pass as it does for any widget.
+int streamView(int master, int slave, double baud, double seconds)
+{
+    QPlainTextEdit view;
+    view.setUndoRedoEnabled(false);
+    view.setFont(FormFonts::courierNew());
+    view.resize(342, 78);
+    view.show();
+    if (!QTest::qWaitForWindowExposed(&view))
+        fail("the view was never shown");
+    ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
+    PacedReplies replies{baud, seconds};
+    FarEnd far(master);
+    far.allow(seconds);
+    int lines = 0;
+    QByteArray pending;
+    QTimer wake;
+    wake.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&wake, &QTimer::timeout, [&] {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(slave, buffer, sizeof buffer)) > 0)
+            pending.append(buffer, n);
+        const qsizetype end = pending.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        QString text = QString::fromLatin1(pending.left(end));
+        pending.remove(0, end + 1);
+        lines += int(text.count(u'\n')) + 1;
+        text.remove(u'\r');
+        text.replace(u'\n', QStringLiteral("\n[Rx] "));
+        view.appendPlainText(QStringLiteral("[Rx] ") + text);
+    });
+    const double startCpu = cpuSeconds(RUSAGE_SELF);
+    const double start = monotonicSeconds();
+    far.start(std::ref(replies));
+    wake.start(33);
+    serveUntil([&] { return far.done(); }, seconds + OverrunSeconds + 10);
+    const double wall = monotonicSeconds() - start;
+    const double used = cpuSeconds(RUSAGE_SELF) - startCpu - far.cpu();
+    far.join();
+    serveUntil([&] { return lines >= replies.sent; }, 2);
+    std::printf("cpu_percent=%.2f sent=%d logged=%d wall_s=%.2f gave_up=%d\n", 100.0 * used / wall,
+                replies.sent.load(), lines, wall, int(far.gaveUp()));
+    return 0;
+}
+
 // --- One long run without LF, then long lines --------------------------------------------------
 
 // The byte at this offset of the stream, LFs not counted: printable, no CR, no reply code.
@@ -544,7 +596,7 @@ int longLines(int master, const char *slavePath, qint64 runBytes, int lines, qin
 [[noreturn]] void usage(const char *program)
 {
     std::fprintf(stderr,
-                 "usage: %s stream product|floor BAUD SECONDS | longline RUN_BYTES LINES "
+                 "usage: %s stream product|floor|view BAUD SECONDS | longline RUN_BYTES LINES "
                  "LINE_BYTES\n",
                  program);
     std::exit(2);
@@ -576,6 +628,8 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication toolkit(argc, argv);
     initialiseApplication(toolkit);
+    if (stream && std::strcmp(argv[2], "view") == 0)
+        return streamView(master, slave, std::atof(argv[3]), std::atof(argv[4]));
     ::close(slave);
     if (stream)
         return streamProduct(master, path.c_str(), std::atof(argv[3]), std::atof(argv[4]));
