@@ -239,7 +239,8 @@ def main():
     for name, label in (("simulator", "via velmora-boardsim"), ("peer", "via a bare loopback peer")):
         med, p99 = trips[name]
         rows.append((f"round trip {label}", f"median {med:.0f} us, p99 {p99:.0f} us",
-                     f"raw loopback {raw_us:.0f} us", f"{med / raw_us:.2f}x", "", ""))
+                     f"raw loopback {raw_us:.0f} us", f"{med / raw_us:.2f}x", "median <= 3x",
+                     verdict(med / raw_us <= 3)))
     rows.append(("", "", f"raw pty {trips['pty'][0]:.0f} us", "", "", ""))
 
     print("log ingestion ...", flush=True)
