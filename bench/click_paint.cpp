@@ -212,9 +212,12 @@ int measure(const Target &target, int clicks)
     });
     Bench::serveUntil([&] { return done.load(); }, 30000 + qint64(clicks) * 3000);
     clicker.join();
-    std::printf("median_us=%.1f p99_us=%.1f max_us=%.1f clicks=%zu missed=%d\n",
+    // An answer held for the next frame shows as one past a frame's length.
+    const auto late =
+        std::count_if(samples.begin(), samples.end(), [](double us) { return us > 16000; });
+    std::printf("median_us=%.1f p99_us=%.1f max_us=%.1f clicks=%zu missed=%d late=%td\n",
                 Bench::percentile(samples, 50), Bench::percentile(samples, 99),
-                Bench::percentile(samples, 100), samples.size(), missed);
+                Bench::percentile(samples, 100), samples.size(), missed, late);
     return 0;
 }
 
