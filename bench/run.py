@@ -200,7 +200,7 @@ def main():
 
     with tempfile.TemporaryDirectory() as home:
         print("start-up ...", flush=True)
-        starts = startup(runner, bench, build, 3 if quick else 10, home)
+        starts = startup(runner, bench, build, 3 if quick else 20, home)
     tool, bare, cute = starts["tool"], starts["bare"], starts["cutecom"]
     rows.append(("start-up to window mapped (session bus)", f"{tool['map']:.1f} ms",
                  f"bare Qt window {bare['map']:.1f} ms", f"{ratio(tool['map'], bare['map']):.2f}x",
