@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace FormControls {
 
@@ -28,8 +29,8 @@ QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int wi
     return panel;
 }
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-                    int height, bool enabled)
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height, bool enabled)
 {
     auto *control = place(new QPushButton(caption, parent), name, left, top, width, height);
     // No button of these windows is a default button: Enter belongs to the focused control.
@@ -38,20 +39,32 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
     return control;
 }
 
-QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height)
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
+              int width, int height)
 {
-    return fitToText(place(new QLabel(caption, parent), name, left, top, width, height), width, height);
+    return fitToText(place(new QLabel(caption, parent), name, left, top, width, height), width,
+                     height);
 }
 
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-                    int height)
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height)
 {
-    return fitToText(place(new QCheckBox(caption, parent), name, left, top, width, height), width, height);
+    return fitToText(place(new QCheckBox(caption, parent), name, left, top, width, height), width,
+                     height);
 }
 
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height)
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,
+                int width, int height)
 {
-    return place(new QLineEdit(text, parent), name, left, top, width, height);
+    auto *control = new QLineEdit(parent);
+    takeAnyLength(control);
+    control->setText(text);
+    return place(control, name, left, top, width, height);
+}
+
+void takeAnyLength(QLineEdit *edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
 }
 
 } // namespace FormControls

@@ -143,6 +143,7 @@ void SettingsWindow::createPortPanel()
     label(portPanel_, "Label1", QStringLiteral("USB/Serial Port:"), 7, 7, 76, 13);
     portList_ = place(new QComboBox(portPanel_), "ComboBox1", 7, 26, 90, 21);
     portList_->setEditable(true);
+    takeAnyLength(portList_->lineEdit());
     // The list is fixed: Enter in its text must not add an entry.
     portList_->setInsertPolicy(QComboBox::NoInsert);
     openButton_ = button(portPanel_, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
