@@ -1,5 +1,7 @@
 #include "form_controls.h"
 
+#include "form_button.h"
+
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
@@ -32,9 +34,7 @@ QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int wi
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
                     int width, int height, bool enabled)
 {
-    auto *control = place(new QPushButton(caption, parent), name, left, top, width, height);
-    // No button of these windows is a default button: Enter belongs to the focused control.
-    control->setAutoDefault(false);
+    auto *control = place(new FormButton(caption, parent), name, left, top, width, height);
     control->setEnabled(enabled);
     return control;
 }
