@@ -1,6 +1,7 @@
 #include "form_controls.h"
 
 #include "form_button.h"
+#include "raised_panel.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -25,10 +26,7 @@ template <typename Control> Control *fitToText(Control *control, int width, int 
 
 QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height)
 {
-    auto *panel = place(new QFrame(parent), name, left, top, width, height);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setLineWidth(1);
-    return panel;
+    return place(new RaisedPanel(parent), name, left, top, width, height);
 }
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
