@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include <algorithm>
 #include <limits>
@@ -20,6 +22,55 @@ template <typename Control> Control *fitToText(Control *control, int width, int 
 {
     control->resize(std::max(width, control->sizeHint().width()), height);
     return control;
+}
+
+// Between a caption and the control beside it, at the least.
+constexpr int CaptionGap = 4;
+// Set narrower than this, a caption would read worse than one that runs on.
+constexpr int NarrowestStretch = 75;
+constexpr int StretchStep = 5;
+
+// Whether the caption's letters fit the room the control's style gives them.
+bool captionFits(QWidget *control)
+{
+    auto *box = qobject_cast<QCheckBox *>(control);
+    if (!box)
+        return control->sizeHint().width() <= control->width();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    return box->fontMetrics().horizontalAdvance(box->text()) <= contents.width();
+}
+
+// The width the control may take before it reaches the nearest control beside it to the right,
+// or the inside of its container's edge.
+int roomBeside(const QWidget *control)
+{
+    const QWidget *container = control->parentWidget();
+    const QRect own = control->geometry();
+    int right = container->contentsRect().right() + 1;
+    for (const QObject *object : container->children()) {
+        const auto *other = qobject_cast<const QWidget *>(object);
+        if (!other || other == control || other->isWindow())
+            continue;
+        const QRect at = other->geometry();
+        const bool beside =
+            at.left() > own.left() && at.top() <= own.bottom() && at.bottom() >= own.top();
+        if (beside)
+            right = std::min(right, at.left() - CaptionGap);
+    }
+    return right - own.left();
+}
+
+void condenseToFit(QWidget *control)
+{
+    QFont font = control->font();
+    for (int stretch = QFont::Unstretched - StretchStep;
+         !captionFits(control) && stretch >= NarrowestStretch; stretch -= StretchStep) {
+        font.setStretch(stretch);
+        control->setFont(font);
+    }
 }
 
 } // namespace
@@ -49,6 +100,19 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, i
 {
     return fitToText(place(new QCheckBox(caption, parent), name, left, top, width, height), width,
                      height);
+}
+
+void fitCaptions(QWidget *container)
+{
+    for (QObject *object : container->children()) {
+        auto *control = qobject_cast<QWidget *>(object);
+        if (!qobject_cast<QLabel *>(control) && !qobject_cast<QCheckBox *>(control))
+            continue;
+        const int room = roomBeside(control);
+        if (control->width() > room)
+            control->resize(std::max(room, 0), control->height());
+        condenseToFit(control);
+    }
 }
 
 QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,

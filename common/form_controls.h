@@ -30,6 +30,10 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, int lef
               int width, int height);
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
                     int width, int height);
+// After a container's controls are placed: a label or check box that grew to its caption is
+// kept clear of the control beside it, within the space the layout leaves; a caption that
+// still does not fit there is set a little narrower (the font's stretch) until it does.
+void fitCaptions(QWidget *container);
 // Edits take text of any length: a value the board or the user gives is never cut short.
 QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,
                 int width, int height);

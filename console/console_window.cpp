@@ -125,6 +125,7 @@ void ConsoleWindow::createAddressPanel(QWidget *client)
     AccessibleNames::labelField(portLabel, portEdit_);
     openButton_ = button(panel, "Button1", QStringLiteral("Abrir"), 556, 5, 70, 25, true);
     closeButton_ = button(panel, "Button2", QStringLiteral("Fechar"), 556, 30, 70, 25, false);
+    fitCaptions(panel);
 }
 
 void ConsoleWindow::createCommandPanel(QWidget *client)
@@ -146,6 +147,7 @@ void ConsoleWindow::createCommandPanel(QWidget *client)
                618, 25, false);
     restartButton_ =
         button(panel, "Button25", QStringLiteral("Reinicializa a placa"), 8, 233, 618, 25, false);
+    fitCaptions(panel);
 }
 
 void ConsoleWindow::createParameterPages()

@@ -153,6 +153,7 @@ void SettingsWindow::createPortPanel()
     openButton_ = button(portPanel_, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
     openButton_->setFont(FormFonts::sansSerif());
     closeButton_ = button(portPanel_, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
+    fitCaptions(portPanel_);
 }
 
 QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
@@ -174,6 +175,7 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     QList<TabStop> tabs = {{15, commandLine_}, {21, sendLineButton_}, {22, lineEnd}};
     createSettingRows(tabs);
     createCommandButtons(tabs);
+    fitCaptions(settingsPanel_);
     return tabs;
 }
 
