@@ -1,6 +1,7 @@
 #include "settings_window.h"
 
 #include "accessible_names.h"
+#include "accessible_roles.h"
 #include "com_ports.h"
 #include "failure_policy.h"
 #include "form_controls.h"
@@ -109,6 +110,8 @@ SettingsWindow::SettingsWindow(EventGuard &guard, MessagePresenter &presenter)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(caption());
+    // A window of its own, not a part of another (as a plain widget would be taken for).
+    AccessibleRoles::setRole(this, QAccessible::Window);
     setFont(FormFonts::tahoma());
     setFixedSize(ClientWidth, clientHeight());
 

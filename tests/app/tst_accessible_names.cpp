@@ -98,6 +98,8 @@ private slots:
     void settingButtons();
     void radioGroupsByTheirCaptions();
     void statusBarSaysItsText();
+    void windowsAndPanelsByWhatTheyAre_data();
+    void windowsAndPanelsByWhatTheyAre();
     void noControlGoesNameless_data();
     void noControlGoesNameless();
 };
@@ -262,6 +264,34 @@ void AccessibleNamesTest::statusBarSaysItsText()
     QCOMPARE(nameOf(bar), u"Socket connected..."_s);
     bar->clearMessage();
     QCOMPARE(nameOf(bar), QString());
+}
+
+void AccessibleNamesTest::windowsAndPanelsByWhatTheyAre_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::newRow("settings window") << u"settings"_s << u"Form3"_s << int(QAccessible::Window);
+    QTest::newRow("console window") << u"console"_s << u"Form1"_s << int(QAccessible::Window);
+    for (const char *panel : {"pnl1", "pnl2"})
+        QTest::newRow(panel) << u"console"_s << QString::fromLatin1(panel)
+                             << int(QAccessible::Pane);
+    for (const char *panel : {"Panel1", "Panel2", "Panel3"})
+        QTest::newRow(panel) << u"settings"_s << QString::fromLatin1(panel)
+                             << int(QAccessible::Pane);
+}
+
+void AccessibleNamesTest::windowsAndPanelsByWhatTheyAre()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    Windows w;
+    QWidget *widget =
+        w.window(window)->objectName() == name ? w.window(window) : w.find(window, name);
+    QCOMPARE(int(accessible(widget)->role()), role);
+    if (widget->isWindow())
+        QCOMPARE(nameOf(widget), widget->windowTitle());
 }
 
 void AccessibleNamesTest::noControlGoesNameless_data()
