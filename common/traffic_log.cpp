@@ -31,6 +31,12 @@ void TrafficLog::addLine(const QString &text)
     append(&entry, 1);
 }
 
+void TrafficLog::addLines(const QStringList &entries)
+{
+    const QList<QStringView> views(entries.begin(), entries.end());
+    append(views.constData(), views.size());
+}
+
 void TrafficLog::setScrollbackLimit(qsizetype lines, qsizetype characters)
 {
     scrollbackLines_ = lines;

@@ -30,8 +30,11 @@ public:
     static constexpr qsizetype ScrollbackCharacters = 16 * 1024 * 1024;
 
     // Adds one entry at the end. Line terminators inside the text (CR LF, LF or CR) break it into
-    // further lines, as they would in any plain text view.
+    // further lines, as they would in any plain text view; those lines are indented under the
+    // entry's first, so that nothing received can pass for an entry of its own.
     void addLine(const QString &text);
+    // Adds several entries at the end, in one edit.
+    void addLines(const QStringList &entries);
 
     // The text as the log shows it: controls without a glyph become their visible symbols.
     static QString displayText(const QString &text);

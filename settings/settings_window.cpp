@@ -331,7 +331,7 @@ void SettingsWindow::VaComm1RxFlag()
     QStringList shown;
     for (const QString &line : lines)
         shown.append(TrafficLog::RxPrefix + withoutLineEnd(line));
-    Memo1->addLine(shown.join(u'\n'));
+    Memo1->addLines(shown);
     for (const QString &line : lines)
         handleReplyLine(line);
 }

@@ -208,7 +208,7 @@ void ConsoleEndToEndTest::twoRepliesInOneBlockApplyTheFirst()
     QVERIFY(c.up());
     c.form().Memo1->clear();
     QVERIFY(c.exchange(11));
-    QCOMPARE(c.form().Memo1->toPlainText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n2;22;1;\n"_qs);
+    QCOMPARE(c.form().Memo1->toPlainText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n     2;22;1;\n"_qs);
     QCOMPARE(c.group(4)->itemIndex(), 1);
     QCOMPARE(c.group(6)->itemIndex(), 0);
     QVERIFY(c.reports().isEmpty());
