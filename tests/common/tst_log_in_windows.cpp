@@ -1,0 +1,105 @@
+// The traffic log inside both working windows: a long command line goes into it in pieces,
+// cheaply.
+#include "console_fixture.h"
+#include "log_display.h"
+#include "log_reading.h"
+#include "pty_board.h"
+#include "serial_link.h"
+#include "settings_fixture.h"
+#include "traffic_log.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Patience = 10000;
+
+// Presses a key where the keyboard focus is, as the user's keyboard would.
+void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+// A command line of the edit's whole length, without a space for the wrap to break at.
+QString longCommand(const QLineEdit *edit, QChar first)
+{
+    QString command(edit->maxLength(), first);
+    for (qsizetype i = 0; i < command.size(); ++i)
+        command[i] = QChar(char16_t(first.unicode() + i % 26));
+    return command;
+}
+
+// The sent line stands in the log whole, in pieces none longer than the bound.
+void checkLoggedInPieces(const TrafficLog *log, const QString &sentLine, int times)
+{
+    for (const QString &block : LogReading::shownLines(*log))
+        QVERIFY(block.size() <= LogDisplay::MaxBlockLength);
+    const QList<QStringList> entries = LogReading::shownEntries(*log);
+    QCOMPARE(entries.size(), times);
+    for (const QStringList &entry : entries)
+        QCOMPARE(entry.join(QString()), sentLine);
+}
+
+} // namespace
+
+class LogInWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void aLongCommandLineCostsLittlePerEnter();
+    void aLongSettingsCommandIsLoggedInPieces();
+};
+
+void LogInWindowsTest::aLongCommandLineCostsLittlePerEnter()
+{
+    // Not connected: each Enter sends nothing and still logs the line.
+    ConsoleFixture c;
+    c.form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&c.form));
+    const QString command = longCommand(c.form.Edit1, u'A');
+    c.form.Edit1->setText(command);
+    c.form.Edit1->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), c.form.Edit1);
+    constexpr int presses = 10;
+    qint64 worstMs = 0;
+    for (int i = 0; i < presses; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        press(Qt::Key_Return);
+        c.form.repaint(); // the window drawn with the new line, as the user sees it
+        worstMs = std::max(worstMs, clock.elapsed());
+    }
+    qInfo("%d Enters with a %lld-character command line: the slowest took %lld ms", presses,
+          qlonglong(command.size()), worstMs);
+    checkLoggedInPieces(c.form.Memo1, TrafficLog::TxPrefix + command, presses);
+    QVERIFY2(worstMs <= 100, "an Enter with a long command line stalled the window");
+}
+
+void LogInWindowsTest::aLongSettingsCommandIsLoggedInPieces()
+{
+    PtyBoard board(191); // a number the fixed COM table has no device for
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+    f.openPort(191);
+    QVERIFY(f.form->VaComm1->isOpen());
+    const QString command = longCommand(f.form->Edit1, u'A');
+    f.form->Edit1->setText(command);
+    QCOMPARE(f.form->Edit1->text(), command);
+    QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+    // The line is logged before it is sent, whether or not the output queue takes it.
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Memo1->document()->blockCount() > 1, Patience);
+    checkLoggedInPieces(f.form->Memo1, TrafficLog::TxPrefix + command, 1);
+}
+
+QTEST_MAIN(LogInWindowsTest)
+#include "tst_log_in_windows.moc"
