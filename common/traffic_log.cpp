@@ -2,6 +2,7 @@
 
 #include "log_display.h"
 
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -16,6 +17,8 @@ TrafficLog::TrafficLog(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Undo history would keep every line ever received; a log the user clears has no use for it.
     setUndoRedoEnabled(false);
+    // Tab belongs to the window's focus order, which goes on from the log to its "Limpar".
+    setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this,
             &TrafficLog::forgetEntriesWhenEmptied);
 }
@@ -119,6 +122,17 @@ void TrafficLog::forgetEntriesWhenEmptied()
     entries_.clear();
     blocks_ = 0;
     characters_ = 0;
+}
+
+void TrafficLog::keyPressEvent(QKeyEvent *event)
+{
+    // The one way left to type a tab into the log; the edit control itself takes no key with Ctrl.
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TrafficLog::mouseDoubleClickEvent(QMouseEvent *event)

@@ -2,7 +2,8 @@
 //
 // Plain text only: what the board sends is shown as characters, never as markup, and the control
 // characters that have no glyph of their own are shown as their visible symbols. The user may type
-// into it, select in it, and clear it with a double-click.
+// into it, select in it, and clear it with a double-click. Tab and Shift+Tab move on to the
+// window's next and previous control, as in the rest of the window; Ctrl+Tab types a tab.
 //
 // What it holds is bounded: no line is laid out as one block longer than a few thousand
 // characters (a longer one is shown in pieces), and past the scrollback limit the oldest entries
@@ -47,6 +48,7 @@ public:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // What one entry takes of the document.

@@ -1,5 +1,6 @@
-// The traffic log inside both working windows: a long command line goes into it in pieces,
-// cheaply.
+// The traffic log inside both working windows: Tab leaves it for its "Limpar" (and Shift+Tab for
+// the control before it) while Ctrl+Tab still types a tab, and a long command line goes into it
+// in pieces, cheaply.
 #include "console_fixture.h"
 #include "log_display.h"
 #include "log_reading.h"
@@ -26,6 +27,35 @@ void press(Qt::Key key, Qt::KeyboardModifiers modifiers = {})
     QWidget *focus = QApplication::focusWidget();
     QVERIFY(focus);
     QTest::keyClick(focus, key, modifiers);
+}
+
+// From the log, Tab goes to its "Limpar" and Shift+Tab back before the log; neither types.
+void checkTabLeavesTheLog(QWidget *window, TrafficLog *log, QPushButton *clear)
+{
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    log->addLine(u"[Rx] 2;1;1;"_s);
+    const QString text = log->toPlainText();
+
+    log->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), log);
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), clear);
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), log);
+    press(Qt::Key_Tab, Qt::ShiftModifier); // Shift+Tab as most keyboards send it
+    QVERIFY(QApplication::focusWidget() != log);
+    QVERIFY(QApplication::focusWidget() != clear);
+    QVERIFY(window->isAncestorOf(QApplication::focusWidget()));
+    press(Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), log);
+    QCOMPARE(log->toPlainText(), text);
+
+    // Ctrl+Tab types a tab where the cursor is, and the focus stays.
+    log->moveCursor(QTextCursor::End);
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(QApplication::focusWidget(), log);
+    QCOMPARE(log->toPlainText(), text + u'\t');
 }
 
 // A command line of the edit's whole length, without a space for the wrap to break at.
@@ -55,9 +85,24 @@ class LogInWindowsTest : public QObject
     Q_OBJECT
 
 private slots:
+    void tabLeavesTheConsoleLog();
+    void tabLeavesTheSettingsLog();
     void aLongCommandLineCostsLittlePerEnter();
     void aLongSettingsCommandIsLoggedInPieces();
 };
+
+void LogInWindowsTest::tabLeavesTheConsoleLog()
+{
+    ConsoleFixture c;
+    checkTabLeavesTheLog(&c.form, c.form.Memo1, c.form.Button26);
+}
+
+void LogInWindowsTest::tabLeavesTheSettingsLog()
+{
+    SettingsFixture f;
+    QVERIFY(f.show());
+    checkTabLeavesTheLog(f.form.get(), f.form->Memo1, f.form->Button20);
+}
 
 void LogInWindowsTest::aLongCommandLineCostsLittlePerEnter()
 {
