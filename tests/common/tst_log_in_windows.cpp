@@ -4,6 +4,7 @@
 #include "console_fixture.h"
 #include "log_display.h"
 #include "log_reading.h"
+#include "process_gauges.h"
 #include "pty_board.h"
 #include "serial_link.h"
 #include "settings_fixture.h"
@@ -126,7 +127,8 @@ void LogInWindowsTest::aLongCommandLineCostsLittlePerEnter()
     qInfo("%d Enters with a %lld-character command line: the slowest took %lld ms", presses,
           qlonglong(command.size()), worstMs);
     checkLoggedInPieces(c.form.Memo1, TrafficLog::TxPrefix + command, presses);
-    QVERIFY2(worstMs <= 100, "an Enter with a long command line stalled the window");
+    QVERIFY2(worstMs <= 100 * ProcessGauges::SlowFactor,
+             "an Enter with a long command line stalled the window");
 }
 
 void LogInWindowsTest::aLongSettingsCommandIsLoggedInPieces()

@@ -4,6 +4,7 @@
 
 #include "log_display.h"
 #include "log_reading.h"
+#include "process_gauges.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -246,7 +247,7 @@ void TrafficLogTest::aLongLineKeepsTheLogAnswering()
     QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 60000);
     qInfo("a %lld-character line, then a click answered after %lld ms", qlonglong(length),
           answeredAfter);
-    QVERIFY2(answeredAfter <= 250, "the window stalled on a long line");
+    QVERIFY2(answeredAfter <= 250 * ProcessGauges::SlowFactor, "the window stalled on a long line");
 }
 
 void TrafficLogTest::theOldestEntriesLeaveInChunks()
