@@ -52,8 +52,9 @@ void LogRecordTest::keepsEntriesWholeAndInOrder_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("plain") << u"[Rx] 2;1;1;"_s;
     QTest::newRow("empty") << QString();
+    static constexpr char16_t controls[] = u"[Rx] \0\a\x1b[31m\x7f\r\n2;2;0;\r\n";
     QTest::newRow("controls and line ends")
-        << QStringView(u"[Rx] \0\a\x1b[31m\x7f\r\n2;2;0;\r\n", 20).toString();
+        << QStringView(controls, std::size(controls) - 1).toString();
     QTest::newRow("every one-byte character") << [] {
         QString all;
         for (char16_t c = 0; c < 0x100; ++c)

@@ -105,7 +105,8 @@ private slots:
 void LogSavingTest::savesEveryEntryAsItWasLogged()
 {
     SavingLog s;
-    const QString controls = QStringView(u"[Rx] \x1b[31mred\0\a\x7f \u20AC\u00E9", 21).toString();
+    static constexpr char16_t withControls[] = u"[Rx] \x1b[31mred\0\a\x7f \u20AC\u00E9";
+    const QString controls = QStringView(withControls, std::size(withControls) - 1).toString();
     const QString longLine = u"[Rx] "_s + u"0123456789"_s.repeated(2000);
     s.log.addLine(u"[Tx] 2;1;"_s);
     s.log.addLine(u"[Rx] 2;1;1;\r\n2;2;0;\r\n"_s);
