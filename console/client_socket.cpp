@@ -32,7 +32,7 @@ struct ClientSocket::Attempt
 
 ClientSocket::ClientSocket(EventGuard &guard, QObject *parent,
                            std::shared_ptr<HostResolver> resolver)
-    : QObject(parent), guard_(guard), resolver_(std::move(resolver))
+    : QObject(parent), guard_(guard), lookups_(std::move(resolver))
 {
 }
 
@@ -90,18 +90,32 @@ void ClientSocket::open(const QString &host, std::int32_t port)
         lookupFailed(HostResolver::notFound());
         return;
     }
-    const auto port16 = static_cast<std::uint16_t>(port);
-    attempt->lookup.start(host, resolver_, this,
-                          [this, attempt, port16](const HostLookupResult &result) {
-                              guard_.run([&] {
-                                  if (attempt_.get() != attempt)
-                                      return;
-                                  if (result.found)
-                                      lookupAnswered(result.address, port16);
-                                  else
-                                      lookupFailed(result);
+    startLookup(host, static_cast<std::uint16_t>(port));
+}
+
+void ClientSocket::startLookup(const QString &host, std::uint16_t port)
+{
+    Attempt *const attempt = attempt_.get();
+    try {
+        attempt->lookup.start(host, lookups_, this,
+                              [this, attempt, port](const HostLookupResult &result) {
+                                  guard_.run([&] {
+                                      if (attempt_.get() != attempt)
+                                          return;
+                                      if (result.found)
+                                          lookupAnswered(result.address, port);
+                                      else
+                                          lookupFailed(result);
+                                  });
                               });
-                          });
+    } catch (...) {
+        // No lookup, no attempt: its socket is given up, and open() fails.
+        {
+            const auto givenUp = std::move(attempt_);
+            raise(onDisconnected);
+        }
+        throw;
+    }
 }
 
 void ClientSocket::lookupFailed(const HostLookupResult &result)
@@ -250,8 +264,21 @@ void ClientSocket::sendText(const QString &text)
     const QByteArray bytes = toWireText(text);
     if (bytes.isEmpty())
         return;
+    // What the connection has taken since the last writable event makes room first.
+    if (!fitsTheQueue(bytes.size()))
+        flushOutput();
+    if (!fitsTheQueue(bytes.size())) {
+        // Not the connection's failure: it stays up, and the queue goes out as it can. Only this
+        // send is refused, the way the system refuses one its buffer has no room for.
+        throw callFailure(TcpSocket::bufferFullCode(), QStringLiteral("send"));
+    }
     attempt_->output.append(bytes);
     flushOutput();
+}
+
+bool ClientSocket::fitsTheQueue(qsizetype bytes) const
+{
+    return pendingOutput() + bytes <= MaxPendingOutput;
 }
 
 void ClientSocket::flushOutput()

@@ -12,6 +12,7 @@
 
 #include "event_guard.h"
 #include "host_resolver.h"
+#include "lookup_runner.h"
 
 #include <QObject>
 #include <QString>
@@ -46,6 +47,13 @@ public:
     // event can find pending (the system doubles it for its bookkeeping).
     static constexpr int ReceiveBufferSize = 16 * 1024;
 
+    // The most sendText() keeps queued for a connection that takes nothing. The longest message
+    // is a command line of 32,767 characters and its CR, so this holds 128 of those, or some
+    // 500,000 parameter requests, while the system's own buffer holds more again: far beyond
+    // what a board that reads at all leaves unread, and small enough that a board that never
+    // reads costs the program no more than this.
+    static constexpr qsizetype MaxPendingOutput = 4 * 1024 * 1024;
+
     explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr,
                           std::shared_ptr<HostResolver> resolver = HostResolver::system());
     // Releases any attempt or connection without raising an event.
@@ -70,7 +78,10 @@ public:
     void close();
 
     // Sends the text's wire bytes, adding nothing. Without a connection it does nothing. Bytes
-    // the connection cannot take at once are queued and follow in order.
+    // the connection cannot take at once are queued and follow in order. A text that does not
+    // fit beside what is queued fails as a send the system refuses for want of room: the send
+    // failure is thrown and nothing of the text is queued, while the connection and what was
+    // queued before it go on.
     void sendText(const QString &text);
 
     // Every byte pending on the connection at this moment, as text; empty without a connection.
@@ -85,18 +96,20 @@ private:
     struct Attempt;
 
     void lookupAnswered(std::uint32_t address, std::uint16_t port);
+    void startLookup(const QString &host, std::uint16_t port);
     void lookupFailed(const HostLookupResult &result);
     void watchReadiness(Attempt *attempt);
     void connectFinished();
     void readable();
     void writable();
     void flushOutput();
+    bool fitsTheQueue(qsizetype bytes) const;
     [[noreturn]] void failConnection(ErrorEvent event, int code, const QString &message);
     void releaseSilently();
     static void raise(const std::function<void()> &event);
     void raiseError(ErrorEvent event, int code);
 
     EventGuard &guard_;
-    std::shared_ptr<HostResolver> resolver_;
+    LookupRunner lookups_;
     std::unique_ptr<Attempt> attempt_;
 };

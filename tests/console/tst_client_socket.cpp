@@ -6,6 +6,9 @@
 
 #include <netdb.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QTest>
 
 #include <memory>
@@ -91,6 +94,7 @@ private slots:
     void receivesWhateverIsPending();
     void aFloodArrivesInBoundedBlocks();
     void sendsQueuedBytesInOrder();
+    void sendPastTheQueueBoundIsRefused();
     void sendWithoutConnectionDoesNothing();
     void sendFailureIsRaisedOutOfTheCall();
     void secondOpenAbandonsThePendingAttempt();
@@ -271,18 +275,61 @@ void ClientSocketTest::sendsQueuedBytesInOrder()
     BoardPeer board;
     Recorded r;
     QVERIFY(r.connectTo(board));
-    // Far more than the socket buffers hold while the board is not reading.
+    // While the board is not reading: more than the socket buffers hold, and megabytes queued.
     QByteArray expected;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000 && r.socket.pendingOutput() < ClientSocket::MaxPendingOutput / 2;
+         ++i) {
         const QString chunk = u"%1;"_qs.arg(i).repeated(20000);
         r.socket.sendText(chunk);
         expected += chunk.toLatin1();
     }
-    QVERIFY(r.socket.pendingOutput() > 0);
+    QVERIFY(r.socket.pendingOutput() >= ClientSocket::MaxPendingOutput / 2);
     r.events.clear();
     QVERIFY(board.receivedWhileServing(expected.size(), 30000) == expected);
     QTRY_COMPARE_WITH_TIMEOUT(r.socket.pendingOutput(), qsizetype(0), 5000);
     QCOMPARE(r.events, QStringList{u"write"_qs}); // told once the connection took everything
+    QVERIFY(r.failures.isEmpty());
+}
+
+void ClientSocketTest::sendPastTheQueueBoundIsRefused()
+{
+    BoardPeer board;
+    Recorded r;
+    QVERIFY(r.connectTo(board));
+    // The board reads nothing until the queue cannot take the next chunk.
+    QByteArray expected;
+    QString chunk;
+    for (int i = 0; i < 2000; ++i) {
+        chunk = u"%1;"_qs.arg(i, 4, 10, QChar(u'0')).repeated(12000);
+        if (r.socket.pendingOutput() + chunk.size() > ClientSocket::MaxPendingOutput)
+            break;
+        r.socket.sendText(chunk);
+        expected += chunk.toLatin1();
+    }
+    const qsizetype queued = r.socket.pendingOutput();
+    QVERIFY(queued > ClientSocket::MaxPendingOutput - chunk.size());
+
+    QString raised;
+    try {
+        r.socket.sendText(chunk);
+    } catch (const Failure &failure) {
+        raised = failure.text();
+    }
+    QCOMPARE(raised, u"Windows socket error: %1 (%2), on API 'send'"_qs
+                         .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
+                         .arg(EWOULDBLOCK));
+    // Only that send is refused: nothing of it is queued, and the connection goes on.
+    QCOMPARE(r.socket.pendingOutput(), queued);
+    QVERIFY(r.socket.isConnected());
+    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"connect"_qs, u"write"_qs}));
+
+    // What was queued goes out in order once the board reads, and sending works again.
+    QVERIFY(board.receivedWhileServing(expected.size(), 30000) == expected);
+    QTRY_COMPARE_WITH_TIMEOUT(r.socket.pendingOutput(), qsizetype(0), 5000);
+    board.takeReceived();
+    r.socket.sendText(u"2;1;\r"_qs);
+    QCOMPARE(board.receivedWhileServing(5), QByteArray("2;1;\r"));
+    QVERIFY(r.failures.isEmpty());
 }
 
 void ClientSocketTest::sendWithoutConnectionDoesNothing()

@@ -2,10 +2,16 @@
 // garbage between replies, a board that stops reading while the console sends, and connects
 // that never finish. Whatever happens, every received byte reaches the log, the user hears of
 // each failure once, and no descriptor is left behind.
+#include "blocking_resolver.h"
 #include "console_fixture.h"
 #include "loopback_peer.h"
 #include "process_gauges.h"
 #include "raw_board.h"
+
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 using namespace ConsoleControls;
@@ -57,6 +63,18 @@ int receivedEntries(const ConsoleWindow &form)
     return int(logText(form).count(TrafficLog::RxPrefix));
 }
 
+int threadsOfThisProcess()
+{
+    return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The host as typed on the i-th press: the same name each time, or another loopback address
+// (looked up as a name all the same, and answered without any name server by the system).
+QString hostTyped(int i, bool distinct)
+{
+    return distinct ? u"127.0.0.%1"_s.arg(i + 1) : u"localhost"_s;
+}
+
 const QString resetReport = u"Asynchronous socket error %1."_s.arg(ECONNRESET);
 
 } // namespace
@@ -71,8 +89,11 @@ private slots:
     void boardMisbehaves_data();
     void boardMisbehaves();
     void boardClosesWhileTheConsoleSends();
+    void boardThatNeverReadsCannotFillTheMemory();
     void pendingConnectIsAbandoned_data();
     void pendingConnectIsAbandoned();
+    void abandonedSlowLookupsHoldNoThreadEach_data();
+    void abandonedSlowLookupsHoldNoThreadEach();
 };
 
 void ConsoleFaultsTest::boardMisbehaves_data()
@@ -211,6 +232,55 @@ void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
     QCOMPARE(board.receive(5), QByteArray("2;1;\r"));
 }
 
+void ConsoleFaultsTest::boardThatNeverReadsCannotFillTheMemory()
+{
+    RawBoard board;
+    ConsoleFixture c;
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+    QLineEdit *commandLine = c.field(u"Edit1"_s);
+
+    // Long command lines, each numbered, sent with Enter while the board reads nothing, the
+    // window turning between presses as it would for a user, until a send is refused.
+    const QString filler(2000, u'x');
+    QByteArray sent;
+    int refusedAt = -1;
+    for (int i = 0; i < 9999 && refusedAt < 0; ++i) {
+        const QString line = u"%1;"_s.arg(i, 4, 10, QChar(u'0')) + filler;
+        type(commandLine, line);
+        QTest::keyClick(commandLine, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(c.link()->pendingOutput() <= ClientSocket::MaxPendingOutput);
+        if (!c.presenter.boxes.isEmpty())
+            refusedAt = i;
+        else
+            sent += line.toLatin1() + '\r';
+    }
+    QVERIFY2(refusedAt > 0, "the console's sends never filled the connection");
+    const QString refused = u"Windows socket error: %1 (%2), on API 'send'"_s
+                                .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
+                                .arg(EWOULDBLOCK);
+    QCOMPARE(c.presenter.texts(), QStringList{refused});
+    qInfo("refused at line %d, with %lld bytes queued", refusedAt,
+          qlonglong(c.link()->pendingOutput()));
+    QVERIFY(c.link()->pendingOutput() > ClientSocket::MaxPendingOutput - 2006);
+    // The refused line was not logged, and the connection is untouched.
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), refusedAt);
+    QVERIFY(!c.logText().contains(u"[Tx] %1;"_s.arg(refusedAt, 4, 10, QChar(u'0'))));
+    QVERIFY(inConnectedState(c.form));
+    QCOMPARE(c.form.statusText(), u"Socket write..."_s);
+
+    // Once the board reads, every line accepted arrives whole and in order, the refused one not
+    // at all, and the connection takes the next line as usual.
+    QCOMPARE(board.receive(sent.size(), 30000).size(), sent.size());
+    QVERIFY(board.receive(sent.size()) == sent);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link()->pendingOutput(), 0, 5000);
+    type(commandLine, u"2;1;"_s);
+    QTest::keyClick(commandLine, Qt::Key_Return);
+    QCOMPARE(board.receive(sent.size() + 5).sliced(sent.size()), QByteArray("2;1;\r"));
+    QCOMPARE(c.presenter.texts(), QStringList{refused});
+}
+
 void ConsoleFaultsTest::pendingConnectIsAbandoned_data()
 {
     QTest::addColumn<bool>("toALiveBoard"); // where the second "Abrir" goes
@@ -260,6 +330,60 @@ void ConsoleFaultsTest::pendingConnectIsAbandoned()
     QVERIFY(c.presenter.boxes.isEmpty());
     if (toALiveBoard)
         QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+}
+
+void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach_data()
+{
+    QTest::addColumn<bool>("distinctNames");
+    QTest::addColumn<int>("mostThreads"); // that the lookups may hold at once
+    QTest::newRow("the same name each time") << false << 1;
+    QTest::newRow("another host each time") << true << LookupRunner::MaxThreads;
+}
+
+void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach()
+{
+    QFETCH(bool, distinctNames);
+    QFETCH(int, mostThreads);
+    constexpr int Presses = 50;
+    RawBoard board;
+    const auto resolver = std::make_shared<BlockingResolver>();
+    // However the test ends, no lookup thread is left blocked behind it.
+    const auto releaseAtTheEnd = qScopeGuard([&] { resolver->release(); });
+    ConsoleFixture c(resolver);
+    const int threadsBefore = threadsOfThisProcess();
+
+    // "Abrir" again and again while the name service answers nothing.
+    type(c.field(u"MaskEdit2"_s), QString::number(board.port()));
+    for (int i = 0; i < Presses; ++i) {
+        type(c.field(u"MaskEdit1"_s), hostTyped(i, distinctNames));
+        QTest::mouseClick(c.button(1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(resolver->blocked(), mostThreads, 5000);
+    QTest::qWait(100); // time for any thread too many to show
+    qInfo("%d threads before, %d with %d lookups abandoned", threadsBefore, threadsOfThisProcess(),
+          Presses - 1);
+    QVERIFY(threadsOfThisProcess() <= threadsBefore + mostThreads);
+    QCOMPARE(resolver->blocked(), mostThreads);
+    QCOMPARE(c.statusTexts(), QStringList{u"Socket lookup..."_s}); // shown anew at each press
+    QVERIFY(c.presenter.boxes.isEmpty());
+
+    // The answers come: only the last attempt's is taken, the abandoned ones are dropped, and
+    // the lookups that never started are never asked.
+    c.statuses.clear();
+    resolver->release();
+    QVERIFY(board.accept());
+    QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket write..."_s, 5000);
+    QTest::qWait(100);
+    QCOMPARE(c.statusTexts(),
+             (QStringList{u"Socket connecting"_s, u"Socket connected..."_s, u"Socket write..."_s}));
+    QVERIFY(inConnectedState(c.form));
+    QVERIFY(c.presenter.boxes.isEmpty());
+    const QByteArrayList asked = resolver->asked();
+    QVERIFY(asked.size() <= mostThreads + 1);
+    QCOMPARE(asked.last(), hostTyped(Presses - 1, distinctNames).toLatin1());
+    // And the lookup threads go once nothing is left to look up.
+    QTRY_VERIFY_WITH_TIMEOUT(threadsOfThisProcess() <= threadsBefore, 5000);
 }
 
 QTEST_MAIN(ConsoleFaultsTest)

@@ -2,6 +2,7 @@
 // reach the log in order, the memory used must be what the log holds (and go when the log is
 // cleared), and the window must answer a click within 100 ms all the while.
 #include "console_fixture.h"
+#include "log_reading.h"
 #include "loop_wait.h"
 #include "process_gauges.h"
 #include "raw_board.h"
@@ -28,16 +29,17 @@ QByteArray floodBytes()
     return bytes;
 }
 
-// What the log holds from the board, with the "[Rx] " of each block taken off.
+// What the log holds from the board, with the "[Rx] " of each block taken off and the pieces of
+// a long block joined back together.
 QByteArray loggedBytes(const ConsoleWindow &form, int *blocks)
 {
     QByteArray all;
     *blocks = 0;
-    for (const QString &line : ConsoleControls::logText(form).split(u'\n')) {
-        if (!line.startsWith(TrafficLog::RxPrefix))
+    for (const QString &entry : LogReading::joinedEntries(*ConsoleControls::log(form))) {
+        if (!entry.startsWith(TrafficLog::RxPrefix))
             continue;
         ++*blocks;
-        all += line.sliced(TrafficLog::RxPrefix.size()).toLatin1();
+        all += entry.sliced(TrafficLog::RxPrefix.size()).toLatin1();
     }
     return all;
 }

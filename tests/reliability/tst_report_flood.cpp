@@ -5,6 +5,7 @@
 // end the program while they stand.
 #include "application.h"
 #include "console_window.h"
+#include "log_reading.h"
 #include "loop_wait.h"
 #include "raw_board.h"
 #include "traffic_log.h"
@@ -112,11 +113,6 @@ struct Feeder
 template <typename Widget> Widget *control(const QWidget &window, const QString &name)
 {
     return window.findChild<Widget *>(name);
-}
-
-QString logText(const QWidget &console)
-{
-    return control<QPlainTextEdit>(console, u"Memo1"_s)->toPlainText();
 }
 
 // The item a radio group shows selected, -1 for none.
@@ -270,9 +266,13 @@ void ReportFloodTest::consoleKeepsReadingBehindTheReport()
     const QByteArray garbage(2 * 1024 * 1024, 'g');
     qsizetype blocks = 0;
     const auto logged = [&] {
-        const QString text = logText(console);
-        blocks = text.count(TrafficLog::RxPrefix);
-        return text.size() - blocks * (TrafficLog::RxPrefix.size() + 1) + 1;
+        qsizetype characters = 0;
+        blocks = 0;
+        for (const QString &entry : LogReading::joinedEntries(*control<TrafficLog>(console, u"Memo1"_s))) {
+            characters += entry.size() - TrafficLog::RxPrefix.size();
+            ++blocks;
+        }
+        return characters;
     };
     Closer closer(presenter);
     // Released once every block is logged and counted (the count follows the log by a turn of
