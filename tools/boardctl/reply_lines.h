@@ -1,0 +1,39 @@
+// Cutting what a board sends over TCP into its reply lines, and reading one.
+//
+// The board ends each reply in CR LF, but a reply may come split over several reads and several
+// may come in one, so either byte ends a line and the empty lines between them are dropped. A
+// run without an end longer than any reply is thrown away rather than kept growing.
+#pragma once
+
+#include "board_protocol.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace BoardCtl {
+
+class ReplyLines
+{
+public:
+    static constexpr qsizetype MaxLine = 4096;
+
+    // The lines these bytes complete, in order, as text, without their ends.
+    QStringList take(QByteArrayView bytes);
+    void clear() { pending_.clear(); }
+
+private:
+    QByteArray pending_;
+};
+
+// The parameter reply a line carries: type 2, an address and a value, each followed by ";".
+// No value for any other line, garbage included.
+std::optional<BoardProtocol::ParameterReply> parameterReplyIn(const QString &line);
+
+// A line as a message may quote it: at most 60 characters, control characters spelt out.
+QString quoted(const QString &line);
+
+} // namespace BoardCtl
