@@ -44,7 +44,9 @@ void Application::createWindows()
     settingsWindow_ = new SettingsWindow(guard_, *presenter_);
     consoleWindow()->setAboutDialog(aboutDialog());
     consoleWindow()->setSettingsWindow(settingsWindow());
-    consoleWindow()->setEndProgram([] { QCoreApplication::quit(); });
+    // Every event loop ends at once, the nested ones of open failure reports included; quit()
+    // would first ask every window to close, and a box may refuse.
+    consoleWindow()->setEndProgram([] { QCoreApplication::exit(0); });
 }
 
 int Application::run()

@@ -3,6 +3,17 @@
 #include "app_identity.h"
 
 #include <QMetaObject>
+#include <QStringList>
+
+struct DefaultErrorHandler::OpenReport
+{
+    QString text;
+    int alike = 0;
+    int others = 0;
+    ReportNote note;
+
+    void updateNote() { note.setText(foldedNote(alike, others)); }
+};
 
 QString withFullStop(const QString &message)
 {
@@ -11,10 +22,26 @@ QString withFullStop(const QString &message)
     return message;
 }
 
+QString foldedNote(int alike, int others)
+{
+    QStringList lines;
+    if (alike == 1)
+        lines << QStringLiteral("… e mais 1 igual");
+    else if (alike > 1)
+        lines << QStringLiteral("… e mais %1 iguais").arg(alike);
+    if (others == 1)
+        lines << QStringLiteral("… e mais 1 falha diferente");
+    else if (others > 1)
+        lines << QStringLiteral("… e mais %1 falhas diferentes").arg(others);
+    return lines.join(u'\n');
+}
+
 DefaultErrorHandler::DefaultErrorHandler(MessagePresenter &presenter, QObject *context)
     : presenter_(presenter), context_(context)
 {
 }
+
+DefaultErrorHandler::~DefaultErrorHandler() = default;
 
 QString DefaultErrorHandler::caption()
 {
@@ -23,29 +50,37 @@ QString DefaultErrorHandler::caption()
 
 void DefaultErrorHandler::handle(const QString &message)
 {
-    post(withFullStop(message));
-}
-
-void DefaultErrorHandler::post(const QString &text)
-{
     // The handler lives as long as its context (the application object holds both), so a report
     // still queued when they go is dropped by Qt.
+    const QString text = withFullStop(message);
     QMetaObject::invokeMethod(
         context_, [this, text] { show(text); }, Qt::QueuedConnection);
 }
 
+DefaultErrorHandler::OpenReport *DefaultErrorHandler::openReportWith(const QString &text) const
+{
+    for (const auto &report : open_) {
+        if (report->text == text)
+            return report.get();
+    }
+    return nullptr;
+}
+
 void DefaultErrorHandler::show(const QString &text)
 {
-    if (openReports_ >= MaxOpenReports) {
-        if (waiting_.size() < std::size_t(MaxWaitingReports))
-            waiting_.push_back(text);
+    if (OpenReport *same = openReportWith(text)) {
+        ++same->alike;
+        same->updateNote();
         return;
     }
-    ++openReports_;
-    presenter_.showError(caption(), text);
-    --openReports_;
-    if (waiting_.empty())
+    if (open_.size() >= std::size_t(MaxOpenReports)) {
+        OpenReport &innermost = *open_.back();
+        ++innermost.others;
+        innermost.updateNote();
         return;
-    post(waiting_.front());
-    waiting_.pop_front();
+    }
+    open_.push_back(std::make_unique<OpenReport>());
+    open_.back()->text = text;
+    presenter_.showReport(caption(), text, open_.back()->note);
+    open_.pop_back();
 }

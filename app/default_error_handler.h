@@ -7,23 +7,31 @@
 #include <QObject>
 #include <QString>
 
-#include <deque>
+#include <memory>
+#include <vector>
 
 // The report's text: a "." is added when the message ends in a character above "." (a letter or
 // a digit, say), but not after ".", "'" or ")".
 QString withFullStop(const QString &message);
+
+// The note beneath a report's text that counts the failures folded into it: "… e mais 37 iguais"
+// for failures with the same text, "… e mais 5 falhas diferentes" for the others that came while
+// no further box could open; empty when there were none.
+QString foldedNote(int alike, int others);
 
 class DefaultErrorHandler
 {
 public:
     // Each report runs a nested event loop, inside which a further failure opens a further
     // report. A board that sends something other than its protocol fails one data event after
-    // the other, and unbounded nesting ends in a stack overflow; so at most this many reports
-    // stand open inside one another, and up to MaxWaitingReports more wait for one to close.
+    // the other. So a failure whose text an open report already shows is counted into that
+    // report instead of stacking a box of its own; distinct failures nest at most this deep, and
+    // past that they are counted into the innermost report. Nothing is dropped uncounted, and
+    // the user is never more than this many OKs away from the windows.
     static constexpr int MaxOpenReports = 16;
-    static constexpr int MaxWaitingReports = 1000;
 
     DefaultErrorHandler(MessagePresenter &presenter, QObject *context);
+    ~DefaultErrorHandler();
 
     // Never opens the box on the spot: the call that failed may be a link's I/O callback, which
     // must finish its own bookkeeping first. The report is posted to the event loop instead.
@@ -32,11 +40,12 @@ public:
     static QString caption();
 
 private:
-    void post(const QString &text);
+    struct OpenReport;
+
     void show(const QString &text);
+    OpenReport *openReportWith(const QString &text) const;
 
     MessagePresenter &presenter_;
     QObject *context_;
-    int openReports_ = 0;
-    std::deque<QString> waiting_;
+    std::vector<std::unique_ptr<OpenReport>> open_; // outermost first
 };

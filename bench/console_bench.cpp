@@ -14,9 +14,9 @@
 #include "flood_peer.h"
 #include "loopback_listener.h"
 
-#include "console_window.h"
 #include "application.h"
 #include "client_socket.h"
+#include "console_window.h"
 #include "form_fonts.h"
 #include "message_presenter.h"
 #include "radio_group.h"
@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -92,6 +93,15 @@ long residentKb()
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+// A control of the console by the name the board's documentation gives it.
+template <typename Control> Control *control(const ConsoleWindow *form, const char16_t *name)
+{
+    auto *found = form->findChild<Control *>(QString::fromUtf16(name));
+    if (!found)
+        fail("a control of the console is missing");
+    return found;
+}
+
 // The console, connected to a board on 127.0.0.1.
 struct Console
 {
@@ -106,16 +116,17 @@ struct Console
         form->show();
         if (!QTest::qWaitForWindowExposed(form))
             fail("the console window was never shown");
-        form->MaskEdit1->setText(QStringLiteral("127.0.0.1"));
-        form->MaskEdit2->setText(QString::number(port));
-        form->Button1->click();
-        serveUntil([this] { return form->ClientSocket1->isConnected(); });
+        control<QLineEdit>(form, u"MaskEdit1")->setText(QStringLiteral("127.0.0.1"));
+        control<QLineEdit>(form, u"MaskEdit2")->setText(QString::number(port));
+        control<QPushButton>(form, u"Button1")->click();
+        ClientSocket *link = control<ClientSocket>(form, u"ClientSocket1");
+        serveUntil([link] { return link->isConnected(); });
     }
 
     // True once the log's last complete line is the one given.
     bool logEndsWith(const QString &lastLine) const
     {
-        const QTextBlock last = form->Memo1->document()->lastBlock();
+        const QTextBlock last = control<TrafficLog>(form, u"Memo1")->document()->lastBlock();
         return last.text().isEmpty() && last.previous().text().endsWith(lastLine);
     }
 };
@@ -175,17 +186,19 @@ int roundTrip(quint16 port, int count)
     }
     Console console(port);
     ConsoleWindow *form = console.form;
-    form->pgc1->setCurrentWidget(form->ts1);
+    control<QTabWidget>(form, u"pgc1")->setCurrentWidget(control<QWidget>(form, u"ts1"));
+    auto *relay1 = control<RadioGroup>(form, u"RadioGroup3");
+    auto *readRelay1 = control<QPushButton>(form, u"Button9");
     constexpr int WarmUp = 500;
     std::vector<double> samples;
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < WarmUp + count; ++i) {
         // No selection: whatever the board reports is a change the window must show.
-        form->RadioGroup3->setItemIndex(-1);
+        relay1->setItemIndex(-1);
         const double start = nowUs(clock);
-        form->Button9->click();
-        serveUntil([form] { return form->RadioGroup3->itemIndex() != -1; });
+        readRelay1->click();
+        serveUntil([relay1] { return relay1->itemIndex() != -1; });
         if (i >= WarmUp)
             samples.push_back(nowUs(clock) - start);
     }
@@ -212,7 +225,7 @@ struct Responsiveness
         ticker.setTimerType(Qt::PreciseTimer);
         ticker.setInterval(10);
         QObject::connect(&ticker, &QTimer::timeout, [this, form] { tick(form); });
-        QObject::connect(form->Button5, &QPushButton::clicked, [this] {
+        QObject::connect(control<QPushButton>(form, u"Button5"), &QPushButton::clicked, [this] {
             if (clickPostedAt >= 0)
                 clickWaits.push_back(nowUs(clock) - clickPostedAt);
             clickPostedAt = -1;
@@ -232,7 +245,7 @@ struct Responsiveness
         lastTick = now;
         // Every 10th tick, a click goes into the queue like one from the window system.
         if (++ticks % 10 == 0 && clickPostedAt < 0)
-            postClick(form->Button5);
+            postClick(control<QPushButton>(form, u"Button5"));
     }
 
     void postClick(QPushButton *button)

@@ -4,11 +4,11 @@
 // Usage: vbt-bench-serial product|floor SECONDS
 // Prints "cpu_percent=… sent=… logged=…". The far end is a pseudo-terminal made here, attached
 // as COM200 through the override folder of a private XDG_DATA_HOME.
-#include "settings_window.h"
 #include "application.h"
 #include "com_ports.h"
 #include "message_presenter.h"
 #include "serial_link.h"
+#include "settings_window.h"
 #include "traffic_log.h"
 
 #include <QApplication>
@@ -132,9 +132,9 @@ int product(int master, const char *slavePath, double seconds)
     form->show();
     if (!QTest::qWaitForWindowExposed(form))
         return 1;
-    form->ComboBox1->setCurrentIndex(ComNumber - 1);
-    form->Button1->click();
-    if (!form->VaComm1->isOpen()) {
+    form->findChild<QComboBox *>(QStringLiteral("ComboBox1"))->setCurrentIndex(ComNumber - 1);
+    form->findChild<QPushButton *>(QStringLiteral("Button1"))->click();
+    if (!form->findChild<SerialLink *>(QStringLiteral("VaComm1"))->isOpen()) {
         std::fprintf(stderr, "serial bench: COM%d did not open\n", ComNumber);
         return 1;
     }
@@ -157,15 +157,16 @@ int product(int master, const char *slavePath, double seconds)
     // Anything still on its way gets a moment to arrive before it counts as lost.
     QElapsedTimer grace;
     grace.start();
-    int logged = countLoggedReplies(form->Memo1);
+    const auto *log = form->findChild<TrafficLog *>(QStringLiteral("Memo1"));
+    int logged = countLoggedReplies(log);
     QTimer wake;
     wake.start(50);
     while (logged < board.sent() && grace.elapsed() < 2000) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        logged = countLoggedReplies(form->Memo1);
+        logged = countLoggedReplies(log);
     }
     std::printf("cpu_percent=%.2f sent=%d logged=%d\n", 100.0 * used / wall, board.sent(), logged);
-    form->Button2->click();
+    form->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
     return 0;
 }
 

@@ -1,11 +1,16 @@
-// Paces a window's repaints to the display's frame rate.
+// Paces a window's repaints to the display's frame rate, without delaying a lone change.
 //
 // Qt paints a window on the next pass of the event loop after any change, and a status bar
 // repaints at once whenever its text changes. A board that answers in tens of microseconds
 // would then have the window painted (and sent to the display server) after every reply, which
 // costs far more than the reply itself. The window's content still changes at once; only the
-// painting is held back, so that at most one frame goes out per interval and the changes in
-// between are painted together.
+// painting is gathered: a frame goes out on the next pass of the event loop, so all that one
+// handler changed is painted together, and only when frames keep coming does each wait for its
+// slot, at most one per interval.
+//
+// A click and the reply it brings are two frames a moment apart (the button drawn released,
+// then the value the board sent), so two frames may go out at once after a quiet spell; a
+// third within the same interval is the start of a burst and waits.
 #pragma once
 
 #include <QElapsedTimer>
@@ -21,6 +26,8 @@ class FramePacing : public QObject
 public:
     // Thirty frames a second: enough for text that scrolls by, and half the cost of sixty.
     static constexpr int FrameIntervalMs = 33;
+    // Frames that may go out back to back after a quiet spell before pacing starts.
+    static constexpr int BurstFrames = 2;
 
     // Watches the window's repaint requests; lives as the window's child.
     explicit FramePacing(QWidget *window);
@@ -29,10 +36,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    int msUntilFrameAllowed() const;
     void paintHeldFrame();
 
     QWidget *window_;
-    QElapsedTimer sinceFrame_;
+    QElapsedTimer clock_;
+    // When the frame budget would be whole again (in the clock's milliseconds): each frame
+    // moves it one interval on, and a frame may go out while it lies less than a burst ahead.
+    qint64 budgetFullAt_ = 0;
     QTimer heldFrame_;
     bool releasing_ = false;
 };

@@ -2,101 +2,39 @@
 
 #include "failure.h"
 #include "host_lookup.h"
+#include "tcp_socket.h"
 #include "wire_text.h"
-
-#include <QSocketNotifier>
-
-#include <cerrno>
-#include <cstring>
-
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 
-QString systemText(int code)
+Failure callFailure(int code, const QString &api)
 {
-    return QString::fromLocal8Bit(std::strerror(code));
+    return Failure(FailureText::socketCallError(TcpSocket::systemText(code), code, api));
 }
 
-Failure callFailure(int code, const char *api)
-{
-    return Failure(FailureText::socketCallError(systemText(code), code, QString::fromLatin1(api)));
-}
-
-int pendingError(int fd)
-{
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
-        return errno;
-    return error;
-}
-
-int bytesPending(int fd)
-{
-    int count = 0;
-    if (ioctl(fd, FIONREAD, &count) != 0)
-        return 0;
-    return count;
-}
-
-// A board that streams faster than the log can take it is held back by TCP itself rather than
-// piling up in the kernel: every received block is read and logged whole in one data event, and
-// with the system's default buffer (which grows to megabytes) one such event could keep the
-// window from answering for a quarter of a second. A board's replies are a few bytes; this is
-// never the limit for them.
-void limitReceiveBuffer(int fd)
-{
-    const int size = ClientSocket::ReceiveBufferSize;
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
-}
-
-bool wouldBlock(int code)
-{
-    return code == EAGAIN || code == EWOULDBLOCK;
-}
-
-void discard(QSocketNotifier *&notifier)
-{
-    if (!notifier)
-        return;
-    // An attempt may be given up from inside its own notifier's signal, so the notifier
-    // cannot be deleted on the spot.
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    notifier = nullptr;
-}
+using Outcome = TcpSocket::Transfer::Outcome;
 
 } // namespace
 
 struct ClientSocket::Attempt
 {
-    explicit Attempt(int descriptor) : fd(descriptor) {}
-    ~Attempt()
-    {
-        lookup.cancel();
-        discard(readNotifier);
-        discard(writeNotifier);
-        ::close(fd);
-    }
+    explicit Attempt(std::unique_ptr<TcpSocket> newSocket) : socket(std::move(newSocket)) {}
+    ~Attempt() { lookup.cancel(); }
     Attempt(const Attempt &) = delete;
     Attempt &operator=(const Attempt &) = delete;
 
-    int fd;
+    std::unique_ptr<TcpSocket> socket;
     State state = State::LookingUp;
     HostLookup lookup;
-    QSocketNotifier *readNotifier = nullptr;
-    QSocketNotifier *writeNotifier = nullptr;
     QByteArray output;
     qsizetype outputSent = 0;
 };
 
-ClientSocket::ClientSocket(EventGuard &guard, QObject *parent) : QObject(parent), guard_(guard) {}
+ClientSocket::ClientSocket(EventGuard &guard, QObject *parent,
+                           std::shared_ptr<HostResolver> resolver)
+    : QObject(parent), guard_(guard), lookups_(std::move(resolver))
+{
+}
 
 ClientSocket::~ClientSocket() = default;
 
@@ -118,8 +56,8 @@ void ClientSocket::raise(const std::function<void()> &event)
 
 void ClientSocket::raiseError(ErrorEvent event, int code)
 {
-    if (OnError)
-        OnError(event, code);
+    if (onError)
+        onError(event, code);
 }
 
 void ClientSocket::releaseSilently()
@@ -137,110 +75,122 @@ void ClientSocket::open(const QString &host, std::int32_t port)
         throw Failure(QStringLiteral("Port %1 is outside 0 to 65535").arg(port));
     releaseSilently();
 
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        throw callFailure(errno, "socket");
-    limitReceiveBuffer(fd);
-    attempt_ = std::make_unique<Attempt>(fd);
+    int error = 0;
+    std::unique_ptr<TcpSocket> socket = TcpSocket::create(error);
+    if (!socket)
+        throw callFailure(error, QStringLiteral("socket"));
+    socket->limitReceiveBuffer(ReceiveBufferSize);
+    attempt_ = std::make_unique<Attempt>(std::move(socket));
     Attempt *const attempt = attempt_.get();
-    raise(OnLookup);
+    raise(onLookup);
     if (attempt_.get() != attempt)
         return;
 
     if (host.isEmpty()) {
-        lookupFailed(EAI_NONAME, QString::fromLocal8Bit(gai_strerror(EAI_NONAME)));
+        lookupFailed(HostResolver::notFound());
         return;
     }
-    const auto port16 = static_cast<std::uint16_t>(port);
-    attempt->lookup.start(host, this, [this, attempt, port16](const HostLookupResult &result) {
-        guard_.run([&] {
-            if (attempt_.get() != attempt)
-                return;
-            if (result.found)
-                lookupAnswered(result.address, port16);
-            else
-                lookupFailed(result.error, result.description);
-        });
-    });
+    startLookup(host, static_cast<std::uint16_t>(port));
 }
 
-void ClientSocket::lookupFailed(int code, const QString &description)
+void ClientSocket::startLookup(const QString &host, std::uint16_t port)
 {
     Attempt *const attempt = attempt_.get();
-    raiseError(ErrorEvent::Lookup, code);
+    try {
+        attempt->lookup.start(host, lookups_, this,
+                              [this, attempt, port](const HostLookupResult &result) {
+                                  guard_.run([&] {
+                                      if (attempt_.get() != attempt)
+                                          return;
+                                      if (result.found)
+                                          lookupAnswered(result.address, port);
+                                      else
+                                          lookupFailed(result);
+                                  });
+                              });
+    } catch (...) {
+        // No lookup, no attempt: its socket is given up, and open() fails.
+        {
+            const auto givenUp = std::move(attempt_);
+            raise(onDisconnected);
+        }
+        throw;
+    }
+}
+
+void ClientSocket::lookupFailed(const HostLookupResult &result)
+{
+    Attempt *const attempt = attempt_.get();
+    raiseError(ErrorEvent::Lookup, result.error);
     if (attempt_.get() == attempt) {
         // The attempt gives its socket up by itself: the window hears the disconnected event.
         const auto givenUp = std::move(attempt_);
-        raise(OnDisconnect);
+        raise(onDisconnected);
     }
-    throw Failure(FailureText::socketCallError(description, code, QStringLiteral("ASync Lookup")));
+    throw Failure(FailureText::socketCallError(result.description, result.error,
+                                               QStringLiteral("ASync Lookup")));
+}
+
+void ClientSocket::watchReadiness(Attempt *attempt)
+{
+    // A handler may end the attempt (and so this socket) while it runs: each checks first that
+    // its attempt is still the current one.
+    attempt->socket->setReadinessHandlers(
+        [this, attempt] {
+            guard_.run([&] {
+                if (attempt_.get() == attempt && attempt->state == State::Established)
+                    readable();
+            });
+        },
+        [this, attempt] {
+            guard_.run([&] {
+                if (attempt_.get() != attempt)
+                    return;
+                if (attempt->state == State::Connecting)
+                    connectFinished();
+                else if (attempt->state == State::Established)
+                    writable();
+            });
+        });
 }
 
 void ClientSocket::lookupAnswered(std::uint32_t address, std::uint16_t port)
 {
     Attempt *const attempt = attempt_.get();
-    attempt->readNotifier = new QSocketNotifier(attempt->fd, QSocketNotifier::Read);
-    attempt->readNotifier->setEnabled(false);
-    attempt->writeNotifier = new QSocketNotifier(attempt->fd, QSocketNotifier::Write);
-    attempt->writeNotifier->setEnabled(false);
-    connect(attempt->readNotifier, &QSocketNotifier::activated, this, [this, attempt] {
-        guard_.run([&] {
-            if (attempt_.get() == attempt && attempt->state == State::Established)
-                readable();
-        });
-    });
-    connect(attempt->writeNotifier, &QSocketNotifier::activated, this, [this, attempt] {
-        guard_.run([&] {
-            if (attempt_.get() != attempt)
-                return;
-            if (attempt->state == State::Connecting)
-                connectFinished();
-            else if (attempt->state == State::Established)
-                writable();
-        });
-    });
-
+    watchReadiness(attempt);
     attempt->state = State::Connecting;
-    raise(OnConnecting);
+    raise(onConnecting);
     if (attempt_.get() != attempt)
         return;
 
-    sockaddr_in destination{};
-    destination.sin_family = AF_INET;
-    destination.sin_port = htons(port);
-    destination.sin_addr.s_addr = htonl(address);
-    int rc;
-    do {
-        rc = ::connect(attempt->fd, reinterpret_cast<const sockaddr *>(&destination), sizeof destination);
-    } while (rc != 0 && errno == EINTR);
-    if (rc == 0 || errno == EINPROGRESS) {
+    const int code = attempt->socket->startConnect(address, port);
+    if (code == 0) {
         // Success or failure is reported by write readiness, even for an immediate success.
-        attempt->writeNotifier->setEnabled(true);
+        attempt->socket->watchWritable(true);
         return;
     }
-    const int code = errno;
     {
         const auto givenUp = std::move(attempt_);
-        raise(OnDisconnect);
+        raise(onDisconnected);
     }
-    throw callFailure(code, "connect");
+    throw callFailure(code, QStringLiteral("connect"));
 }
 
 void ClientSocket::connectFinished()
 {
     Attempt *const attempt = attempt_.get();
-    if (const int error = pendingError(attempt->fd)) {
+    if (const int error = attempt->socket->takePendingError()) {
         raiseError(ErrorEvent::Connect, error);
         if (attempt_.get() == attempt)
             releaseSilently();
         throw Failure(FailureText::asynchronousSocketError(error));
     }
     attempt->state = State::Established;
-    attempt->writeNotifier->setEnabled(false);
-    attempt->readNotifier->setEnabled(true);
-    raise(OnConnect);
+    attempt->socket->watchWritable(false);
+    attempt->socket->watchReadable(true);
+    raise(onConnected);
     if (attempt_.get() == attempt && attempt->state == State::Established)
-        raise(OnWrite);
+        raise(onWritable);
 }
 
 void ClientSocket::failConnection(ErrorEvent event, int code, const QString &message)
@@ -256,55 +206,52 @@ void ClientSocket::failConnection(ErrorEvent event, int code, const QString &mes
 
 void ClientSocket::readable()
 {
-    Attempt *const attempt = attempt_.get();
+    TcpSocket &socket = *attempt_->socket;
     // Bytes that arrived before a reset are still there to be read: the window gets them first,
     // and the next notification brings the error.
-    if (bytesPending(attempt->fd) > 0) {
-        raise(OnRead);
+    if (socket.pendingBytes() > 0) {
+        raise(onData);
         return;
     }
-    if (const int error = pendingError(attempt->fd))
+    if (const int error = socket.takePendingError())
         failConnection(ErrorEvent::Receive, error, FailureText::asynchronousSocketError(error));
-    char probe;
-    const ssize_t got = ::recv(attempt->fd, &probe, 1, MSG_PEEK);
-    if (got > 0) {
-        raise(OnRead);
+    const TcpSocket::Transfer next = socket.peek();
+    switch (next.outcome) {
+    case Outcome::Moved:
+        raise(onData);
         return;
-    }
-    if (got == 0) {
+    case Outcome::Ended: {
         // The board closed the connection: an orderly end, nothing to report.
         const auto closed = std::move(attempt_);
-        raise(OnDisconnect);
+        raise(onDisconnected);
         return;
     }
-    const int code = errno;
-    if (wouldBlock(code) || code == EINTR)
+    case Outcome::WouldBlock:
         return;
-    failConnection(ErrorEvent::Receive, code, FailureText::asynchronousSocketError(code));
+    case Outcome::Failed:
+        failConnection(ErrorEvent::Receive, next.error,
+                       FailureText::asynchronousSocketError(next.error));
+    }
 }
 
 QString ClientSocket::receiveText()
 {
     if (!isConnected())
         return QString();
-    const int fd = attempt_->fd;
-    QByteArray block(bytesPending(fd), Qt::Uninitialized);
+    TcpSocket &socket = *attempt_->socket;
+    QByteArray block(socket.pendingBytes(), Qt::Uninitialized);
     qsizetype got = 0;
     while (got < block.size()) {
-        const ssize_t n = ::recv(fd, block.data() + got, static_cast<size_t>(block.size() - got), 0);
-        if (n > 0) {
-            got += n;
+        const TcpSocket::Transfer step = socket.receive(block.data() + got, block.size() - got);
+        if (step.outcome == Outcome::Moved) {
+            got += step.bytes;
             continue;
         }
-        if (n == 0)
-            break; // the end of the stream is noticed by the next notification
-        const int code = errno;
-        if (code == EINTR)
-            continue;
-        if (wouldBlock(code))
-            break;
-        failConnection(ErrorEvent::Receive, code,
-                       FailureText::socketCallError(systemText(code), code, QStringLiteral("recv")));
+        if (step.outcome == Outcome::Failed)
+            failConnection(ErrorEvent::Receive, step.error,
+                           callFailure(step.error, QStringLiteral("recv")).text());
+        // An orderly end is noticed by the next notification; nothing more is there just now.
+        break;
     }
     block.truncate(got);
     return fromWireText(block);
@@ -317,49 +264,59 @@ void ClientSocket::sendText(const QString &text)
     const QByteArray bytes = toWireText(text);
     if (bytes.isEmpty())
         return;
+    // What the connection has taken since the last writable event makes room first.
+    if (!fitsTheQueue(bytes.size()))
+        flushOutput();
+    if (!fitsTheQueue(bytes.size())) {
+        // Not the connection's failure: it stays up, and the queue goes out as it can. Only this
+        // send is refused, the way the system refuses one its buffer has no room for.
+        throw callFailure(TcpSocket::bufferFullCode(), QStringLiteral("send"));
+    }
     attempt_->output.append(bytes);
     flushOutput();
+}
+
+bool ClientSocket::fitsTheQueue(qsizetype bytes) const
+{
+    return pendingOutput() + bytes <= MaxPendingOutput;
 }
 
 void ClientSocket::flushOutput()
 {
     Attempt *const attempt = attempt_.get();
     while (attempt->outputSent < attempt->output.size()) {
-        const char *data = attempt->output.constData() + attempt->outputSent;
-        const auto left = static_cast<size_t>(attempt->output.size() - attempt->outputSent);
-        const ssize_t n = ::send(attempt->fd, data, left, MSG_NOSIGNAL);
-        if (n > 0) {
-            attempt->outputSent += n;
+        const TcpSocket::Transfer step =
+            attempt->socket->send(attempt->output.constData() + attempt->outputSent,
+                                  attempt->output.size() - attempt->outputSent);
+        if (step.outcome == Outcome::Failed)
+            failConnection(ErrorEvent::Send, step.error,
+                           callFailure(step.error, QStringLiteral("send")).text());
+        if (step.outcome == Outcome::Moved && step.bytes > 0) {
+            attempt->outputSent += step.bytes;
             continue;
         }
-        const int code = errno;
-        if (n < 0 && code == EINTR)
-            continue;
-        if (n < 0 && wouldBlock(code)) {
-            // Drop what has gone so the queue does not grow with everything ever sent.
-            if (attempt->outputSent > (1 << 16)) {
-                attempt->output.remove(0, attempt->outputSent);
-                attempt->outputSent = 0;
-            }
-            attempt->writeNotifier->setEnabled(true);
-            return;
+        // Full for now: the rest follows when the connection can take it.
+        // Drop what has gone so the queue does not grow with everything ever sent.
+        if (attempt->outputSent > (1 << 16)) {
+            attempt->output.remove(0, attempt->outputSent);
+            attempt->outputSent = 0;
         }
-        failConnection(ErrorEvent::Send, code,
-                       FailureText::socketCallError(systemText(code), code, QStringLiteral("send")));
+        attempt->socket->watchWritable(true);
+        return;
     }
     attempt->output.clear();
     attempt->outputSent = 0;
-    attempt->writeNotifier->setEnabled(false);
+    attempt->socket->watchWritable(false);
 }
 
 void ClientSocket::writable()
 {
     Attempt *const attempt = attempt_.get();
-    if (const int error = pendingError(attempt->fd))
+    if (const int error = attempt->socket->takePendingError())
         failConnection(ErrorEvent::Send, error, FailureText::asynchronousSocketError(error));
     flushOutput();
     if (attempt_.get() == attempt && pendingOutput() == 0)
-        raise(OnWrite);
+        raise(onWritable);
 }
 
 void ClientSocket::close()
@@ -369,5 +326,5 @@ void ClientSocket::close()
     // The window hears of the end while the socket still exists, then it is released; a close
     // from inside the handler finds nothing left to close.
     const auto closing = std::move(attempt_);
-    raise(OnDisconnect);
+    raise(onDisconnected);
 }

@@ -5,9 +5,14 @@
 // raises the disconnected event nested in that call. Every entry point from Qt runs through the
 // EventGuard. After an error event the failure is raised out of the entry point (or out of the
 // call that hit it), so it ends in the application's failure report.
+//
+// The system is reached only through TcpSocket and HostResolver, so this state machine is the
+// same on every platform.
 #pragma once
 
 #include "event_guard.h"
+#include "host_resolver.h"
+#include "lookup_runner.h"
 
 #include <QObject>
 #include <QString>
@@ -21,24 +26,47 @@ class ClientSocket : public QObject
     Q_OBJECT
 
 public:
-    enum class ErrorEvent { Lookup, Connect, Send, Receive, Disconnect, General };
-    enum class State { Idle, LookingUp, Connecting, Established };
+    enum class ErrorEvent
+    {
+        Lookup,
+        Connect,
+        Send,
+        Receive,
+        Disconnect,
+        General
+    };
+    enum class State
+    {
+        Idle,
+        LookingUp,
+        Connecting,
+        Established
+    };
 
     // Asked of the system for each new socket, before it connects; it bounds what one data
     // event can find pending (the system doubles it for its bookkeeping).
     static constexpr int ReceiveBufferSize = 16 * 1024;
 
-    explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr);
+    // The most sendText() keeps queued for a connection that takes nothing. The longest message
+    // is a command line of 32,767 characters and its CR, so this holds 128 of those, or some
+    // 500,000 parameter requests, while the system's own buffer holds more again: far beyond
+    // what a board that reads at all leaves unread, and small enough that a board that never
+    // reads costs the program no more than this.
+    static constexpr qsizetype MaxPendingOutput = 4 * 1024 * 1024;
+
+    explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr,
+                          std::shared_ptr<HostResolver> resolver = HostResolver::system());
     // Releases any attempt or connection without raising an event.
     ~ClientSocket() override;
 
-    std::function<void()> OnLookup;
-    std::function<void()> OnConnecting;
-    std::function<void()> OnConnect;
-    std::function<void()> OnWrite;
-    std::function<void()> OnRead;
-    std::function<void()> OnDisconnect;
-    std::function<void(ErrorEvent, int code)> OnError;
+    // The events, each raised only while it is set.
+    std::function<void()> onLookup;
+    std::function<void()> onConnecting;
+    std::function<void()> onConnected;
+    std::function<void()> onWritable;
+    std::function<void()> onData;
+    std::function<void()> onDisconnected;
+    std::function<void(ErrorEvent, int code)> onError;
 
     // Starts an attempt and returns at once. A running attempt (looking up or connecting) is
     // abandoned silently first; with a connection established it does nothing. Throws Failure
@@ -50,7 +78,10 @@ public:
     void close();
 
     // Sends the text's wire bytes, adding nothing. Without a connection it does nothing. Bytes
-    // the connection cannot take at once are queued and follow in order.
+    // the connection cannot take at once are queued and follow in order. A text that does not
+    // fit beside what is queued fails as a send the system refuses for want of room: the send
+    // failure is thrown and nothing of the text is queued, while the connection and what was
+    // queued before it go on.
     void sendText(const QString &text);
 
     // Every byte pending on the connection at this moment, as text; empty without a connection.
@@ -65,16 +96,20 @@ private:
     struct Attempt;
 
     void lookupAnswered(std::uint32_t address, std::uint16_t port);
-    void lookupFailed(int code, const QString &description);
+    void startLookup(const QString &host, std::uint16_t port);
+    void lookupFailed(const HostLookupResult &result);
+    void watchReadiness(Attempt *attempt);
     void connectFinished();
     void readable();
     void writable();
     void flushOutput();
+    bool fitsTheQueue(qsizetype bytes) const;
     [[noreturn]] void failConnection(ErrorEvent event, int code, const QString &message);
     void releaseSilently();
-    void raise(const std::function<void()> &event);
+    static void raise(const std::function<void()> &event);
     void raiseError(ErrorEvent event, int code);
 
     EventGuard &guard_;
+    LookupRunner lookups_;
     std::unique_ptr<Attempt> attempt_;
 };

@@ -4,50 +4,61 @@
 #include <QUrl>
 
 #include <mutex>
-#include <thread>
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-struct HostLookup::Channel
+// The lookup's end of the line to the runner: whether the owner still waits, and the handing
+// over of the answer to the owner's thread.
+class HostLookup::Channel final : public LookupRunner::Asker,
+                                  public std::enable_shared_from_this<Channel>
 {
-    std::mutex mutex;
-    QObject *context = nullptr; // null once cancelled
-    Callback callback;          // only touched on the context's thread
+public:
+    Channel(QObject *context, Callback callback) : context_(context), callback_(std::move(callback))
+    {
+    }
+
+    bool stillWaiting() const override
+    {
+        std::lock_guard lock(mutex_);
+        return context_ != nullptr;
+    }
+
+    void answer(const HostLookupResult &result) override
+    {
+        std::lock_guard lock(mutex_);
+        if (!context_)
+            return;
+        // Posted while the lock holds, so the context cannot be destroyed in between; a call
+        // whose context is gone by the time it would run is dropped by Qt.
+        QMetaObject::invokeMethod(
+            context_, [self = shared_from_this(), result] { self->deliver(result); },
+            Qt::QueuedConnection);
+    }
+
+    // On the owner's thread.
+    void cancel()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            context_ = nullptr;
+        }
+        callback_ = nullptr;
+    }
+
+private:
+    void deliver(const HostLookupResult &result)
+    {
+        if (!callback_)
+            return;
+        const Callback callback = std::move(callback_);
+        callback_ = nullptr;
+        callback(result);
+    }
+
+    mutable std::mutex mutex_;
+    QObject *context_;  // null once cancelled
+    Callback callback_; // only touched on the context's thread
 };
 
 namespace {
-
-HostLookupResult notFound(int code)
-{
-    HostLookupResult result;
-    result.error = code;
-    result.description = QString::fromLocal8Bit(gai_strerror(code));
-    return result;
-}
-
-HostLookupResult resolve(const QByteArray &asciiName)
-{
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *answer = nullptr;
-    const int rc = getaddrinfo(asciiName.constData(), nullptr, &hints, &answer);
-    if (rc != 0)
-        return notFound(rc);
-    HostLookupResult result;
-    for (addrinfo *ai = answer; ai; ai = ai->ai_next) {
-        if (ai->ai_family == AF_INET) {
-            result.found = true;
-            result.address = ntohl(reinterpret_cast<sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
-            break;
-        }
-    }
-    freeaddrinfo(answer);
-    return result.found ? result : notFound(EAI_NONAME);
-}
 
 bool isLabelChar(char c)
 {
@@ -89,46 +100,18 @@ void HostLookup::cancel()
 {
     if (!channel_)
         return;
-    {
-        std::lock_guard lock(channel_->mutex);
-        channel_->context = nullptr;
-    }
-    channel_->callback = nullptr;
+    channel_->cancel();
     channel_.reset();
 }
 
-void HostLookup::start(const QString &host, QObject *context, Callback callback)
+void HostLookup::start(const QString &host, LookupRunner &runner, QObject *context,
+                       Callback callback)
 {
     cancel();
-    channel_ = std::make_shared<Channel>();
-    channel_->context = context;
-    channel_->callback = std::move(callback);
-
-    const auto deliver = [](const std::shared_ptr<Channel> &channel, HostLookupResult result) {
-        std::lock_guard lock(channel->mutex);
-        if (!channel->context)
-            return;
-        // Posted while the lock holds, so the context cannot be destroyed in between; a call
-        // whose context is gone by the time it would run is dropped by Qt.
-        QMetaObject::invokeMethod(
-            channel->context,
-            [channel, result] {
-                if (!channel->callback)
-                    return;
-                const Callback callback = std::move(channel->callback);
-                channel->callback = nullptr;
-                callback(result);
-            },
-            Qt::QueuedConnection);
-    };
-
-    if (isMalformedName(host)) {
-        deliver(channel_, notFound(EAI_NONAME));
-        return;
-    }
-    // Detached: a lookup that hangs on an unanswering name server must not hold up anything,
-    // not even the end of the program.
-    std::thread([channel = channel_, name = asciiForm(host), deliver] {
-        deliver(channel, resolve(name));
-    }).detach();
+    auto channel = std::make_shared<Channel>(context, std::move(callback));
+    if (isMalformedName(host))
+        channel->answer(HostResolver::notFound());
+    else
+        runner.lookUp(asciiForm(host), channel);
+    channel_ = std::move(channel);
 }

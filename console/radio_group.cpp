@@ -4,8 +4,10 @@
 #include <QPainter>
 #include <QRadioButton>
 
-RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent)
-    : QGroupBox(caption, parent), columns_(columns < 1 ? 1 : columns), group_(new QButtonGroup(this))
+RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int columns,
+                       QWidget *parent)
+    : QGroupBox(caption, parent), columns_(columns < 1 ? 1 : columns),
+      group_(new QButtonGroup(this))
 {
     for (int i = 0; i < items.size(); ++i) {
         auto *button = new QRadioButton(items[i], this);
@@ -96,6 +98,7 @@ void RadioGroup::paintEvent(QPaintEvent *)
     const QString text = title();
     const QRect textRect(8, 0, metrics.horizontalAdvance(text), metrics.height());
     painter.fillRect(textRect, palette().color(QPalette::Window));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }

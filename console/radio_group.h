@@ -16,7 +16,8 @@ class RadioGroup : public QGroupBox
     Q_OBJECT
 
 public:
-    RadioGroup(const QString &caption, const QStringList &items, int columns, QWidget *parent = nullptr);
+    RadioGroup(const QString &caption, const QStringList &items, int columns,
+               QWidget *parent = nullptr);
 
     int itemIndex() const;
     // Any value below 0 clears the selection; a value past the last item is ignored.

@@ -2,33 +2,31 @@
 
 #include <QRegularExpression>
 
-#include <array>
-
 namespace NetworkSettingsProtocol {
 
 namespace {
 
-const std::array<Setting, 6> &settingTable()
+std::span<const Setting> settingTable()
 {
-    static const std::array<Setting, 6> table = {{
+    static const Setting table[] = {
         {LocalIp, QStringLiteral("Endereço IP Local:"), QStringLiteral("192.168.0.200"), 1, ValueKind::Ipv4Address},
         {LocalPort, QStringLiteral("Porta TCP Local:"), QStringLiteral("2051"), 2, ValueKind::Port},
         {SubnetMask, QStringLiteral("Máscara de Sub-rede"), QStringLiteral("255.255.255.0"), 3, ValueKind::Ipv4Address},
         {Gateway, QStringLiteral("Gateway: "), QStringLiteral("0.0.0.0"), 4, ValueKind::Ipv4Address},
         {DnsServer, QStringLiteral("DNS:"), QStringLiteral("0.0.0.0"), 5, ValueKind::Ipv4Address},
-        {MacAddress, QStringLiteral("MAC Address:"), QStringLiteral("40:D8:55:10:40:00"), 6, ValueKind::MacAddress},
-    }};
+        {MacAddress, QStringLiteral("MAC Address:"), QStringLiteral("40:D8:55:10:40:00"), 6, ValueKind::MacAddress, true},
+    };
     return table;
 }
 
-const std::array<Command, 4> &commandTable()
+std::span<const Command> commandTable()
 {
-    static const std::array<Command, 4> table = {{
+    static const Command table[] = {
         {FirmwareVersion, QStringLiteral("Versão do Firmware")},
         {BoardModel, QStringLiteral("Modelo da Placa")},
         {FactoryReset, QStringLiteral("Retorna parâmetros ao padrão de fábrica")},
         {Restart, QStringLiteral("Reinicializa a placa")},
-    }};
+    };
     return table;
 }
 
@@ -67,6 +65,12 @@ std::span<const Command> commands()
 QString setCommand(const QString &code, const QString &value)
 {
     return code + value;
+}
+
+QString replyLine(QStringView received)
+{
+    const qsizetype cr = received.indexOf(u'\r');
+    return (cr < 0 ? received : received.first(cr + 1)).toString();
 }
 
 int replyIndex(QStringView line)

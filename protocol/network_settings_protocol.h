@@ -44,6 +44,8 @@ struct Setting
     QString defaultText; // the field's text at start, which is also the board's factory value
     int field; // 1 to 6, the field's place in the window from the top
     ValueKind kind;
+    // Set only after a deliberate unlock: a wrong value cuts the board off its network for good.
+    bool guarded = false;
 };
 
 // A request without a value whose reply fills no field.
@@ -63,6 +65,10 @@ std::span<const Command> commands();
 
 // The command text of a set: the code and the value, with nothing between them.
 QString setCommand(const QString &code, const QString &value);
+
+// A received line (the text before its LF) as the reply handler takes it: up to and including its
+// first CR, or the whole line when it holds none.
+QString replyLine(QStringView received);
 
 // The reply index of a line: (p + 1) div 2 for the first position p (from 1) of its first two
 // characters in the reply code table; 0 when the line is shorter than a code or they do not occur.

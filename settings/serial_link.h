@@ -1,10 +1,11 @@
 // The settings window's serial port: open by port number, close, send, read complete lines.
 //
-// Its events are plain callbacks set by the window (opened, closed, line received), raised from
-// inside open(), close() and the guarded notifier entry points, so a failure in a handler travels
-// through our own frames to the guard. The port is taken exclusively, with fixed line settings
-// (115200 baud, 8N1, no flow control, DTR and RTS off). Bytes to send wait in a queue of at most
-// 2048 bytes and are written in order while the port is open.
+// The port is taken exclusively, with fixed line settings (115200 baud, 8N1, no flow control, DTR
+// and RTS off), through the platform's serial device. Its events are signals raised from inside
+// open() and close() and from the link's own guarded entry points; the window connects them
+// through the guard, so a failure in a handler is reported and never unwinds through the link.
+// Bytes to send wait in a queue of at most 2048 bytes and are written in order while the port is
+// open.
 //
 // A device that disappears while open (a USB adapter pulled out, a pseudo-terminal's far side
 // closed) is released at once and reported once; the link still counts as open until close(), so
@@ -12,18 +13,17 @@
 #pragma once
 
 #include "event_guard.h"
+#include "line_assembler.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-#include <functional>
-
-class QSerialPort;
-class QSocketNotifier;
+class SerialDevice;
 
 class SerialLink : public QObject
 {
@@ -31,6 +31,11 @@ class SerialLink : public QObject
 
 public:
     static constexpr qint32 BaudRate = 115200;
+    // What the board's device holds: no line it sends is longer.
+    static constexpr qsizetype InputQueueSize = LineAssembler::DeviceInputSize;
+    // How much received input the link keeps in memory while its line event waits: beyond it,
+    // input waits in the device. Sixteen of the board's longest lines.
+    static constexpr qsizetype InputHoldLimit = 16 * InputQueueSize;
     static constexpr qsizetype OutputQueueSize = 2048;
     static constexpr int SendWaitMs = 1000;
     // The shortest time between two line-received events. A line that comes after a quiet spell
@@ -38,24 +43,19 @@ public:
     // device reports several events of one kind that come before they are handled once. Each
     // event costs a log edit and its layout whatever it holds, and at 115200 baud a board can
     // send several hundred lines a second.
-    static constexpr int RxFlagIntervalMs = 33;
+    static constexpr int LineEventIntervalMs = 33;
 
     explicit SerialLink(EventGuard &guard, QObject *parent = nullptr);
     // Releases the device without raising the closed event.
     ~SerialLink() override;
 
-    std::function<void()> OnOpen;
-    std::function<void()> OnClose;
-    // Raised when the input holds at least one complete (LF-terminated) line.
-    std::function<void()> OnRxFlag;
-
-    // Opens the device of the port number exclusively and raises the opened event as its last
-    // step. Throws Failure when the port is already open, has no device, is held by another
-    // program or refuses a setting; the device is then released and no event has been raised.
+    // Opens the device of the port number exclusively and raises opened() as its last step.
+    // Throws Failure when the port is already open, has no device, is held by another program or
+    // refuses a setting; the device is then released and no event has been raised.
     void open(int portNumber);
 
-    // When open: releases the device, drops any bytes not yet written and raises the closed
-    // event. When closed: does nothing.
+    // When open: releases the device, drops any bytes not yet written and raises closed(). When
+    // closed: does nothing.
     void close();
 
     // Queues every byte for writing, in order, without waiting for them to go out. When the
@@ -63,31 +63,38 @@ public:
     // queues none of them. When closed: does nothing.
     void send(QByteArrayView bytes);
 
-    // The pending input up to and including its last LF; the bytes after it stay queued.
-    QByteArray readCompleteLines();
+    // Reads everything pending and returns the lines complete in it, each without its LF: a run
+    // of InputQueueSize bytes without LF counts as a line. What follows the last of them stays
+    // queued until its own LF.
+    QList<QByteArray> takeLines();
 
     bool isOpen() const { return open_; }
     // False while closed, and after the device has been lost while open.
-    bool holdsDevice() const;
+    bool holdsDevice() const { return open_ && !lost_; }
     int portNumber() const { return portNumber_; }
     // The port's name, "COM" and the port number.
     QString deviceName() const;
-    // Bytes received and not read yet.
+    // Bytes received and not taken as lines yet.
     qsizetype pendingInput() const;
     // Bytes accepted by send() and not written to the device yet.
-    qsizetype pendingOutput() const;
+    qsizetype pendingOutput() const { return output_.size(); }
+
+signals:
+    void opened();
+    void closed();
+    // The input holds at least one complete line.
+    void lineReceived();
 
 private:
-    void openDevice(const QString &path);
-    void takeExclusively();
-    void turnModemLinesOff();
-    void startWriter();
     void releaseDevice();
 
     void inputArrived();
+    void takeInput(qsizetype most);
+    void updateInputHold();
     bool holdLineEvent();
-    void portError(int error);
-    bool deviceGone() const;
+    void raiseLineEvent();
+
+    void deviceTroubled();
     [[noreturn]] void loseDevice();
     void markLost();
 
@@ -95,19 +102,17 @@ private:
     void flushOutput();
     void writable();
 
-    void raise(const std::function<void()> &event);
-
     EventGuard &guard_;
-    QSerialPort *port_;
-    QSocketNotifier *writer_ = nullptr;
+    SerialDevice *device_;
+    LineAssembler input_;
     QByteArray output_;
     int portNumber_ = 0;
     // Counts the opens, so that a release queued for a lost device never meets a later opening.
     quint64 session_ = 0;
     bool open_ = false;
     bool lost_ = false;
-    QElapsedTimer sinceRxFlag_;
-    QTimer heldRxFlag_;
-    bool inRxFlag_ = false;
-    bool rxAgain_ = false;
+    QElapsedTimer sinceLineEvent_;
+    QTimer heldLineEvent_;
+    bool inLineEvent_ = false;
+    bool inputDuringLineEvent_ = false;
 };

@@ -1,15 +1,16 @@
 #include "settings_window.h"
 
 #include "com_ports.h"
-#include "error_box.h"
+#include "failure_policy.h"
 #include "form_controls.h"
 #include "form_fonts.h"
-#include "line_framing.h"
+#include "frame_pacing.h"
+#include "guarded_connection.h"
 #include "network_settings_protocol.h"
 #include "serial_link.h"
+#include "settings_layout.h"
 #include "surface_panel.h"
 #include "traffic_log.h"
-#include "frame_pacing.h"
 #include "window_placement.h"
 #include "wire_text.h"
 
@@ -31,9 +32,25 @@ using namespace FormControls;
 
 namespace {
 
+// The panels stand one under the other across the window; the settings panel is as high as its
+// settings and commands need.
 constexpr int ClientWidth = 344;
-constexpr int ClientHeight = 570;
+constexpr int PortPanelHeight = 62;
+constexpr int LogPanelHeight = 80;
+constexpr int StatusBarHeight = 20;
+
+int logPanelTop()
+{
+    return PortPanelHeight + SettingsLayout::settingsPanelHeight();
+}
+
+int clientHeight()
+{
+    return logPanelTop() + LogPanelHeight + StatusBarHeight;
+}
 constexpr int PortCount = 256;
+
+const QString OpenFailedText = QStringLiteral("Não foi possível abrir a porta serial.");
 
 // Letters become capitals as they are typed or pasted. A letter whose capital the wire cannot
 // carry (the micro sign's is Greek) stays as it is rather than going out as "?".
@@ -58,6 +75,28 @@ QString withoutLineEnd(const QString &line)
     return line.endsWith(u'\r') ? line.chopped(1) : line;
 }
 
+QPushButton *placedButton(QWidget *parent, const SettingsLayout::Placed &at, const QString &caption)
+{
+    const QRect &r = at.bounds;
+    return button(parent, at.name, caption, r.x(), r.y(), r.width(), r.height(), false);
+}
+
+Qt::KeyboardModifier modifierOf(Qt::Key key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+        return Qt::ShiftModifier;
+    case Qt::Key_Control:
+        return Qt::ControlModifier;
+    case Qt::Key_Alt:
+        return Qt::AltModifier;
+    case Qt::Key_Meta:
+        return Qt::MetaModifier;
+    default:
+        return Qt::NoModifier;
+    }
+}
+
 } // namespace
 
 SettingsWindow::SettingsWindow(EventGuard &guard, MessagePresenter &presenter)
@@ -69,279 +108,291 @@ SettingsWindow::SettingsWindow(EventGuard &guard, MessagePresenter &presenter)
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(caption());
     setFont(FormFonts::tahoma());
-    setFixedSize(ClientWidth, ClientHeight);
+    setFixedSize(ClientWidth, clientHeight());
 
     createPortPanel();
-    createSettingsPanel();
+    const QList<TabStop> settingsPanelTabs = createSettingsPanel();
     createLogPanel();
+    chainTabOrder(settingsPanelTabs);
 
-    VaComm1 = new SerialLink(guard_, this);
-    VaComm1->setObjectName(QStringLiteral("VaComm1"));
+    link_ = new SerialLink(guard_, this);
+    link_->setObjectName(QStringLiteral("VaComm1"));
 
-    setTabOrder();
-    wireEvents();
-    FormCreate();
+    connectControls();
+    connectLink();
+    fillPortList();
+    applyPortClosedState();
     centreOnScreen(this);
     new FramePacing(this);
 }
 
-SettingsWindow::~SettingsWindow()
-{
-    // The port goes quietly: no handler of this window may run while it is torn down.
-    VaComm1->OnOpen = nullptr;
-    VaComm1->OnClose = nullptr;
-    VaComm1->OnRxFlag = nullptr;
-    delete VaComm1;
-    VaComm1 = nullptr;
-}
+// The link goes with the window, quietly: its destructor raises no event, and every connection
+// to this window ends with it.
+SettingsWindow::~SettingsWindow() = default;
 
 QString SettingsWindow::caption()
 {
     return QStringLiteral("Configurações da Ethernet via USB/Serial");
 }
 
+// --- Building -----------------------------------------------------------------------------------
+
 void SettingsWindow::createPortPanel()
 {
-    Panel1 = place(new SurfacePanel(this), "Panel1", 0, 0, 344, 62);
-    Label1 = label(Panel1, "Label1", QStringLiteral("USB/Serial Port:"), 7, 7, 76, 13);
-    ComboBox1 = place(new QComboBox(Panel1), "ComboBox1", 7, 26, 90, 21);
-    ComboBox1->setEditable(true);
+    portPanel_ = place(new SurfacePanel(this), "Panel1", 0, 0, ClientWidth, PortPanelHeight);
+    label(portPanel_, "Label1", QStringLiteral("USB/Serial Port:"), 7, 7, 76, 13);
+    portList_ = place(new QComboBox(portPanel_), "ComboBox1", 7, 26, 90, 21);
+    portList_->setEditable(true);
     // The list is fixed: Enter in its text must not add an entry.
-    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Button1 = button(Panel1, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
-    Button1->setFont(FormFonts::sansSerif());
-    Button2 = button(Panel1, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
+    portList_->setInsertPolicy(QComboBox::NoInsert);
+    openButton_ = button(portPanel_, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
+    openButton_->setFont(FormFonts::sansSerif());
+    closeButton_ = button(portPanel_, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
 }
 
-void SettingsWindow::createSettingsPanel()
+QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
 {
-    Panel2 = raisedPanel(this, "Panel2", 0, 62, 344, 408);
-    QWidget *p = Panel2;
-    Label2 = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
-    Edit1 = edit(p, "Edit1", QString(), 8, 25, 189, 21);
-    Edit1->setValidator(new UpperCaseValidator(Edit1));
-    CheckBox1 = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
-    CheckBox1->setChecked(true);
-    CheckBox1->setEnabled(false);
-    Button3 = button(p, "Button3", QStringLiteral("Enviar"), 283, 23, 55, 25, false);
+    settingsPanel_ = raisedPanel(this, "Panel2", 0, PortPanelHeight, ClientWidth,
+                                 SettingsLayout::settingsPanelHeight());
+    QWidget *p = settingsPanel_;
+    label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
+    commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
+    commandLine_->setValidator(new UpperCaseValidator(commandLine_));
+    // Only shows how the raw line goes out; nothing ever changes it.
+    auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
+    lineEnd->setChecked(true);
+    lineEnd->setEnabled(false);
+    sendLineButton_ = button(p, "Button3", QStringLiteral("Enviar"), 283, 23, 55, 25, false);
 
-    Label3 = label(p, "Label3", QStringLiteral("Endereço IP Local:"), 8, 56, 89, 13);
-    MaskEdit1 = edit(p, "MaskEdit1", QStringLiteral("192.168.0.200"), 8, 72, 189, 21);
-    Button4 = button(p, "Button4", QStringLiteral("Enviar"), 223, 70, 55, 25, false);
-    Button5 = button(p, "Button5", QStringLiteral("Receber"), 283, 70, 55, 25, false);
+    QList<TabStop> tabs = {{15, commandLine_}, {21, sendLineButton_}, {22, lineEnd}};
+    createSettingRows(tabs);
+    createCommandButtons(tabs);
+    return tabs;
+}
 
-    Label4 = label(p, "Label4", QStringLiteral("Porta TCP Local:"), 8, 96, 79, 13);
-    MaskEdit2 = edit(p, "MaskEdit2", QStringLiteral("2051"), 8, 112, 189, 21);
-    Button6 = button(p, "Button6", QStringLiteral("Enviar"), 222, 110, 56, 25, false);
-    Button7 = button(p, "Button7", QStringLiteral("Receber"), 283, 110, 55, 25, false);
+void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
+{
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        const SettingsLayout::SettingRow *at = SettingsLayout::settingRow(setting.code);
+        Q_ASSERT_X(at, "SettingsWindow", "a setting without its place in the layout");
+        if (!at)
+            continue;
+        QWidget *p = settingsPanel_;
+        const QRect &l = at->label.bounds;
+        const QRect &f = at->field.bounds;
+        SettingRow row{
+            setting.code,
+            setting.field,
+            setting.guarded,
+            label(p, at->label.name, setting.label, l.x(), l.y(), l.width(), l.height()),
+            edit(p, at->field.name, setting.defaultText, f.x(), f.y(), f.width(), f.height()),
+            placedButton(p, at->setButton, QStringLiteral("Enviar")),
+            placedButton(p, at->queryButton, QStringLiteral("Receber"))};
+        tabs << TabStop{at->field.tab, row.edit} << TabStop{at->setButton.tab, row.setButton}
+             << TabStop{at->queryButton.tab, row.queryButton};
+        rows_.push_back(row);
+    }
+}
 
-    Label5 = label(p, "Label5", QStringLiteral("Máscara de Sub-rede"), 8, 136, 102, 13);
-    MaskEdit3 = edit(p, "MaskEdit3", QStringLiteral("255.255.255.0"), 8, 152, 189, 21);
-    Button8 = button(p, "Button8", QStringLiteral("Enviar"), 223, 150, 55, 25, false);
-    Button9 = button(p, "Button9", QStringLiteral("Receber"), 284, 150, 55, 25, false);
-
-    Label6 = label(p, "Label6", QStringLiteral("Gateway: "), 8, 176, 50, 13);
-    MaskEdit4 = edit(p, "MaskEdit4", QStringLiteral("0.0.0.0"), 8, 192, 189, 21);
-    Button10 = button(p, "Button10", QStringLiteral("Enviar"), 223, 190, 55, 25, false);
-    Button11 = button(p, "Button11", QStringLiteral("Receber"), 284, 190, 55, 25, false);
-
-    Label7 = label(p, "Label7", QStringLiteral("DNS:"), 8, 216, 24, 13);
-    MaskEdit5 = edit(p, "MaskEdit5", QStringLiteral("0.0.0.0"), 8, 232, 189, 21);
-    Button12 = button(p, "Button12", QStringLiteral("Enviar"), 222, 230, 55, 25, false);
-    Button13 = button(p, "Button13", QStringLiteral("Receber"), 283, 230, 55, 25, false);
-
-    Label8 = label(p, "Label8", QStringLiteral("MAC Address:"), 8, 256, 68, 13);
-    Label8->setEnabled(false);
-    MaskEdit6 = edit(p, "MaskEdit6", QStringLiteral("40:D8:55:10:40:00"), 8, 274, 189, 21);
-    MaskEdit6->setEnabled(false);
-    Button14 = button(p, "Button14", QStringLiteral("Enviar"), 223, 270, 55, 25, false);
-    Button15 = button(p, "Button15", QStringLiteral("Receber"), 284, 270, 55, 25, false);
-
-    Button16 = button(p, "Button16", QStringLiteral("Versão do Firmware"), 7, 301, 331, 25, false);
-    Button17 = button(p, "Button17", QStringLiteral("Modelo da Placa"), 7, 326, 331, 25, false);
-    Button18 = button(p, "Button18", QStringLiteral("Retorna parâmetros ao padrão de fábrica"), 7,
-                      351, 331, 25, false);
-    Button19 = button(p, "Button19", QStringLiteral("Reinicializa a placa"), 7, 376, 331, 25, false);
+void SettingsWindow::createCommandButtons(QList<TabStop> &tabs)
+{
+    const int settingsBottom = SettingsLayout::settingsBottom();
+    int position = 0;
+    for (const Protocol::Command &command : Protocol::commands()) {
+        const SettingsLayout::CommandButton *at = SettingsLayout::commandButton(command.code);
+        Q_ASSERT_X(at, "SettingsWindow", "a command without its place in the layout");
+        if (!at)
+            continue;
+        const QRect r = SettingsLayout::commandButtonBounds(position++, settingsBottom);
+        QPushButton *control = button(settingsPanel_, at->name, command.caption, r.x(), r.y(),
+                                      r.width(), r.height(), false);
+        tabs.append({at->tab, control});
+        commandButtons_.append({command.code, control});
+    }
 }
 
 void SettingsWindow::createLogPanel()
 {
-    Panel3 = raisedPanel(this, "Panel3", 0, 470, 344, 80);
-    Memo1 = place(new TrafficLog(Panel3), "Memo1", 1, 1, 342, 78);
-    Button20 = button(Panel3, "Button20", QStringLiteral("Limpar"), 264, 49, 55, 25, true);
-    Button20->raise();
-    StatusBar1 = place(new QStatusBar(this), "StatusBar1", 0, 550, 344, 20);
-    StatusBar1->setSizeGripEnabled(false);
+    QFrame *panel = raisedPanel(this, "Panel3", 0, logPanelTop(), ClientWidth, LogPanelHeight);
+    log_ = place(new TrafficLog(panel), "Memo1", 1, 1, 342, 78);
+    clearLogButton_ = button(panel, "Button20", QStringLiteral("Limpar"), 264, 49, 55, 25, true);
+    clearLogButton_->raise();
+    auto *statusBar = place(new QStatusBar(this), "StatusBar1", 0, logPanelTop() + LogPanelHeight,
+                            ClientWidth, StatusBarHeight);
+    statusBar->setSizeGripEnabled(false);
 }
 
-void SettingsWindow::setTabOrder()
+void SettingsWindow::chainTabOrder(QList<TabStop> settingsPanelTabs)
 {
     // Panel by panel, each in its own order.
-    const QList<QWidget *> portPanel = {ComboBox1, Button1, Button2};
-    const QList<QWidget *> settingsPanel = {MaskEdit1, MaskEdit5, MaskEdit2, MaskEdit3, MaskEdit4,
-                                            Button4,   Button5,   Button8,   Button9,   Button10,
-                                            Button11,  Button12,  Button13,  Button6,   Button7,
-                                            Edit1,     MaskEdit6, Button14,  Button15,  Button16,
-                                            Button17,  Button3,   CheckBox1, Button18,  Button19};
-    const QList<QWidget *> logPanel = {Memo1, Button20};
-    const QList<QWidget *> chain = portPanel + settingsPanel + logPanel;
-    for (qsizetype i = 0; i + 1 < chain.size(); ++i)
-        QWidget::setTabOrder(chain[i], chain[i + 1]);
+    std::stable_sort(settingsPanelTabs.begin(), settingsPanelTabs.end(),
+                     [](const TabStop &a, const TabStop &b) { return a.first < b.first; });
+    QList<QWidget *> widgets = {portList_, openButton_, closeButton_};
+    for (const auto &[tab, widget] : settingsPanelTabs)
+        widgets.append(widget);
+    widgets << log_ << clearLogButton_;
+    for (qsizetype i = 0; i + 1 < widgets.size(); ++i)
+        QWidget::setTabOrder(widgets[i], widgets[i + 1]);
 }
 
-void SettingsWindow::wireEvents()
+void SettingsWindow::connectControls()
 {
-    using Handler = void (SettingsWindow::*)();
-    const std::pair<QPushButton *, Handler> buttons[] = {
-        {Button1, &SettingsWindow::Button1Click},   {Button2, &SettingsWindow::Button2Click},
-        {Button3, &SettingsWindow::Button3Click},   {Button4, &SettingsWindow::Button4Click},
-        {Button5, &SettingsWindow::Button5Click},   {Button6, &SettingsWindow::Button6Click},
-        {Button7, &SettingsWindow::Button7Click},   {Button8, &SettingsWindow::Button8Click},
-        {Button9, &SettingsWindow::Button9Click},   {Button10, &SettingsWindow::Button10Click},
-        {Button11, &SettingsWindow::Button11Click}, {Button12, &SettingsWindow::Button12Click},
-        {Button13, &SettingsWindow::Button13Click}, {Button14, &SettingsWindow::Button14Click},
-        {Button15, &SettingsWindow::Button15Click}, {Button16, &SettingsWindow::Button16Click},
-        {Button17, &SettingsWindow::Button17Click}, {Button18, &SettingsWindow::Button18Click},
-        {Button19, &SettingsWindow::Button19Click}, {Button20, &SettingsWindow::Button20Click},
+    const auto connectClick = [this](QPushButton *control, auto handler) {
+        connectGuarded(guard_, control, &QPushButton::clicked, this, std::move(handler));
     };
-    for (const auto &[control, member] : buttons) {
-        const Handler handler = member; // a structured binding cannot be captured before clang 16
-        connect(control, &QPushButton::clicked, this,
-                [this, handler] { guard_.run([this, handler] { (this->*handler)(); }); });
-    }
-
-    Memo1->OnDblClick = [this] { guard_.run([this] { Memo1DblClick(); }); };
-    Panel1->OnDblClick = [this](Qt::KeyboardModifiers modifiers) {
-        guard_.run([this, modifiers] {
-            inputModifiers_ = modifiers;
-            const auto done = qScopeGuard([this] { inputModifiers_.reset(); });
-            Panel1DblClick();
+    connectClick(openButton_, [this] { openPort(); });
+    connectClick(closeButton_, [this] { closePort(); });
+    connectClick(sendLineButton_, [this] { sendCommand(commandLine_->text()); });
+    for (const SettingRow &row : rows_) {
+        connectClick(row.setButton, [this, code = row.code, edit = row.edit] {
+            sendCommand(Protocol::setCommand(code, edit->text()));
         });
-    };
-
-    // The link raises its events from inside its own guarded entry points.
-    VaComm1->OnOpen = [this] { VaComm1Open(); };
-    VaComm1->OnClose = [this] { VaComm1Close(); };
-    VaComm1->OnRxFlag = [this] { VaComm1RxFlag(); };
+        connectClick(row.queryButton, [this, code = row.code] { sendCommand(code); });
+    }
+    for (const auto &[code, control] : commandButtons_)
+        connectClick(control, [this, code = code] { sendCommand(code); });
+    connectClick(clearLogButton_, [this] { log_->clear(); });
+    log_->OnDblClick = [this] { guard_.run([this] { log_->clear(); }); };
+    connectGuarded(guard_, portPanel_, &SurfacePanel::surfaceDoubleClicked, this,
+                   [this](Qt::KeyboardModifiers modifiers) { unlockGesture(modifiers); });
 }
 
-void SettingsWindow::FormCreate()
+void SettingsWindow::connectLink()
 {
-    ComboBox1->clear();
+    connectGuarded(guard_, link_, &SerialLink::opened, this, [this] { applyPortOpenState(); });
+    connectGuarded(guard_, link_, &SerialLink::closed, this, [this] { applyPortClosedState(); });
+    connectGuarded(guard_, link_, &SerialLink::lineReceived, this, [this] { takeReceivedLines(); });
+}
+
+void SettingsWindow::fillPortList()
+{
+    portList_->clear();
     for (int n = 1; n <= PortCount; ++n) {
-        ComboBox1->addItem(QStringLiteral("COM%1").arg(n));
-        ComboBox1->setItemData(n - 1, ComPorts::devicePath(n), Qt::ToolTipRole);
+        portList_->addItem(ComPorts::portName(n));
+        portList_->setItemData(n - 1, ComPorts::devicePath(n), Qt::ToolTipRole);
     }
-    ComboBox1->setCurrentIndex(0);
-}
-
-bool SettingsWindow::KeyIsDown(int Key) const
-{
-    // The state that came with the event being handled, as it was when the event was generated;
-    // outside one, the state as of the last input event the application has taken up.
-    const Qt::KeyboardModifiers held =
-        inputModifiers_ ? *inputModifiers_ : QGuiApplication::keyboardModifiers();
-    switch (Key) {
-    case VK_SHIFT:
-        return held.testFlag(Qt::ShiftModifier);
-    case VK_CONTROL:
-        return held.testFlag(Qt::ControlModifier);
-    case VK_MENU:
-        return held.testFlag(Qt::AltModifier);
-    default:
-        return false;
-    }
+    portList_->setCurrentIndex(0);
 }
 
 // --- Port states --------------------------------------------------------------------------------
 
+QList<QPushButton *> SettingsWindow::portControls() const
+{
+    // Everything that talks to the board, but the guarded settings' "Enviar".
+    QList<QPushButton *> controls = {closeButton_, sendLineButton_};
+    for (const SettingRow &row : rows_) {
+        if (!row.guarded)
+            controls.append(row.setButton);
+        controls.append(row.queryButton);
+    }
+    for (const auto &[code, control] : commandButtons_)
+        controls.append(control);
+    return controls;
+}
+
+QList<QWidget *> SettingsWindow::guardedControls() const
+{
+    QList<QWidget *> controls;
+    for (const SettingRow &row : rows_) {
+        if (row.guarded)
+            controls << row.label << row.edit << row.setButton;
+    }
+    return controls;
+}
+
 void SettingsWindow::applyPortOpenState()
 {
-    Button1->setEnabled(false);
-    QPushButton *const linked[] = {Button2,  Button3,  Button4,  Button5,  Button6,  Button7,
-                                   Button8,  Button9,  Button10, Button11, Button12, Button13,
-                                   Button15, Button16, Button17, Button18, Button19};
-    for (QPushButton *control : linked)
+    openButton_->setEnabled(false);
+    for (QPushButton *control : portControls())
         control->setEnabled(true);
 }
 
 void SettingsWindow::applyPortClosedState()
 {
-    Button1->setEnabled(true);
-    QPushButton *const linked[] = {Button2,  Button3,  Button4,  Button5,  Button6,  Button7,
-                                   Button8,  Button9,  Button10, Button11, Button12, Button13,
-                                   Button15, Button16, Button17, Button18, Button19};
-    for (QPushButton *control : linked)
+    openButton_->setEnabled(true);
+    for (QPushButton *control : portControls())
         control->setEnabled(false);
-    setMacEditing(false);
+    setGuardedEditing(false);
 }
 
-void SettingsWindow::setMacEditing(bool enabled)
+void SettingsWindow::setGuardedEditing(bool enabled)
 {
-    Label8->setEnabled(enabled);
-    MaskEdit6->setEnabled(enabled);
-    Button14->setEnabled(enabled);
+    for (QWidget *control : guardedControls())
+        control->setEnabled(enabled);
+}
+
+bool SettingsWindow::isKeyDown(Qt::Key key) const
+{
+    // The state that came with the event being handled, as it was when the event was generated;
+    // outside one, the state as of the last input event the application has taken up.
+    const Qt::KeyboardModifiers held =
+        inputModifiers_ ? *inputModifiers_ : QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifier modifier = modifierOf(key);
+    return modifier != Qt::NoModifier && held.testFlag(modifier);
+}
+
+void SettingsWindow::unlockGesture(Qt::KeyboardModifiers modifiers)
+{
+    inputModifiers_ = modifiers;
+    const auto done = qScopeGuard([this] { inputModifiers_.reset(); });
+    for (const Qt::Key key : UnlockKeys) {
+        if (!isKeyDown(key))
+            return;
+    }
+    // Toggles while the port is open; while it is closed, the guarded controls stay locked.
+    const QList<QWidget *> guarded = guardedControls();
+    const bool locked = !guarded.isEmpty() && !guarded.first()->isEnabled();
+    setGuardedEditing(closeButton_->isEnabled() && locked);
 }
 
 // --- The serial port ----------------------------------------------------------------------------
 
 int SettingsWindow::selectedPortNumber() const
 {
-    int position = ComboBox1->currentIndex();
+    int position = portList_->currentIndex();
     // Typed text counts only when it names an entry; anything else selects none of them.
-    if (position < 0 || ComboBox1->currentText() != ComboBox1->itemText(position))
-        position = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+    if (position < 0 || portList_->currentText() != portList_->itemText(position))
+        position = portList_->findText(portList_->currentText(), Qt::MatchFixedString);
     return position + 1;
 }
 
-void SettingsWindow::Button1Click()
+void SettingsWindow::openPort()
 {
-    try {
-        VaComm1->open(selectedPortNumber());
-    } catch (const std::exception &) {
-        showErrorBox(presenter_, QStringLiteral("Não foi possível abrir a porta serial."));
-    }
+    FailurePolicy::openOrShowErrorBox(presenter_, OpenFailedText,
+                                      [this] { link_->open(selectedPortNumber()); });
 }
 
-void SettingsWindow::Button2Click()
+void SettingsWindow::closePort()
 {
-    try {
-        VaComm1->close();
-    } catch (const std::exception &) {
-        // A failing close has nothing left to tell the user.
-    }
+    FailurePolicy::closeQuietly([this] { link_->close(); });
 }
 
-void SettingsWindow::VaComm1Open()
+void SettingsWindow::takeReceivedLines()
 {
-    applyPortOpenState();
-}
-
-void SettingsWindow::VaComm1Close()
-{
-    applyPortClosedState();
-}
-
-void SettingsWindow::VaComm1RxFlag()
-{
-    const QStringList lines = LineFraming::replyLines(fromWireText(VaComm1->readCompleteLines()));
-    if (lines.isEmpty())
+    const QList<QByteArray> received = link_->takeLines();
+    if (received.isEmpty())
         return;
+    QStringList lines;
+    for (const QByteArray &bytes : received)
+        lines.append(Protocol::replyLine(fromWireText(bytes)));
     // The CR that ends a reply is not shown: it would only add an empty line after each one.
     QStringList shown;
     for (const QString &line : lines)
         shown.append(TrafficLog::RxPrefix + withoutLineEnd(line));
-    Memo1->addLine(shown.join(u'\n'));
+    log_->addLine(shown.join(u'\n'));
     for (const QString &line : lines)
         handleReplyLine(line);
 }
 
 // --- Commands to the board ----------------------------------------------------------------------
 
-QLineEdit *SettingsWindow::settingsField(int number) const
+QLineEdit *SettingsWindow::editForField(int field) const
 {
-    QLineEdit *const fields[] = {MaskEdit1, MaskEdit2, MaskEdit3, MaskEdit4, MaskEdit5, MaskEdit6};
-    return number >= 1 && number <= 6 ? fields[number - 1] : nullptr;
+    for (const SettingRow &row : rows_) {
+        if (row.field == field)
+            return row.edit;
+    }
+    return nullptr;
 }
 
 void SettingsWindow::handleReplyLine(const QString &line)
@@ -350,103 +401,13 @@ void SettingsWindow::handleReplyLine(const QString &line)
     if (!update)
         return;
     // Also into a disabled field: the MAC address shows even while its editing is locked.
-    settingsField(update->field)->setText(update->value);
+    if (QLineEdit *edit = editForField(update->field))
+        edit->setText(update->value);
 }
 
 void SettingsWindow::sendCommand(const QString &command)
 {
     // Logged before the send, so a failing send still shows what was attempted.
-    Memo1->addLine(TrafficLog::TxPrefix + command);
-    VaComm1->send(toWireText(command + Protocol::LineEnd));
-}
-
-void SettingsWindow::Button3Click()
-{
-    sendCommand(Edit1->text());
-}
-
-void SettingsWindow::Button4Click()
-{
-    sendCommand(Protocol::setCommand(Protocol::LocalIp, MaskEdit1->text()));
-}
-void SettingsWindow::Button5Click()
-{
-    sendCommand(Protocol::LocalIp);
-}
-void SettingsWindow::Button6Click()
-{
-    sendCommand(Protocol::setCommand(Protocol::LocalPort, MaskEdit2->text()));
-}
-void SettingsWindow::Button7Click()
-{
-    sendCommand(Protocol::LocalPort);
-}
-void SettingsWindow::Button8Click()
-{
-    sendCommand(Protocol::setCommand(Protocol::SubnetMask, MaskEdit3->text()));
-}
-void SettingsWindow::Button9Click()
-{
-    sendCommand(Protocol::SubnetMask);
-}
-void SettingsWindow::Button10Click()
-{
-    sendCommand(Protocol::setCommand(Protocol::Gateway, MaskEdit4->text()));
-}
-void SettingsWindow::Button11Click()
-{
-    sendCommand(Protocol::Gateway);
-}
-void SettingsWindow::Button12Click()
-{
-    sendCommand(Protocol::setCommand(Protocol::DnsServer, MaskEdit5->text()));
-}
-void SettingsWindow::Button13Click()
-{
-    sendCommand(Protocol::DnsServer);
-}
-void SettingsWindow::Button14Click()
-{
-    sendCommand(Protocol::setCommand(Protocol::MacAddress, MaskEdit6->text()));
-}
-void SettingsWindow::Button15Click()
-{
-    sendCommand(Protocol::MacAddress);
-}
-void SettingsWindow::Button16Click()
-{
-    sendCommand(Protocol::FirmwareVersion);
-}
-void SettingsWindow::Button17Click()
-{
-    sendCommand(Protocol::BoardModel);
-}
-void SettingsWindow::Button18Click()
-{
-    sendCommand(Protocol::FactoryReset);
-}
-void SettingsWindow::Button19Click()
-{
-    sendCommand(Protocol::Restart);
-}
-
-// --- Log and gesture ----------------------------------------------------------------------------
-
-void SettingsWindow::Button20Click()
-{
-    Memo1->clear();
-}
-
-void SettingsWindow::Memo1DblClick()
-{
-    Memo1->clear();
-}
-
-void SettingsWindow::Panel1DblClick()
-{
-    if (!KeyIsDown(UnlockFirstKey))
-        return;
-    if (!KeyIsDown(UnlockSecondKey))
-        return;
-    setMacEditing(Button2->isEnabled() && !Label8->isEnabled());
+    log_->addLine(TrafficLog::TxPrefix + command);
+    link_->send(toWireText(command + Protocol::LineEnd));
 }

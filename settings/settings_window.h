@@ -1,24 +1,26 @@
 // The settings window: the board's own network settings over a USB/serial port.
 //
-// The port selector with its open and close buttons, a raw command line, the six settings fields
-// with their "Enviar" and "Receber" buttons, four board commands and the traffic log. Whether the
-// port is open, and whether MAC editing is unlocked, is read from the controls' enabled states.
+// The port selector with its open and close buttons, a raw command line, one row per setting of
+// the settings table (label, field, "Enviar", "Receber"), one wide button per board command and
+// the traffic log. Whether the port is open, and whether editing of the guarded settings (the MAC
+// address) is unlocked, is read from the controls' enabled states. The controls carry the names
+// the board's documentation gives them as object names, which is how tests and tools find them.
 #pragma once
 
 #include "event_guard.h"
 #include "message_presenter.h"
 
+#include <QList>
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
-class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QStatusBar;
 class SerialLink;
 class SurfacePanel;
 class TrafficLog;
@@ -33,88 +35,73 @@ public:
 
     static QString caption();
 
-    // Virtual-key codes, as the unlock pair names its keys.
-    static constexpr int VK_SHIFT = 0x10;
-    static constexpr int VK_CONTROL = 0x11;
-    static constexpr int VK_MENU = 0x12;
-    // The two keys held while double-clicking the port panel to unlock MAC editing.
-    static constexpr int UnlockFirstKey = VK_CONTROL;
-    static constexpr int UnlockSecondKey = VK_SHIFT;
+    // The two keys held while double-clicking the port panel's bare surface to unlock editing
+    // of the guarded settings.
+    static constexpr Qt::Key UnlockKeys[] = {Qt::Key_Control, Qt::Key_Shift};
 
     // True when the key was down when the input event being handled was generated.
-    bool KeyIsDown(int Key) const;
-
-    // Controls, by the names the board's documentation gives them.
-    SurfacePanel *Panel1;
-    QLabel *Label1;
-    QComboBox *ComboBox1;
-    QPushButton *Button1;
-    QPushButton *Button2;
-
-    QFrame *Panel2;
-    QLabel *Label2;
-    QLineEdit *Edit1;
-    QCheckBox *CheckBox1;
-    QPushButton *Button3;
-    QLabel *Label3, *Label4, *Label5, *Label6, *Label7, *Label8;
-    QLineEdit *MaskEdit1, *MaskEdit2, *MaskEdit3, *MaskEdit4, *MaskEdit5, *MaskEdit6;
-    QPushButton *Button4, *Button5, *Button6, *Button7, *Button8, *Button9, *Button10, *Button11;
-    QPushButton *Button12, *Button13, *Button14, *Button15, *Button16, *Button17, *Button18;
-    QPushButton *Button19;
-
-    QFrame *Panel3;
-    TrafficLog *Memo1;
-    QPushButton *Button20;
-    QStatusBar *StatusBar1;
-
-    SerialLink *VaComm1;
-
-    // Event handlers.
-    void FormCreate();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-    void Button4Click();
-    void Button5Click();
-    void Button6Click();
-    void Button7Click();
-    void Button8Click();
-    void Button9Click();
-    void Button10Click();
-    void Button11Click();
-    void Button12Click();
-    void Button13Click();
-    void Button14Click();
-    void Button15Click();
-    void Button16Click();
-    void Button17Click();
-    void Button18Click();
-    void Button19Click();
-    void Button20Click();
-    void Memo1DblClick();
-    void Panel1DblClick();
-    void VaComm1Open();
-    void VaComm1Close();
-    void VaComm1RxFlag();
+    bool isKeyDown(Qt::Key key) const;
 
 private:
+    // The controls of one setting.
+    struct SettingRow
+    {
+        QString code;
+        int field; // its place in the settings table, as replies name it
+        bool guarded;
+        QLabel *label;
+        QLineEdit *edit;
+        QPushButton *setButton;
+        QPushButton *queryButton;
+    };
+
+    // A control of the settings panel with its place in that panel's tab order.
+    using TabStop = std::pair<int, QWidget *>;
+
     void createPortPanel();
-    void createSettingsPanel();
+    QList<TabStop> createSettingsPanel();
+    void createSettingRows(QList<TabStop> &tabs);
+    void createCommandButtons(QList<TabStop> &tabs);
     void createLogPanel();
-    void setTabOrder();
-    void wireEvents();
+    void chainTabOrder(QList<TabStop> settingsPanelTabs);
+    void connectControls();
+    void connectLink();
+    void fillPortList();
 
     void applyPortOpenState();
     void applyPortClosedState();
-    void setMacEditing(bool enabled);
+    QList<QPushButton *> portControls() const;
+    QList<QWidget *> guardedControls() const;
+    void setGuardedEditing(bool enabled);
+    void unlockGesture(Qt::KeyboardModifiers modifiers);
 
     int selectedPortNumber() const;
+    void openPort();
+    void closePort();
+
     void sendCommand(const QString &command);
+    void takeReceivedLines();
     void handleReplyLine(const QString &line);
-    QLineEdit *settingsField(int number) const;
+    QLineEdit *editForField(int field) const;
 
     EventGuard &guard_;
     MessagePresenter &presenter_;
+
+    SurfacePanel *portPanel_ = nullptr;
+    QComboBox *portList_ = nullptr;
+    QPushButton *openButton_ = nullptr;
+    QPushButton *closeButton_ = nullptr;
+
+    QFrame *settingsPanel_ = nullptr;
+    QLineEdit *commandLine_ = nullptr;
+    QPushButton *sendLineButton_ = nullptr;
+    std::vector<SettingRow> rows_;
+    QList<std::pair<QString, QPushButton *>> commandButtons_;
+
+    TrafficLog *log_ = nullptr;
+    QPushButton *clearLogButton_ = nullptr;
+
+    SerialLink *link_ = nullptr;
     // The modifiers of the input event being handled, while one is.
     std::optional<Qt::KeyboardModifiers> inputModifiers_;
 };

@@ -14,6 +14,5 @@ void SurfacePanel::mouseDoubleClickEvent(QMouseEvent *event)
     // A label passes its clicks on to the panel beneath it; those were aimed at the label.
     if (childAt(event->position().toPoint()) != nullptr)
         return;
-    if (OnDblClick)
-        OnDblClick(event->modifiers());
+    emit surfaceDoubleClicked(event->modifiers());
 }

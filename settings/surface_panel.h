@@ -4,8 +4,6 @@
 
 #include <QFrame>
 
-#include <functional>
-
 class SurfacePanel : public QFrame
 {
     Q_OBJECT
@@ -13,7 +11,8 @@ class SurfacePanel : public QFrame
 public:
     explicit SurfacePanel(QWidget *parent = nullptr);
 
-    std::function<void(Qt::KeyboardModifiers modifiers)> OnDblClick;
+signals:
+    void surfaceDoubleClicked(Qt::KeyboardModifiers modifiers);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

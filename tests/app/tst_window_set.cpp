@@ -1,5 +1,6 @@
 // The program as a whole: its identity, its three windows, the menu that opens them, and the
 // end of the program when the console window closes.
+#include "console_controls.h"
 #include "console_window.h"
 #include "about_dialog.h"
 #include "settings_window.h"
@@ -61,17 +62,18 @@ void WindowSetTest::settingsWindowFromTheMenu()
     Application app(&presenter);
     app.createWindows();
     app.consoleWindow()->show();
-    app.consoleWindow()->Configurao1->trigger();
+    QAction *const settingsEntry = ConsoleControls::action(*app.consoleWindow(), u"Configurao1"_qs);
+    settingsEntry->trigger();
     QVERIFY(app.settingsWindow()->isVisible());
     QVERIFY(app.consoleWindow()->isVisible()); // side by side, not modal
     QVERIFY(!QApplication::activeModalWidget());
-    app.consoleWindow()->Configurao1->trigger(); // already shown: the same window, still one
+    settingsEntry->trigger(); // already shown: the same window, still one
     QCOMPARE(QApplication::topLevelWidgets().count(app.settingsWindow()), 1);
     app.settingsWindow()->close(); // closing only hides it
     QVERIFY(!app.settingsWindow()->isVisible());
     QVERIFY(app.consoleWindow()->isVisible());
     SettingsWindow *const before = app.settingsWindow();
-    app.consoleWindow()->Configurao1->trigger();
+    settingsEntry->trigger();
     QVERIFY(app.settingsWindow()->isVisible());
     QCOMPARE(app.settingsWindow(), before);
 }
@@ -84,10 +86,8 @@ void WindowSetTest::aboutDialogIsModalWhileRepliesGoOn()
     app.createWindows();
     app.consoleWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(app.consoleWindow()));
-    app.consoleWindow()->MaskEdit1->setText(u"127.0.0.1"_qs);
-    app.consoleWindow()->MaskEdit2->setText(board.portText());
-    QTest::mouseClick(app.consoleWindow()->Button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(app.consoleWindow()->ClientSocket1->isConnected(), 5000);
+    ConsoleControls::open(*app.consoleWindow(), u"127.0.0.1"_qs, board.portText());
+    QTRY_VERIFY_WITH_TIMEOUT(ConsoleControls::link(*app.consoleWindow())->isConnected(), 5000);
     QVERIFY(board.waitForClient());
 
     bool modal = false;
@@ -102,13 +102,14 @@ void WindowSetTest::aboutDialogIsModalWhileRepliesGoOn()
             board.send("2;1;1;");
             sent = true;
         }
-        if (app.consoleWindow()->Memo1->toPlainText() == u"[Rx] 2;1;1;"_qs) {
+        if (ConsoleControls::logText(*app.consoleWindow()) == u"[Rx] 2;1;1;"_qs) {
             loggedBehind = true;
             app.aboutDialog()->findChild<QPushButton *>(u"Button1"_qs)->click();
         }
     });
     poll.start(20);
-    QTimer::singleShot(0, app.consoleWindow()->Sobre1, &QAction::trigger);
+    QAction *const aboutEntry = ConsoleControls::action(*app.consoleWindow(), u"Sobre1"_qs);
+    QTimer::singleShot(0, aboutEntry, &QAction::trigger);
     QTRY_VERIFY_WITH_TIMEOUT(loggedBehind, 10000);
     QTRY_VERIFY(!app.aboutDialog()->isVisible());
     QVERIFY(modal);
@@ -130,23 +131,23 @@ void WindowSetTest::closingTheConsoleEndsTheProgram()
     auto app = std::make_unique<Application>(&presenter);
     app->createWindows();
     ConsoleWindow *form = app->consoleWindow();
+    ClientSocket *link = ConsoleControls::link(*form);
     bool ending = false;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
         if (ending)
             return;
-        if (form->ClientSocket1->state() == ClientSocket::State::Idle) {
-            form->MaskEdit1->setText(u"127.0.0.1"_qs);
-            form->MaskEdit2->setText(board.portText());
-            form->Button1->click();
+        if (link->state() == ClientSocket::State::Idle) {
+            ConsoleControls::open(*form, u"127.0.0.1"_qs, board.portText());
             return;
         }
-        if (!form->ClientSocket1->isConnected() || !board.waitForClient(0))
+        if (!link->isConnected() || !board.waitForClient(0))
             return;
-        form->Configurao1->trigger(); // the settings window is up as the program ends
+        // The settings window is up as the program ends.
+        ConsoleControls::action(*form, u"Configurao1"_qs)->trigger();
         ending = true;
         if (bySair)
-            form->sair1->trigger();
+            ConsoleControls::action(*form, u"sair1"_qs)->trigger();
         else
             form->close();
     });
@@ -159,7 +160,7 @@ void WindowSetTest::closingTheConsoleEndsTheProgram()
     driver.stop();
     watchdog.stop();
     // The loop ended with the connection still up: no handler of it has run.
-    QVERIFY(form->ClientSocket1->isConnected());
+    QVERIFY(link->isConnected());
     QCOMPARE(form->statusText(), u"Socket write..."_qs);
     app.reset();
     QVERIFY(board.clientSawClose());

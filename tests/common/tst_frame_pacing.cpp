@@ -1,11 +1,15 @@
 // Frame pacing: a window that changes all the time is painted at most once a frame, and the
-// last change is painted all the same.
+// last change is painted all the same; a change after a quiet spell, and the one a click brings a
+// moment after its own repaint, are painted at once.
 #include "frame_pacing.h"
 
 #include <QElapsedTimer>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QWidget>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -51,6 +55,21 @@ int changeContinuously(PaintCounter *child, int milliseconds, bool repaintAtOnce
     return turns;
 }
 
+// Runs a few passes of the event loop without waiting, far fewer than a held frame would take;
+// true as soon as the child has been painted `paints` times.
+bool paintedWithoutWaiting(const PaintCounter *child, int paints)
+{
+    for (int pass = 0; pass < 5 && child->paints < paints; ++pass)
+        QCoreApplication::processEvents();
+    return child->paints >= paints;
+}
+
+// Lets the window stand unchanged for a few frames, so that no frame budget is spent.
+void stayQuiet()
+{
+    QTest::qWait(3 * FramePacing::FrameIntervalMs);
+}
+
 } // namespace
 
 class FramePacingTest : public QObject
@@ -61,6 +80,8 @@ private slots:
     void paintsAtMostOnceAFrame_data();
     void paintsAtMostOnceAFrame();
     void theLastChangeIsPainted();
+    void aChangeAfterQuietIsPaintedAtOnce();
+    void aClickAndTheReplyItBringsArePaintedAtOnce();
 };
 
 void FramePacingTest::paintsAtMostOnceAFrame_data()
@@ -97,6 +118,46 @@ void FramePacingTest::theLastChangeIsPainted()
     const int painted = paced.child->paints;
     paced.child->update();
     QTRY_VERIFY(paced.child->paints > painted);
+}
+
+void FramePacingTest::aChangeAfterQuietIsPaintedAtOnce()
+{
+    PacedWindow paced;
+    QVERIFY(QTest::qWaitForWindowExposed(&paced.window));
+    QTRY_VERIFY(paced.child->paints > 0);
+    stayQuiet();
+    const int before = paced.child->paints;
+    paced.child->update();
+    QVERIFY(paintedWithoutWaiting(paced.child, before + 1));
+}
+
+void FramePacingTest::aClickAndTheReplyItBringsArePaintedAtOnce()
+{
+    PacedWindow paced;
+    auto *button = new QPushButton(u"Receber"_s, &paced.window);
+    button->setGeometry(120, 10, 60, 25);
+    button->show();
+    QVERIFY(QTest::qWaitForWindowExposed(&paced.window));
+    QTRY_VERIFY(paced.child->paints > 0);
+    stayQuiet();
+
+    // The release repaints the button: one frame. The board's reply arrives a moment later and
+    // changes the child: a second frame, not held back to the next slot.
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    const int before = paced.child->paints;
+    paced.child->update();
+    QVERIFY(paintedWithoutWaiting(paced.child, before + 1));
+
+    // A third change within the same frame is the start of a burst: it waits for its slot
+    // (unless the machine stalled a whole frame meanwhile), and is painted all the same.
+    paced.child->update();
+    const bool third = paintedWithoutWaiting(paced.child, before + 2);
+    if (sinceClick.elapsed() < FramePacing::FrameIntervalMs)
+        QVERIFY(!third);
+    QTRY_COMPARE(paced.child->paints, before + 2);
 }
 
 QTEST_MAIN(FramePacingTest)

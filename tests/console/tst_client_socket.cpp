@@ -6,6 +6,9 @@
 
 #include <netdb.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <QTest>
 
 #include <memory>
@@ -15,12 +18,18 @@ namespace {
 QString errorName(ClientSocket::ErrorEvent event)
 {
     switch (event) {
-    case ClientSocket::ErrorEvent::Lookup: return u"lookup"_qs;
-    case ClientSocket::ErrorEvent::Connect: return u"connect"_qs;
-    case ClientSocket::ErrorEvent::Send: return u"send"_qs;
-    case ClientSocket::ErrorEvent::Receive: return u"receive"_qs;
-    case ClientSocket::ErrorEvent::Disconnect: return u"disconnect"_qs;
-    case ClientSocket::ErrorEvent::General: return u"general"_qs;
+    case ClientSocket::ErrorEvent::Lookup:
+        return u"lookup"_qs;
+    case ClientSocket::ErrorEvent::Connect:
+        return u"connect"_qs;
+    case ClientSocket::ErrorEvent::Send:
+        return u"send"_qs;
+    case ClientSocket::ErrorEvent::Receive:
+        return u"receive"_qs;
+    case ClientSocket::ErrorEvent::Disconnect:
+        return u"disconnect"_qs;
+    case ClientSocket::ErrorEvent::General:
+        return u"general"_qs;
     }
     return QString();
 }
@@ -30,16 +39,18 @@ struct Recorded
 {
     Recorded()
     {
-        socket.OnLookup = [this] { events << u"lookup"_qs; };
-        socket.OnConnecting = [this] { events << u"connecting"_qs; };
-        socket.OnConnect = [this] { events << u"connect"_qs; };
-        socket.OnWrite = [this] { events << u"write"_qs; };
-        socket.OnRead = [this] {
+        socket.onLookup = [this] { events << u"lookup"_qs; };
+        socket.onConnecting = [this] { events << u"connecting"_qs; };
+        socket.onConnected = [this] { events << u"connect"_qs; };
+        socket.onWritable = [this] { events << u"write"_qs; };
+        socket.onData = [this] {
             events << u"read"_qs;
             blocks << socket.receiveText();
         };
-        socket.OnDisconnect = [this] { events << u"disconnect"_qs + (depth ? u" (nested)"_qs : QString()); };
-        socket.OnError = [this](ClientSocket::ErrorEvent event, int code) {
+        socket.onDisconnected = [this] {
+            events << u"disconnect"_qs + (depth ? u" (nested)"_qs : QString());
+        };
+        socket.onError = [this](ClientSocket::ErrorEvent event, int code) {
             events << u"error %1 %2"_qs.arg(errorName(event)).arg(code);
             ++depth;
             socket.close();
@@ -51,7 +62,8 @@ struct Recorded
     bool connectTo(BoardPeer &board)
     {
         socket.open(u"127.0.0.1"_qs, board.port());
-        return QTest::qWaitFor([this] { return socket.isConnected(); }, 5000) && board.waitForClient();
+        return QTest::qWaitFor([this] { return socket.isConnected(); }, 5000) &&
+               board.waitForClient();
     }
 
     QStringList failures;
@@ -82,6 +94,7 @@ private slots:
     void receivesWhateverIsPending();
     void aFloodArrivesInBoundedBlocks();
     void sendsQueuedBytesInOrder();
+    void sendPastTheQueueBoundIsRefused();
     void sendWithoutConnectionDoesNothing();
     void sendFailureIsRaisedOutOfTheCall();
     void secondOpenAbandonsThePendingAttempt();
@@ -106,7 +119,8 @@ void ClientSocketTest::refusedConnect()
     Recorded r;
     r.socket.open(u"localhost"_qs, refusingPort());
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"error connect %1"_qs.arg(ECONNREFUSED)}));
+    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs,
+                                    u"error connect %1"_qs.arg(ECONNREFUSED)}));
     QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(ECONNREFUSED)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
@@ -116,7 +130,8 @@ void ClientSocketTest::lookupFailureOfAMalformedName()
     Recorded r;
     r.socket.open(u"bad name"_qs, 2051);
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
+    QCOMPARE(r.events,
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
     QCOMPARE(r.failures.first(), u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
                                      .arg(QString::fromLocal8Bit(gai_strerror(EAI_NONAME)))
                                      .arg(EAI_NONAME));
@@ -127,7 +142,8 @@ void ClientSocketTest::emptyHostFailsInsideOpen()
 {
     Recorded r;
     QVERIFY_THROWS_EXCEPTION(Failure, r.socket.open(QString(), 2051));
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
+    QCOMPARE(r.events,
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -138,7 +154,8 @@ void ClientSocketTest::connectCallRejected()
     r.socket.open(u"127.255.255.255"_qs, 2051);
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"disconnect"_qs}));
-    QVERIFY2(r.failures.first().startsWith(u"Windows socket error: "_qs), qPrintable(r.failures.first()));
+    QVERIFY2(r.failures.first().startsWith(u"Windows socket error: "_qs),
+             qPrintable(r.failures.first()));
     QVERIFY2(r.failures.first().endsWith(u", on API 'connect'"_qs), qPrintable(r.failures.first()));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
@@ -173,7 +190,8 @@ void ClientSocketTest::boardResetsTheConnection()
     QVERIFY(r.connectTo(board));
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events.mid(4), (QStringList{u"error receive %1"_qs.arg(ECONNRESET), u"disconnect (nested)"_qs}));
+    QCOMPARE(r.events.mid(4),
+             (QStringList{u"error receive %1"_qs.arg(ECONNRESET), u"disconnect (nested)"_qs}));
     QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(ECONNRESET)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
@@ -184,7 +202,7 @@ void ClientSocketTest::closeRaisesDisconnectInsideTheCall()
     Recorded r;
     QVERIFY(r.connectTo(board));
     bool connectedDuringEvent = true;
-    r.socket.OnDisconnect = [&] {
+    r.socket.onDisconnected = [&] {
         r.events << u"disconnect"_qs;
         connectedDuringEvent = r.socket.isConnected();
         r.socket.close(); // a second close from inside finds nothing to close
@@ -257,18 +275,61 @@ void ClientSocketTest::sendsQueuedBytesInOrder()
     BoardPeer board;
     Recorded r;
     QVERIFY(r.connectTo(board));
-    // Far more than the socket buffers hold while the board is not reading.
+    // While the board is not reading: more than the socket buffers hold, and megabytes queued.
     QByteArray expected;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000 && r.socket.pendingOutput() < ClientSocket::MaxPendingOutput / 2;
+         ++i) {
         const QString chunk = u"%1;"_qs.arg(i).repeated(20000);
         r.socket.sendText(chunk);
         expected += chunk.toLatin1();
     }
-    QVERIFY(r.socket.pendingOutput() > 0);
+    QVERIFY(r.socket.pendingOutput() >= ClientSocket::MaxPendingOutput / 2);
     r.events.clear();
     QVERIFY(board.receivedWhileServing(expected.size(), 30000) == expected);
     QTRY_COMPARE_WITH_TIMEOUT(r.socket.pendingOutput(), qsizetype(0), 5000);
     QCOMPARE(r.events, QStringList{u"write"_qs}); // told once the connection took everything
+    QVERIFY(r.failures.isEmpty());
+}
+
+void ClientSocketTest::sendPastTheQueueBoundIsRefused()
+{
+    BoardPeer board;
+    Recorded r;
+    QVERIFY(r.connectTo(board));
+    // The board reads nothing until the queue cannot take the next chunk.
+    QByteArray expected;
+    QString chunk;
+    for (int i = 0; i < 2000; ++i) {
+        chunk = u"%1;"_qs.arg(i, 4, 10, QChar(u'0')).repeated(12000);
+        if (r.socket.pendingOutput() + chunk.size() > ClientSocket::MaxPendingOutput)
+            break;
+        r.socket.sendText(chunk);
+        expected += chunk.toLatin1();
+    }
+    const qsizetype queued = r.socket.pendingOutput();
+    QVERIFY(queued > ClientSocket::MaxPendingOutput - chunk.size());
+
+    QString raised;
+    try {
+        r.socket.sendText(chunk);
+    } catch (const Failure &failure) {
+        raised = failure.text();
+    }
+    QCOMPARE(raised, u"Windows socket error: %1 (%2), on API 'send'"_qs
+                         .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
+                         .arg(EWOULDBLOCK));
+    // Only that send is refused: nothing of it is queued, and the connection goes on.
+    QCOMPARE(r.socket.pendingOutput(), queued);
+    QVERIFY(r.socket.isConnected());
+    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"connect"_qs, u"write"_qs}));
+
+    // What was queued goes out in order once the board reads, and sending works again.
+    QVERIFY(board.receivedWhileServing(expected.size(), 30000) == expected);
+    QTRY_COMPARE_WITH_TIMEOUT(r.socket.pendingOutput(), qsizetype(0), 5000);
+    board.takeReceived();
+    r.socket.sendText(u"2;1;\r"_qs);
+    QCOMPARE(board.receivedWhileServing(5), QByteArray("2;1;\r"));
+    QVERIFY(r.failures.isEmpty());
 }
 
 void ClientSocketTest::sendWithoutConnectionDoesNothing()
@@ -311,8 +372,8 @@ void ClientSocketTest::secondOpenAbandonsThePendingAttempt()
     QTRY_COMPARE_WITH_TIMEOUT(r.socket.state(), ClientSocket::State::Connecting, 5000);
     r.socket.open(u"127.0.0.1"_qs, board.port());
     QTRY_VERIFY_WITH_TIMEOUT(r.socket.isConnected(), 5000);
-    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"lookup"_qs, u"connecting"_qs, u"connect"_qs,
-                                    u"write"_qs}));
+    QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs, u"lookup"_qs, u"connecting"_qs,
+                                    u"connect"_qs, u"write"_qs}));
     QVERIFY(r.failures.isEmpty());
 }
 
@@ -324,12 +385,12 @@ void ClientSocketTest::destructionRaisesNothing()
     auto socket = std::make_unique<ClientSocket>(guard);
     bool connected = false;
     int afterwards = 0;
-    socket->OnConnect = [&] { connected = true; };
+    socket->onConnected = [&] { connected = true; };
     socket->open(u"127.0.0.1"_qs, board.port());
     QTRY_VERIFY_WITH_TIMEOUT(connected, 5000);
     QVERIFY(board.waitForClient());
-    socket->OnDisconnect = [&] { ++afterwards; };
-    socket->OnError = [&](ClientSocket::ErrorEvent, int) { ++afterwards; };
+    socket->onDisconnected = [&] { ++afterwards; };
+    socket->onError = [&](ClientSocket::ErrorEvent, int) { ++afterwards; };
     socket.reset();
     QVERIFY(board.clientSawClose());
     QTest::qWait(50);
@@ -337,7 +398,7 @@ void ClientSocketTest::destructionRaisesNothing()
 
     // An attempt still looking up is dropped as quietly: its answer never arrives.
     auto looking = std::make_unique<ClientSocket>(guard);
-    looking->OnConnecting = [&] { ++afterwards; };
+    looking->onConnecting = [&] { ++afterwards; };
     looking->open(u"localhost"_qs, board.port());
     looking.reset();
     QTest::qWait(200);

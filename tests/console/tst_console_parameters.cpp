@@ -1,15 +1,13 @@
 // Board parameters through the real console window and a board on 127.0.0.1: what every
 // control puts on the wire, and what every reply does to the radio groups.
+#include "board_protocol.h"
 #include "console_fixture.h"
 #include "loopback_peer.h"
-#include "radio_group.h"
-#include "traffic_log.h"
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QTimer>
+
+using namespace ConsoleControls;
 
 namespace {
 
@@ -19,15 +17,15 @@ struct Connected
     {
         QVERIFY(fixture.connectTo(board.port()));
         QVERIFY(board.waitForClient());
-        fixture.form.Memo1->clear();
+        QTest::mouseClick(fixture.button(26), Qt::LeftButton); // "Limpar"
     }
 
-    RadioGroup *group(int n) const { return fixture.form.findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(n)); }
+    RadioGroup *group(int n) const { return fixture.group(n); }
 
     // Sends one block from the board and waits until the console has read it as one block.
     bool deliver(const QByteArray &block)
     {
-        const auto received = [this] { return fixture.form.Memo1->toPlainText().count(TrafficLog::RxPrefix); };
+        const auto received = [this] { return fixture.logText().count(TrafficLog::RxPrefix); };
         const qsizetype before = received();
         board.send(block);
         if (!QTest::qWaitFor([&] { return received() > before; }, 5000))
@@ -49,6 +47,7 @@ class ConsoleParametersTest : public QObject
 private slots:
     void messageTable_data();
     void messageTable();
+    void everyTableRowTalksToTheBoard();
     void commandLine();
     void writeAfterANoSelectionReply();
     void replies_data();
@@ -68,8 +67,8 @@ void ConsoleParametersTest::messageTable_data()
     const struct
     {
         int write, group, address;
-    } rows[] = {{4, 1, 52},  {6, 2, 53},  {8, 3, 1},   {10, 4, 21}, {12, 5, 2},
-                {14, 6, 22}, {16, 7, 3},  {18, 8, 23}, {20, 9, 4},  {22, 10, 24}};
+    } rows[] = {{4, 1, 52},  {6, 2, 53}, {8, 3, 1},   {10, 4, 21}, {12, 5, 2},
+                {14, 6, 22}, {16, 7, 3}, {18, 8, 23}, {20, 9, 4},  {22, 10, 24}};
     for (const auto &row : rows) {
         const int selection = row.address == 52 ? 2 : 1;
         QTest::addRow("Button%d writes %d", row.write, row.address)
@@ -77,8 +76,10 @@ void ConsoleParametersTest::messageTable_data()
             << u"1;%1;%2;\r"_qs.arg(row.address).arg(selection).toLatin1();
         QTest::addRow("Button%d writes %d unchanged", row.write, row.address)
             << row.write << row.group << 0 << u"1;%1;0;\r"_qs.arg(row.address).toLatin1();
-        const QByteArray read = row.address == 52 ? QByteArray("2;52\r") : u"2;%1;\r"_qs.arg(row.address).toLatin1();
-        QTest::addRow("Button%d reads %d", row.write + 1, row.address) << row.write + 1 << 0 << 0 << read;
+        const QByteArray read =
+            row.address == 52 ? QByteArray("2;52\r") : u"2;%1;\r"_qs.arg(row.address).toLatin1();
+        QTest::addRow("Button%d reads %d", row.write + 1, row.address)
+            << row.write + 1 << 0 << 0 << read;
     }
     QTest::newRow("Button24 factory parameters") << 24 << 0 << 0 << QByteArray("3;3;\r");
     QTest::newRow("Button25 restart") << 25 << 0 << 0 << QByteArray("3;1;\r");
@@ -91,43 +92,78 @@ void ConsoleParametersTest::messageTable()
     QFETCH(int, selection);
     QFETCH(QByteArray, wire);
     Connected c;
-    ConsoleWindow &form = c.fixture.form;
-    if (group)
-        c.group(group)->setItemIndex(selection);
-    auto *control = form.findChild<QPushButton *>(u"Button%1"_qs.arg(button));
-    // The button is on another page than the one showing: bring its page up, as a user would.
-    for (QWidget *page = control->parentWidget(); page; page = page->parentWidget()) {
-        if (form.pgc1->indexOf(page) >= 0)
-            form.pgc1->setCurrentWidget(page);
+    if (group) {
+        clickItem(c.group(group), selection);
+        QCOMPARE(c.group(group)->itemIndex(), selection);
     }
-    QTest::mouseClick(control, Qt::LeftButton);
+    // The button is on another page than the one showing: its page comes up, as a user would.
+    QPushButton *control = c.fixture.button(button);
+    click(control);
     QCOMPARE(c.board.receivedWhileServing(wire.size()), wire);
-    QCOMPARE(form.Memo1->toPlainText(), TrafficLog::TxPrefix + QString::fromLatin1(wire.chopped(1)));
+    QCOMPARE(c.fixture.logText(), TrafficLog::TxPrefix + QString::fromLatin1(wire.chopped(1)));
 
     // A second click sends it again.
     QTest::mouseClick(control, Qt::LeftButton);
     QCOMPARE(c.board.receivedWhileServing(2 * wire.size()), wire + wire);
-    QCOMPARE(form.Memo1->toPlainText().count(TrafficLog::TxPrefix), 2);
+    QCOMPARE(c.fixture.logText().count(TrafficLog::TxPrefix), 2);
+    QVERIFY(c.fixture.presenter.boxes.isEmpty());
+}
+
+void ConsoleParametersTest::everyTableRowTalksToTheBoard()
+{
+    // Each row of the board's parameter table, found as a user finds it (its group by caption,
+    // its buttons to the right of it): its write, its read and its reply reach the right place.
+    Connected c;
+    const QList<RadioGroup *> groups = c.fixture.form.findChildren<RadioGroup *>();
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters()) {
+        const auto titled = [&](const RadioGroup *g) { return g->title() == parameter.caption; };
+        RadioGroup *group = *std::find_if(groups.begin(), groups.end(), titled);
+        QList<QPushButton *> buttons;
+        for (QPushButton *b : group->parentWidget()->findChildren<QPushButton *>()) {
+            if (b->geometry().center().y() > group->y() &&
+                b->geometry().center().y() < group->y() + group->height())
+                buttons << b;
+        }
+        std::sort(buttons.begin(), buttons.end(), [](auto *a, auto *b) { return a->x() < b->x(); });
+        QVERIFY2(
+            buttons.size() == 2,
+            qPrintable(u"%1 buttons beside group at %2"_qs.arg(buttons.size()).arg(group->y())));
+        const int last = int(parameter.items.size()) - 1;
+        clickItem(group, last);
+        c.board.takeReceived();
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        const QByteArray write = u"1;%1;%2;\r"_qs.arg(parameter.address).arg(last).toLatin1();
+        QCOMPARE(c.board.receivedWhileServing(write.size()), write);
+        c.board.takeReceived();
+        QTest::mouseClick(buttons[1], Qt::LeftButton);
+        QByteArray read = u"2;%1;\r"_qs.arg(parameter.address).toLatin1();
+        if (parameter.address == BoardProtocol::PowerOnStateAddress)
+            read = "2;52\r"; // the one read the console has always sent without its ";"
+        QCOMPARE(c.board.receivedWhileServing(read.size()), read);
+        QVERIFY(c.deliver(u"2;%1;0;"_qs.arg(parameter.address).toLatin1()));
+        QCOMPARE(group->itemIndex(), 0);
+    }
     QVERIFY(c.fixture.presenter.boxes.isEmpty());
 }
 
 void ConsoleParametersTest::commandLine()
 {
     Connected c;
-    ConsoleWindow &form = c.fixture.form;
+    QLineEdit *commandLine = c.fixture.field(u"Edit1"_qs);
     // Sent exactly as typed, blanks and accents included, then a lone CR.
-    form.Edit1->setText(u" 2;1; Saída "_qs);
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
-    QCOMPARE(c.board.receivedWhileServing(13), QByteArray(" 2;1; Sa\xED" "da \r"));
-    QCOMPARE(form.Edit1->text(), u" 2;1; Saída "_qs);
+    type(commandLine, u" 2;1; Saída "_qs);
+    QTest::mouseClick(c.fixture.button(3), Qt::LeftButton);
+    QCOMPARE(c.board.receivedWhileServing(13), QByteArray(" 2;1; Sa\xED"
+                                                          "da \r"));
+    QCOMPARE(commandLine->text(), u" 2;1; Saída "_qs);
 
     // An empty line is a lone CR and a bare prefix; Enter does what the button does.
     c.board.takeReceived();
-    form.Memo1->clear();
-    form.Edit1->clear();
-    QTest::keyClick(form.Edit1, Qt::Key_Return);
+    QTest::mouseClick(c.fixture.button(26), Qt::LeftButton);
+    type(commandLine, QString());
+    QTest::keyClick(commandLine, Qt::Key_Return);
     QCOMPARE(c.board.receivedWhileServing(1), QByteArray("\r"));
-    QCOMPARE(form.Memo1->toPlainText(), u"[Tx] "_qs);
+    QCOMPARE(c.fixture.logText(), u"[Tx] "_qs);
 }
 
 void ConsoleParametersTest::writeAfterANoSelectionReply()
@@ -135,8 +171,7 @@ void ConsoleParametersTest::writeAfterANoSelectionReply()
     Connected c;
     QVERIFY(c.deliver("2;1;-5;"));
     QCOMPARE(c.group(3)->itemIndex(), -1);
-    c.fixture.form.pgc1->setCurrentWidget(c.fixture.form.ts1);
-    QTest::mouseClick(c.fixture.form.Button8, Qt::LeftButton);
+    click(c.fixture.button(8));
     QCOMPARE(c.board.receivedWhileServing(8), QByteArray("1;1;-1;\r"));
 }
 
@@ -150,31 +185,37 @@ void ConsoleParametersTest::replies_data()
     const struct
     {
         int address, group, items;
-    } targets[] = {{1, 3, 2},  {2, 5, 2},  {3, 7, 2},  {4, 9, 2},  {21, 4, 2},
+    } targets[] = {{1, 3, 2},  {2, 5, 2},  {3, 7, 2},   {4, 9, 2},  {21, 4, 2},
                    {22, 6, 2}, {23, 8, 2}, {24, 10, 2}, {52, 1, 3}, {53, 2, 2}};
     for (const auto &t : targets) {
-        QTest::addRow("address %d", t.address) << u"2;%1;1;"_qs.arg(t.address).toLatin1() << t.group << 1 << QString();
+        QTest::addRow("address %d", t.address)
+            << u"2;%1;1;"_qs.arg(t.address).toLatin1() << t.group << 1 << QString();
         QTest::addRow("address %d past the end", t.address)
             << u"2;%1;7;"_qs.arg(t.address).toLatin1() << t.group << t.items - 1 << QString();
     }
     QTest::newRow("below minus one clears") << QByteArray("2;1;-5;") << 3 << -1 << QString();
     QTest::newRow("minus one clears") << QByteArray("2;21;-1;") << 4 << -1 << QString();
     QTest::newRow("trailing CR LF") << QByteArray("2;1;1;\r\n") << 3 << 1 << QString();
-    QTest::newRow("two replies: the first acts") << QByteArray("2;1;1;2;2;1;") << 3 << 1 << QString();
+    QTest::newRow("two replies: the first acts")
+        << QByteArray("2;1;1;2;2;1;") << 3 << 1 << QString();
     QTest::newRow("leading blank") << QByteArray(" 2;1;1;") << 3 << 1 << QString();
     QTest::newRow("type 1") << QByteArray("1;1;1;") << 0 << 0 << QString();
     QTest::newRow("type 3") << QByteArray("3;1;") << 0 << 0 << QString();
     QTest::newRow("unknown address") << QByteArray("2;30;1;") << 0 << 0 << QString();
     QTest::newRow("address 0") << QByteArray("2;0;1;") << 0 << 0 << QString();
     QTest::newRow("negative address") << QByteArray("2;-1;1;") << 0 << 0 << QString();
-    QTest::newRow("no final semicolon") << QByteArray("2;1;1") << 0 << 0 << u"'' is not a valid integer value."_qs;
-    QTest::newRow("CR LF only") << QByteArray("\r\n") << 0 << 0 << u"'' is not a valid integer value."_qs;
-    QTest::newRow("text") << QByteArray("hello") << 0 << 0 << u"'' is not a valid integer value."_qs;
-    QTest::newRow("OK") << QByteArray("OK;1;1;") << 0 << 0 << u"'OK' is not a valid integer value."_qs;
-    QTest::newRow("leading CR LF") << QByteArray("\r\n2;1;1;") << 0 << 0
-                                   << u"'\r\n2' is not a valid integer value."_qs;
-    QTest::newRow("value with CR") << QByteArray("2;1;1\r\n;") << 0 << 0
-                                   << u"'1\r\n' is not a valid integer value."_qs;
+    QTest::newRow("no final semicolon")
+        << QByteArray("2;1;1") << 0 << 0 << u"'' is not a valid integer value."_qs;
+    QTest::newRow("CR LF only") << QByteArray("\r\n") << 0 << 0
+                                << u"'' is not a valid integer value."_qs;
+    QTest::newRow("text") << QByteArray("hello") << 0 << 0
+                          << u"'' is not a valid integer value."_qs;
+    QTest::newRow("OK") << QByteArray("OK;1;1;") << 0 << 0
+                        << u"'OK' is not a valid integer value."_qs;
+    QTest::newRow("leading CR LF")
+        << QByteArray("\r\n2;1;1;") << 0 << 0 << u"'\r\n2' is not a valid integer value."_qs;
+    QTest::newRow("value with CR")
+        << QByteArray("2;1;1\r\n;") << 0 << 0 << u"'1\r\n' is not a valid integer value."_qs;
 }
 
 void ConsoleParametersTest::replies()
@@ -188,7 +229,7 @@ void ConsoleParametersTest::replies()
     // Logged as it came, whatever its fate.
     QString logged = TrafficLog::RxPrefix + QString::fromLatin1(block);
     logged.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
-    QCOMPARE(c.fixture.form.Memo1->toPlainText(), logged);
+    QCOMPARE(c.fixture.logText(), logged);
     for (int n = 1; n <= 10; ++n)
         QCOMPARE(c.group(n)->itemIndex(), n == group ? selection : 0);
     if (failure.isEmpty()) {
@@ -199,7 +240,7 @@ void ConsoleParametersTest::replies()
         QCOMPARE(c.fixture.presenter.boxes.first(), (ShownBox{u"VelmoraBoardTool"_qs, failure}));
     }
     // The connection is untouched and the next block is handled as usual.
-    QVERIFY(c.fixture.form.ClientSocket1->isConnected());
+    QVERIFY(c.fixture.isConnected());
     QVERIFY(c.deliver("2;53;1;"));
     QCOMPARE(c.group(2)->itemIndex(), 1);
 }
@@ -207,31 +248,36 @@ void ConsoleParametersTest::replies()
 void ConsoleParametersTest::replyLandsWhicheverPageShows()
 {
     Connected c;
-    c.fixture.form.pgc1->setCurrentWidget(c.fixture.form.ts3);
+    QTabWidget *tabs = ConsoleControls::pages(c.fixture.form);
+    showPageOf(c.fixture.button(16)); // "Saída 3"
+    QCOMPARE(tabs->currentWidget(), page(c.fixture.form, u"ts3"_qs));
     QVERIFY(c.deliver("2;21;1;"));
     QCOMPARE(c.group(4)->itemIndex(), 1);
     QCOMPARE(c.group(4)->buttons()[1]->text(), u"Positiva (LED aceso = Relé ligado)"_qs);
-    QCOMPARE(c.fixture.form.pgc1->currentWidget(), c.fixture.form.ts3); // the page stays
-    QVERIFY(c.board.received().isEmpty());                                // and nothing is sent
+    QCOMPARE(tabs->currentWidget(), page(c.fixture.form, u"ts3"_qs)); // the page stays
+    QVERIFY(c.board.received().isEmpty());                            // and nothing is sent
 }
 
 void ConsoleParametersTest::failedSendIsReportedAndNotLogged()
 {
     Connected c;
-    ConsoleWindow &form = c.fixture.form;
+    QPushButton *read = c.fixture.button(9);
+    showPageOf(read);
     c.board.resetConnection();
-    // No event loop runs in between, so a send is the first to hear of the reset.
-    for (int i = 0; i < 1000 && form.ClientSocket1->isConnected(); ++i)
-        c.fixture.app.guard().run([&] { form.Button9Click(); });
-    QVERIFY(!form.ClientSocket1->isConnected());
-    const QStringList log = form.Memo1->toPlainText().split(u'\n');
+    // No event loop runs between the clicks, so a send is the first to hear of the reset.
+    for (int i = 0; i < 1000 && read->isEnabled(); ++i)
+        QTest::mouseClick(read, Qt::LeftButton);
+    QVERIFY(!c.fixture.isConnected());
+    const QStringList log = c.fixture.logText().split(u'\n');
     QTRY_COMPARE(c.fixture.presenter.boxes.size(), 1);
     const QString report = c.fixture.presenter.boxes.first().text;
-    QVERIFY2(report.startsWith(u"Windows socket error: "_qs) && report.endsWith(u"on API 'send'"_qs), qPrintable(report));
+    QVERIFY2(report.startsWith(u"Windows socket error: "_qs) &&
+                 report.endsWith(u"on API 'send'"_qs),
+             qPrintable(report));
     // Every click before the failing one was logged; the failing one was not.
     QCOMPARE(log.count(u"[Tx] 2;1;"_qs), c.board.received().count("2;1;\r"));
-    QCOMPARE(form.statusText(), u"Socket disconnected..."_qs);
-    QVERIFY(!form.Button9->isEnabled());
+    QCOMPARE(c.fixture.form.statusText(), u"Socket disconnected..."_qs);
+    QVERIFY(!read->isEnabled());
 }
 
 void ConsoleParametersTest::blocksGoOnBeingHandledBehindTheFailureReport()
@@ -242,10 +288,8 @@ void ConsoleParametersTest::blocksGoOnBeingHandledBehindTheFailureReport()
     ConsoleWindow form(app.guard(), app.presenter());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.MaskEdit1->setText(u"127.0.0.1"_qs);
-    form.MaskEdit2->setText(board.portText());
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(form.ClientSocket1->isConnected(), 5000);
+    open(form, u"127.0.0.1"_qs, board.portText());
+    QTRY_VERIFY_WITH_TIMEOUT(link(form)->isConnected(), 5000);
     QVERIFY(board.waitForClient());
 
     QString caption;
@@ -266,7 +310,7 @@ void ConsoleParametersTest::blocksGoOnBeingHandledBehindTheFailureReport()
             secondSent = true;
             return;
         }
-        if (form.RadioGroup3->itemIndex() == 1) {
+        if (group(form, 3)->itemIndex() == 1) {
             appliedBehindTheBox = true;
             box->button(QMessageBox::Ok)->click();
         }
@@ -277,7 +321,7 @@ void ConsoleParametersTest::blocksGoOnBeingHandledBehindTheFailureReport()
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(caption, u"VelmoraBoardTool"_qs);
     QCOMPARE(text, u"'OK' is not a valid integer value."_qs);
-    QCOMPARE(form.Memo1->toPlainText(), u"[Rx] OK;1;1;\n[Rx] 2;1;1;"_qs);
+    QCOMPARE(logText(form), u"[Rx] OK;1;1;\n[Rx] 2;1;1;"_qs);
 }
 
 QTEST_MAIN(ConsoleParametersTest)

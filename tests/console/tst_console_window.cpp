@@ -1,53 +1,20 @@
 // The console window as the technician sees it: its layout, its start state, and every step of
 // the connection to a board on 127.0.0.1 in the status bar, the controls and the boxes.
+#include "board_protocol.h"
 #include "console_fixture.h"
 #include "loopback_peer.h"
-#include "radio_group.h"
-#include "traffic_log.h"
 
 #include <QLabel>
-#include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QTimer>
 
 #include <netdb.h>
+
+using namespace ConsoleControls;
 
 namespace {
 
 const QString OpenFailed = u"Não foi possível abrir o socket."_qs;
-
-QList<QPushButton *> linkedButtons(const ConsoleWindow &form)
-{
-    QList<QPushButton *> buttons;
-    for (int n = 2; n <= 25; ++n)
-        buttons << form.findChild<QPushButton *>(u"Button%1"_qs.arg(n));
-    return buttons;
-}
-
-bool inConnectedState(const ConsoleWindow &form)
-{
-    if (form.Button1->isEnabled())
-        return false;
-    for (QPushButton *b : linkedButtons(form)) {
-        if (!b->isEnabled())
-            return false;
-    }
-    return true;
-}
-
-bool inDisconnectedState(const ConsoleWindow &form)
-{
-    if (!form.Button1->isEnabled())
-        return false;
-    for (QPushButton *b : linkedButtons(form)) {
-        if (b->isEnabled())
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
@@ -60,6 +27,7 @@ private slots:
     void controls_data();
     void controls();
     void pages();
+    void builtFromTheParameterTable();
     void focusOrder();
     void startState();
     void successfulConnection();
@@ -88,25 +56,31 @@ void ConsoleWindowTest::window()
     QVERIFY(c.form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(c.form.font().family(), u"MS Sans Serif"_qs);
     QCOMPARE(c.form.font().pixelSize(), 11);
-    QCOMPARE(c.form.Memo1->font().family(), u"Courier New"_qs);
-    QCOMPARE(c.form.Memo1->font().pixelSize(), 11);
-    QVERIFY(!c.form.Memo1->isReadOnly());
-    QCOMPARE(c.form.Memo1->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(c.form.Memo1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    QCOMPARE(c.form.Memo1->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    TrafficLog *log = c.log();
+    QCOMPARE(log->font().family(), u"Courier New"_qs);
+    QCOMPARE(log->font().pixelSize(), 11);
+    QVERIFY(!log->isReadOnly());
+    QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(log->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(log->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 
     // The menu bar: File with Exit, the settings entry with no drop-down, Help with About.
-    const QList<QAction *> bar = c.form.MainMenu1->actions();
+    const QList<QAction *> bar = find<QMenuBar>(c.form, u"MainMenu1"_qs)->actions();
     QCOMPARE(bar.size(), 3);
     QCOMPARE(bar[0]->text(), u"&Arquivo"_qs);
+    QCOMPARE(bar[0]->menu(), find<QMenu>(c.form, u"Arquivo1"_qs));
     QCOMPARE(bar[0]->menu()->actions().size(), 1);
+    QCOMPARE(bar[0]->menu()->actions()[0], action(c.form, u"sair1"_qs));
     QCOMPARE(bar[0]->menu()->actions()[0]->text(), u"&Sair"_qs);
+    QCOMPARE(bar[1], action(c.form, u"Configurao1"_qs));
     QCOMPARE(bar[1]->text(), u"&Configuração Ethernet"_qs);
     QVERIFY(!bar[1]->menu());
     QCOMPARE(bar[2]->text(), u"A&juda"_qs);
+    QCOMPARE(bar[2]->menu(), find<QMenu>(c.form, u"Ajuda1"_qs));
+    QCOMPARE(bar[2]->menu()->actions()[0], action(c.form, u"Sobre1"_qs));
     QCOMPARE(bar[2]->menu()->actions()[0]->text(), u"S&obre..."_qs);
-    QCOMPARE(c.form.Timer1->interval(), 1000);
-    QVERIFY(!c.form.Timer1->isActive());
+    QCOMPARE(c.dotsTimer()->interval(), 1000);
+    QVERIFY(!c.dotsTimer()->isActive());
 }
 
 void ConsoleWindowTest::controls_data()
@@ -116,9 +90,10 @@ void ConsoleWindowTest::controls_data()
     QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
-    const auto row = [](const char *name, const char *parent, QRect geometry, const QString &text, bool enabled) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry << text
-                            << enabled;
+    const auto row = [](const char *name, const char *parent, QRect geometry, const QString &text,
+                        bool enabled) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(parent) << geometry
+                            << text << enabled;
     };
     row("pnl1", "client", {0, 0, 634, 62}, QString(), true);
     row("lblPortaSerial", "pnl1", {8, 12, 62, 13}, u"Endereço IP:"_qs, true);
@@ -134,7 +109,8 @@ void ConsoleWindowTest::controls_data()
     row("bvl1", "pnl2", {8, 56, 618, 9}, QString(), true);
     row("pgc1", "pnl2", {8, 65, 620, 129}, QString(), true);
     row("bvl2", "pnl2", {8, 200, 618, 9}, QString(), true);
-    row("Button24", "pnl2", {8, 208, 618, 25}, u"Retorna parâmetros ao padrão de fábrica"_qs, false);
+    row("Button24", "pnl2", {8, 208, 618, 25}, u"Retorna parâmetros ao padrão de fábrica"_qs,
+        false);
     row("Button25", "pnl2", {8, 233, 618, 25}, u"Reinicializa a placa"_qs, false);
     row("Memo1", "client", {0, 326, 634, 87}, QString(), true);
     row("Button26", "client", {536, 382, 70, 25}, u"Limpar"_qs, true);
@@ -172,22 +148,34 @@ void ConsoleWindowTest::controls()
 void ConsoleWindowTest::pages()
 {
     ConsoleFixture c;
-    const QStringList tabs = {u"Parâmetros"_qs, u"Saída 1"_qs, u"Saída 2"_qs, u"Saída 3"_qs, u"Saída 4"_qs};
-    const QStringList pageNames = {u"ts5"_qs, u"ts1"_qs, u"ts2"_qs, u"ts3"_qs, u"ts4"_qs};
-    QCOMPARE(c.form.pgc1->count(), 5);
+    // Each page's two rows as the board's documentation lists them.
+    const struct
+    {
+        const char16_t *page, *tab;
+        int upperGroup, upperWrite, lowerGroup, lowerWrite;
+    } documented[] = {
+        {u"ts5", u"Parâmetros", 1, 4, 2, 6}, {u"ts1", u"Saída 1", 3, 8, 4, 10},
+        {u"ts2", u"Saída 2", 5, 12, 6, 14},  {u"ts3", u"Saída 3", 7, 16, 8, 18},
+        {u"ts4", u"Saída 4", 9, 20, 10, 22},
+    };
+    // The documented pages come first; how many there are in all is the parameter table's
+    // (builtFromTheParameterTable), so a parameter added on a page of its own needs no change here.
+    QTabWidget *tabs = ConsoleControls::pages(c.form);
+    QVERIFY(tabs->count() >= 5);
     for (int p = 0; p < 5; ++p) {
-        QCOMPARE(c.form.pgc1->tabText(p), tabs[p]);
-        QWidget *page = c.form.pgc1->widget(p);
-        QCOMPARE(page->objectName(), pageNames[p]);
+        QCOMPARE(tabs->tabText(p), QString::fromUtf16(documented[p].tab));
+        QWidget *page = tabs->widget(p);
+        QCOMPARE(page->objectName(), QString::fromUtf16(documented[p].page));
+        const int groups[2] = {documented[p].upperGroup, documented[p].lowerGroup};
+        const int writes[2] = {documented[p].upperWrite, documented[p].lowerWrite};
         for (int row = 0; row < 2; ++row) {
-            auto *group = page->findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(2 * p + row + 1));
+            auto *group = page->findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(groups[row]));
             QVERIFY(group);
             QCOMPARE(group->geometry(), QRect(3, row == 0 ? 3 : 50, 490, 41));
             QCOMPARE(group->itemIndex(), 0);
             QVERIFY(group->isEnabled());
-            const int write = 4 * p + 2 * row + 4;
-            auto *send = page->findChild<QPushButton *>(u"Button%1"_qs.arg(write));
-            auto *receive = page->findChild<QPushButton *>(u"Button%1"_qs.arg(write + 1));
+            auto *send = page->findChild<QPushButton *>(u"Button%1"_qs.arg(writes[row]));
+            auto *receive = page->findChild<QPushButton *>(u"Button%1"_qs.arg(writes[row] + 1));
             QVERIFY(send && receive);
             QCOMPARE(send->text(), u"Enviar"_qs);
             QCOMPARE(receive->text(), u"Receber"_qs);
@@ -196,36 +184,72 @@ void ConsoleWindowTest::pages()
         }
     }
     // Captions, items and columns of each group by its place.
-    QCOMPARE(c.form.RadioGroup1->title(), u" Estado dos Relés na Energização - Endereço lógico #52 "_qs);
-    QCOMPARE(c.form.RadioGroup1->items(),
+    QCOMPARE(c.group(1)->title(), u" Estado dos Relés na Energização - Endereço lógico #52 "_qs);
+    QCOMPARE(c.group(1)->items(),
              (QStringList{u"Todos Desligados"_qs, u"Todos Ligados"_qs, u"Memorizados"_qs}));
-    QCOMPARE(c.form.RadioGroup1->columns(), 3);
-    QCOMPARE(c.form.RadioGroup2->title(), u" Reconhecimento de comando (Acknowledge) - Endereço lógico #53 "_qs);
-    QCOMPARE(c.form.RadioGroup2->items(), (QStringList{u"Desabilitado"_qs, u"Habilitado"_qs}));
+    QCOMPARE(c.group(1)->columns(), 3);
+    QCOMPARE(c.group(2)->title(),
+             u" Reconhecimento de comando (Acknowledge) - Endereço lógico #53 "_qs);
+    QCOMPARE(c.group(2)->items(), (QStringList{u"Desabilitado"_qs, u"Habilitado"_qs}));
     for (int n = 1; n <= 4; ++n) {
-        auto *relay = c.form.findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(2 * n + 1));
-        auto *led = c.form.findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(2 * n + 2));
+        RadioGroup *relay = c.group(documented[n].upperGroup);
+        RadioGroup *led = c.group(documented[n].lowerGroup);
         QCOMPARE(relay->title(), u" Estado do relé - Endereço lógico #%1 "_qs.arg(n));
         QCOMPARE(relay->items(), (QStringList{u"Desligado"_qs, u"Ligado"_qs}));
-        QCOMPARE(led->title(), u" Lógica de sinalização do estado do relé - Endereço lógico #%1 "_qs.arg(20 + n));
+        QCOMPARE(led->title(),
+                 u" Lógica de sinalização do estado do relé - Endereço lógico #%1 "_qs.arg(20 + n));
         QCOMPARE(led->items(), (QStringList{u"Negativa (LED aceso = Relé desligado)"_qs,
                                             u"Positiva (LED aceso = Relé ligado)"_qs}));
         QCOMPARE(led->columns(), 2);
     }
 }
 
+void ConsoleWindowTest::builtFromTheParameterTable()
+{
+    // Every row of the board's parameter table has its group on its page at its row, with an
+    // "Enviar" and a "Receber" to the right; a row added to the table is checked here as it is.
+    ConsoleFixture c;
+    QTabWidget *tabs = ConsoleControls::pages(c.form);
+    QCOMPARE(tabs->count(), int(BoardProtocol::pages().size()));
+    for (int p = 0; p < tabs->count(); ++p)
+        QCOMPARE(tabs->tabText(p), BoardProtocol::pages()[std::size_t(p)].caption);
+    const QList<RadioGroup *> groups = c.form.findChildren<RadioGroup *>();
+    QCOMPARE(groups.size(), qsizetype(BoardProtocol::parameters().size()));
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters()) {
+        const auto titled = [&](const RadioGroup *g) { return g->title() == parameter.caption; };
+        QCOMPARE(std::count_if(groups.begin(), groups.end(), titled), 1);
+        RadioGroup *group = *std::find_if(groups.begin(), groups.end(), titled);
+        QWidget *page = group->parentWidget();
+        QCOMPARE(tabs->indexOf(page), parameter.page);
+        QCOMPARE(group->geometry(), QRect(3, parameter.row == 0 ? 3 : 50, 490, 41));
+        QCOMPARE(group->items(), parameter.items);
+        QCOMPARE(group->columns(), parameter.columns);
+        QCOMPARE(group->itemIndex(), 0);
+        QStringList besideIt;
+        for (const QPushButton *b : page->findChildren<QPushButton *>()) {
+            if (b->y() == (parameter.row == 0 ? 13 : 61))
+                besideIt << u"%1 at %2"_qs.arg(b->text()).arg(b->x());
+        }
+        besideIt.sort();
+        QCOMPARE(besideIt, (QStringList{u"Enviar at 499"_qs, u"Receber at 554"_qs}));
+    }
+}
+
 void ConsoleWindowTest::focusOrder()
 {
-    ConsoleFixture c;
     // In the connected state every button takes focus, so the whole chain shows.
-    c.form.ClientSocket1Connect();
+    BoardPeer board;
+    ConsoleFixture c;
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(inConnectedState(c.form));
     QStringList chain;
-    QWidget *w = c.form.Button1;
+    QWidget *const first = c.button(1);
+    QWidget *w = first;
     for (int i = 0; i < 200; ++i) {
         QWidget *owner = w;
         if (!(w->focusPolicy() & Qt::TabFocus)) {
             w = w->nextInFocusChain();
-            if (w == c.form.Button1)
+            if (w == first)
                 break;
             continue;
         }
@@ -235,18 +259,20 @@ void ConsoleWindowTest::focusOrder()
         if (!name.isEmpty() && (chain.isEmpty() || chain.last() != name))
             chain << name;
         w = w->nextInFocusChain();
-        if (w == c.form.Button1)
+        if (w == first)
             break;
     }
     const QStringList expected = {
-        u"Button1"_qs,      u"Button2"_qs,      u"MaskEdit1"_qs,    u"MaskEdit2"_qs,    u"Edit1"_qs,
-        u"Button3"_qs,      u"Button24"_qs,     u"Button25"_qs,     u"pgc1"_qs,         u"RadioGroup2"_qs,
-        u"RadioGroup1"_qs,  u"Button4"_qs,      u"Button5"_qs,      u"Button6"_qs,      u"Button7"_qs,
-        u"RadioGroup4"_qs,  u"RadioGroup3"_qs,  u"Button8"_qs,      u"Button9"_qs,      u"Button10"_qs,
-        u"Button11"_qs,     u"RadioGroup5"_qs,  u"RadioGroup6"_qs,  u"Button12"_qs,     u"Button13"_qs,
-        u"Button14"_qs,     u"Button15"_qs,     u"RadioGroup7"_qs,  u"RadioGroup8"_qs,  u"Button16"_qs,
-        u"Button17"_qs,     u"Button18"_qs,     u"Button19"_qs,     u"RadioGroup9"_qs,  u"RadioGroup10"_qs,
-        u"Button20"_qs,     u"Button21"_qs,     u"Button22"_qs,     u"Button23"_qs,     u"Memo1"_qs,
+        u"Button1"_qs,     u"Button2"_qs,     u"MaskEdit1"_qs,    u"MaskEdit2"_qs,
+        u"Edit1"_qs,       u"Button3"_qs,     u"Button24"_qs,     u"Button25"_qs,
+        u"pgc1"_qs,        u"RadioGroup2"_qs, u"RadioGroup1"_qs,  u"Button4"_qs,
+        u"Button5"_qs,     u"Button6"_qs,     u"Button7"_qs,      u"RadioGroup4"_qs,
+        u"RadioGroup3"_qs, u"Button8"_qs,     u"Button9"_qs,      u"Button10"_qs,
+        u"Button11"_qs,    u"RadioGroup5"_qs, u"RadioGroup6"_qs,  u"Button12"_qs,
+        u"Button13"_qs,    u"Button14"_qs,    u"Button15"_qs,     u"RadioGroup7"_qs,
+        u"RadioGroup8"_qs, u"Button16"_qs,    u"Button17"_qs,     u"Button18"_qs,
+        u"Button19"_qs,    u"RadioGroup9"_qs, u"RadioGroup10"_qs, u"Button20"_qs,
+        u"Button21"_qs,    u"Button22"_qs,    u"Button23"_qs,     u"Memo1"_qs,
         u"Button26"_qs};
     QStringList ours;
     for (const QString &name : chain) {
@@ -261,19 +287,19 @@ void ConsoleWindowTest::focusOrder()
 void ConsoleWindowTest::startState()
 {
     ConsoleFixture c;
-    QCOMPARE(c.form.pgc1->currentWidget(), c.form.ts5);
+    QCOMPARE(ConsoleControls::pages(c.form)->currentWidget(), page(c.form, u"ts5"_qs));
     QVERIFY(inDisconnectedState(c.form));
-    QCOMPARE(c.form.Memo1->toPlainText(), QString());
+    QCOMPARE(c.logText(), QString());
     QCOMPARE(c.form.statusText(), QString());
-    QCOMPARE(c.form.Edit1->text(), QString());
+    QCOMPARE(c.field(u"Edit1"_qs)->text(), QString());
     for (int n = 1; n <= 10; ++n)
-        QCOMPARE(c.form.findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(n))->itemIndex(), 0);
+        QCOMPARE(c.group(n)->itemIndex(), 0);
     // The radio groups, the edits and the pages answer in the disconnected state too.
-    c.form.pgc1->setCurrentIndex(1);
-    QTest::mouseClick(c.form.RadioGroup3->buttons()[1], Qt::LeftButton, {}, QPoint(8, 11));
-    QCOMPARE(c.form.RadioGroup3->itemIndex(), 1);
-    QTest::keyClicks(c.form.MaskEdit2, u"0"_qs);
-    QCOMPARE(c.form.MaskEdit2->text(), u"20510"_qs);
+    clickItem(c.group(3), 1);
+    QCOMPARE(ConsoleControls::pages(c.form)->currentWidget(), page(c.form, u"ts1"_qs));
+    QCOMPARE(c.group(3)->itemIndex(), 1);
+    QTest::keyClicks(c.field(u"MaskEdit2"_qs), u"0"_qs);
+    QCOMPARE(c.field(u"MaskEdit2"_qs)->text(), u"20510"_qs);
 }
 
 void ConsoleWindowTest::successfulConnection()
@@ -282,15 +308,15 @@ void ConsoleWindowTest::successfulConnection()
     ConsoleFixture c;
     // Which state the controls are in as each status text appears.
     QList<bool> connectedAt;
-    QObject::connect(c.form.StatusBar1, &QStatusBar::messageChanged, &c.form,
-                     [&] { connectedAt << !c.form.Button1->isEnabled(); });
+    QObject::connect(statusBar(c.form), &QStatusBar::messageChanged, &c.form,
+                     [&] { connectedAt << !c.button(1)->isEnabled(); });
     QVERIFY(c.connectTo(board.port()));
     QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs,
                                            u"Socket connected..."_qs, u"Socket write..."_qs}));
     // The state changes right after "Socket connected..." is shown, and not before.
     QCOMPARE(connectedAt, (QList<bool>{false, false, false, true}));
     QVERIFY(inConnectedState(c.form));
-    QVERIFY(!c.form.Timer1->isActive());
+    QVERIFY(!c.dotsTimer()->isActive());
     QVERIFY(board.waitForClient());
     QTest::qWait(20);
     QVERIFY(c.presenter.boxes.isEmpty());
@@ -299,29 +325,30 @@ void ConsoleWindowTest::successfulConnection()
 void ConsoleWindowTest::refusedConnection()
 {
     ConsoleFixture c;
-    c.form.MaskEdit1->setText(u"127.0.0.1"_qs);
-    c.form.MaskEdit2->setText(QString::number(refusingPort()));
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    open(c.form, u"127.0.0.1"_qs, QString::number(refusingPort()));
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.boxes.size(), 1, 5000);
-    QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs, u"Socket error..."_qs}));
-    QCOMPARE(c.presenter.boxes.first(),
-             (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(ECONNREFUSED)}));
-    QVERIFY(!c.form.Timer1->isActive());
+    QCOMPARE(c.statusTexts(),
+             (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs, u"Socket error..."_qs}));
+    QCOMPARE(
+        c.presenter.boxes.first(),
+        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(ECONNREFUSED)}));
+    QVERIFY(!c.dotsTimer()->isActive());
     QVERIFY(inDisconnectedState(c.form));
 }
 
 void ConsoleWindowTest::lookupFailure()
 {
     ConsoleFixture c;
-    c.form.MaskEdit1->setText(u"a..b"_qs);
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    type(c.field(u"MaskEdit1"_qs), u"a..b"_qs);
+    QTest::mouseClick(c.button(1), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.boxes.size(), 1, 5000);
-    QCOMPARE(c.statusTexts(),
-             (QStringList{u"Socket lookup..."_qs, u"Socket error..."_qs, u"Socket disconnected..."_qs}));
+    QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_qs, u"Socket error..."_qs,
+                                           u"Socket disconnected..."_qs}));
     // The text ends in a quote, so no "." is added.
-    QCOMPARE(c.presenter.boxes.first().text, u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
-                                                 .arg(QString::fromLocal8Bit(gai_strerror(EAI_NONAME)))
-                                                 .arg(EAI_NONAME));
+    QCOMPARE(c.presenter.boxes.first().text,
+             u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
+                 .arg(QString::fromLocal8Bit(gai_strerror(EAI_NONAME)))
+                 .arg(EAI_NONAME));
     QVERIFY(inDisconnectedState(c.form));
 }
 
@@ -347,13 +374,13 @@ void ConsoleWindowTest::openFailures()
     QFETCH(QString, port);
     QFETCH(QStringList, statuses);
     ConsoleFixture c;
-    c.form.MaskEdit1->setText(host);
-    c.form.MaskEdit2->setText(port);
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    open(c.form, host, port);
+    QCOMPARE(c.field(u"MaskEdit1"_qs)->text(), host);
+    QCOMPARE(c.field(u"MaskEdit2"_qs)->text(), port);
     QCOMPARE(c.presenter.boxes, (QList<ShownBox>{{u"Revedar U/D Evar-Uzizid"_qs, OpenFailed}}));
     QCOMPARE(c.statusTexts(), statuses);
     QVERIFY(inDisconnectedState(c.form));
-    QCOMPARE(c.form.ClientSocket1->state(), ClientSocket::State::Idle);
+    QCOMPARE(c.link()->state(), ClientSocket::State::Idle);
     QTest::qWait(20);
     QCOMPARE(c.presenter.boxes.size(), 1); // nothing follows in the failure report
 }
@@ -381,8 +408,9 @@ void ConsoleWindowTest::boardResets()
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.boxes.size(), 1, 5000);
     QCOMPARE(c.statusTexts(), (QStringList{u"Socket error..."_qs, u"Socket disconnected..."_qs}));
-    QCOMPARE(c.presenter.boxes.first(),
-             (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(ECONNRESET)}));
+    QCOMPARE(
+        c.presenter.boxes.first(),
+        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(ECONNRESET)}));
     QVERIFY(inDisconnectedState(c.form));
 }
 
@@ -392,7 +420,7 @@ void ConsoleWindowTest::closeByFechar()
     ConsoleFixture c;
     QVERIFY(c.connectTo(board.port()));
     QVERIFY(board.waitForClient());
-    QTest::mouseClick(c.form.Button2, Qt::LeftButton);
+    QTest::mouseClick(c.button(2), Qt::LeftButton);
     QCOMPARE(c.form.statusText(), u"Socket disconnected..."_qs);
     QVERIFY(inDisconnectedState(c.form));
     QVERIFY(board.clientSawClose());
@@ -413,18 +441,23 @@ void ConsoleWindowTest::receivedBlock()
     QVERIFY(board.waitForClient());
     board.send("<b>x</b> 3;1;\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket receive bytes: 15"_qs, 5000);
-    QCOMPARE(c.form.Memo1->toPlainText(), u"[Rx] <b>x</b> 3;1;\n"_qs);
+    QCOMPARE(c.logText(), u"[Rx] <b>x</b> 3;1;\n"_qs);
 }
 
 void ConsoleWindowTest::readWithNothingPending()
 {
     // A data event that finds nothing: an empty block, counted, logged and handed on, where
-    // its empty type field fails.
+    // its empty type field fails. No far end can make the link raise one (it raises the event
+    // only for bytes it can read), so the test raises the link's data event itself.
+    BoardPeer board;
     ConsoleFixture c;
-    c.app.guard().run([&] { c.form.ClientSocket1Read(); });
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.waitForClient());
+    c.app.guard().run([&] { c.link()->onData(); });
     QCOMPARE(c.form.statusText(), u"Socket receive bytes: 0"_qs);
-    QCOMPARE(c.form.Memo1->toPlainText(), u"[Rx] "_qs);
+    QCOMPARE(c.logText(), u"[Rx] "_qs);
     QTRY_COMPARE(c.presenter.texts(), QStringList{u"'' is not a valid integer value."_qs});
+    QVERIFY(c.isConnected());
 }
 
 void ConsoleWindowTest::dotsCountWhileTheConnectIsPending()
@@ -437,21 +470,19 @@ void ConsoleWindowTest::dotsCountWhileTheConnectIsPending()
     QTimer other;
     QObject::connect(&other, &QTimer::timeout, [&] { ++ticks; });
     other.start(100);
-    c.form.MaskEdit1->setText(u"127.0.0.1"_qs);
-    c.form.MaskEdit2->setText(QString::number(listener.port()));
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    open(c.form, u"127.0.0.1"_qs, QString::number(listener.port()));
     QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket connecting.."_qs, 5000);
     QVERIFY(ticks >= 10); // the window kept turning meanwhile
     QVERIFY(inDisconnectedState(c.form));
-    QVERIFY(c.form.Button1->isEnabled());
+    QVERIFY(c.button(1)->isEnabled());
     QVERIFY(c.presenter.boxes.isEmpty());
 
     // A port out of range leaves the pending attempt alone.
-    c.form.MaskEdit2->setText(u"70000"_qs);
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
+    type(c.field(u"MaskEdit2"_qs), u"70000"_qs);
+    QTest::mouseClick(c.button(1), Qt::LeftButton);
     QCOMPARE(c.presenter.texts(), QStringList{u"Não foi possível abrir o socket."_qs});
-    QCOMPARE(c.form.ClientSocket1->state(), ClientSocket::State::Connecting);
-    QVERIFY(c.form.Timer1->isActive());
+    QCOMPARE(c.link()->state(), ClientSocket::State::Connecting);
+    QVERIFY(c.dotsTimer()->isActive());
     c.presenter.boxes.clear();
 
     // A second "Abrir" drops the pending attempt and starts afresh.
@@ -460,7 +491,7 @@ void ConsoleWindowTest::dotsCountWhileTheConnectIsPending()
     QVERIFY(c.connectTo(board.port()));
     QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs,
                                            u"Socket connected..."_qs, u"Socket write..."_qs}));
-    QVERIFY(!c.form.Timer1->isActive());
+    QVERIFY(!c.dotsTimer()->isActive());
     QTest::qWait(1100);
     QCOMPARE(c.form.statusText(), u"Socket write..."_qs); // no dots once connected
     QVERIFY(c.presenter.boxes.isEmpty());
@@ -469,15 +500,16 @@ void ConsoleWindowTest::dotsCountWhileTheConnectIsPending()
 void ConsoleWindowTest::enterInTheCommandLine()
 {
     ConsoleFixture c;
-    c.form.Edit1->setFocus();
-    QTest::keyClicks(c.form.Edit1, u"3;1;"_qs);
-    QTest::keyClick(c.form.Edit1, Qt::Key_Return);
+    QLineEdit *commandLine = c.field(u"Edit1"_qs);
+    commandLine->setFocus();
+    QTest::keyClicks(commandLine, u"3;1;"_qs);
+    QTest::keyClick(commandLine, Qt::Key_Return);
     // Not connected and the button disabled: logged, nothing sent, nothing reported.
-    QCOMPARE(c.form.Memo1->toPlainText(), u"[Tx] 3;1;"_qs);
-    QCOMPARE(c.form.Edit1->text(), u"3;1;"_qs);
-    QTest::keyClick(c.form.MaskEdit1, Qt::Key_Return);
-    QTest::keyClick(c.form.MaskEdit2, Qt::Key_Enter);
-    QCOMPARE(c.form.Memo1->toPlainText(), u"[Tx] 3;1;"_qs);
+    QCOMPARE(c.logText(), u"[Tx] 3;1;"_qs);
+    QCOMPARE(commandLine->text(), u"3;1;"_qs);
+    QTest::keyClick(c.field(u"MaskEdit1"_qs), Qt::Key_Return);
+    QTest::keyClick(c.field(u"MaskEdit2"_qs), Qt::Key_Enter);
+    QCOMPARE(c.logText(), u"[Tx] 3;1;"_qs);
     QTest::qWait(20);
     QVERIFY(c.presenter.boxes.isEmpty());
 }
@@ -485,16 +517,20 @@ void ConsoleWindowTest::enterInTheCommandLine()
 void ConsoleWindowTest::clearingTheLog()
 {
     ConsoleFixture c;
-    c.form.Memo1->addLine(u"[Rx] one"_qs);
-    c.form.Memo1->addLine(u"[Rx] two"_qs);
-    c.form.Memo1->selectAll();
-    QTest::mouseDClick(c.form.Memo1->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
-    QCOMPARE(c.form.Memo1->toPlainText(), QString());
+    TrafficLog *log = c.log();
+    QTest::keyClicks(log, u"[Rx] one"_qs);
+    QTest::keyClick(log, Qt::Key_Return);
+    QTest::keyClicks(log, u"[Rx] two"_qs);
+    QCOMPARE(c.logText(), u"[Rx] one\n[Rx] two"_qs);
+    QTest::keyClick(log, Qt::Key_A, Qt::ControlModifier); // a selection made
+    QVERIFY(log->textCursor().hasSelection());
+    QTest::mouseDClick(log->viewport(), Qt::LeftButton, {}, QPoint(10, 5));
+    QCOMPARE(c.logText(), QString());
 
-    c.form.Memo1->addLine(u"[Tx] three"_qs);
-    QTest::keyClicks(c.form.Memo1, u"typed"_qs);
-    QTest::mouseClick(c.form.Button26, Qt::LeftButton);
-    QCOMPARE(c.form.Memo1->toPlainText(), QString());
+    QTest::keyClicks(log, u"typed"_qs);
+    QCOMPARE(c.logText(), u"typed"_qs);
+    QTest::mouseClick(c.button(26), Qt::LeftButton);
+    QCOMPARE(c.logText(), QString());
 }
 
 QTEST_MAIN(ConsoleWindowTest)

@@ -16,6 +16,8 @@ class TestNetworkSettingsProtocol : public QObject
 private slots:
     void readsReplies_data();
     void readsReplies();
+    void takesReplyLinesUpToTheirFirstCr_data();
+    void takesReplyLinesUpToTheirFirstCr();
     void settingsTable();
     void validatesValues_data();
     void validatesValues();
@@ -88,6 +90,25 @@ void TestNetworkSettingsProtocol::readsReplies()
         QCOMPARE(update->field, field);
         QCOMPARE(update->value, value);
     }
+}
+
+void TestNetworkSettingsProtocol::takesReplyLinesUpToTheirFirstCr_data()
+{
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("reply with its CR") << u"LI10.0.0.1\r"_s << u"LI10.0.0.1\r"_s;
+    QTest::newRow("no CR: the whole line") << u"GW10.0.0.254"_s << u"GW10.0.0.254"_s;
+    QTest::newRow("CR in the middle") << u"DS8.8\r8.8"_s << u"DS8.8\r"_s;
+    QTest::newRow("two CRs") << u"LP1\r\r"_s << u"LP1\r"_s;
+    QTest::newRow("lone CR") << u"\r"_s << u"\r"_s;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void TestNetworkSettingsProtocol::takesReplyLinesUpToTheirFirstCr()
+{
+    QFETCH(QString, received);
+    QFETCH(QString, line);
+    QCOMPARE(Protocol::replyLine(received), line);
 }
 
 void TestNetworkSettingsProtocol::settingsTable()

@@ -2,16 +2,19 @@
 // garbage between replies, a board that stops reading while the console sends, and connects
 // that never finish. Whatever happens, every received byte reaches the log, the user hears of
 // each failure once, and no descriptor is left behind.
+#include "blocking_resolver.h"
 #include "console_fixture.h"
 #include "loopback_peer.h"
 #include "process_gauges.h"
-#include "radio_group.h"
 #include "raw_board.h"
-#include "traffic_log.h"
 
-#include <QTimer>
+#include <QDir>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
+using namespace ConsoleControls;
 
 namespace {
 
@@ -21,6 +24,7 @@ struct Step
     enum Kind
     {
         Write,
+        WriteUrgent, // one byte sent as TCP urgent data
         AwaitReceived,
         Reset,
         Close
@@ -33,6 +37,10 @@ Step write(const QByteArray &bytes)
 {
     return {Step::Write, bytes};
 }
+Step writeUrgent(char byte)
+{
+    return {Step::WriteUrgent, QByteArray(1, byte)};
+}
 Step awaitReceived(int count)
 {
     return {Step::AwaitReceived, {}, count};
@@ -43,7 +51,7 @@ const Step closeOrderly{Step::Close};
 QStringList receivedLines(const ConsoleWindow &form)
 {
     QStringList lines;
-    for (const QString &line : form.Memo1->toPlainText().split(u'\n')) {
+    for (const QString &line : logText(form).split(u'\n')) {
         if (line.startsWith(TrafficLog::RxPrefix))
             lines.append(line);
     }
@@ -52,7 +60,19 @@ QStringList receivedLines(const ConsoleWindow &form)
 
 int receivedEntries(const ConsoleWindow &form)
 {
-    return int(form.Memo1->toPlainText().count(TrafficLog::RxPrefix));
+    return int(logText(form).count(TrafficLog::RxPrefix));
+}
+
+int threadsOfThisProcess()
+{
+    return int(QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// The host as typed on the i-th press: the same name each time, or another loopback address
+// (looked up as a name all the same, and answered without any name server by the system).
+QString hostTyped(int i, bool distinct)
+{
+    return distinct ? u"127.0.0.%1"_s.arg(i + 1) : u"localhost"_s;
 }
 
 const QString resetReport = u"Asynchronous socket error %1."_s.arg(ECONNRESET);
@@ -69,8 +89,11 @@ private slots:
     void boardMisbehaves_data();
     void boardMisbehaves();
     void boardClosesWhileTheConsoleSends();
+    void boardThatNeverReadsCannotFillTheMemory();
     void pendingConnectIsAbandoned_data();
     void pendingConnectIsAbandoned();
+    void abandonedSlowLookupsHoldNoThreadEach_data();
+    void abandonedSlowLookupsHoldNoThreadEach();
 };
 
 void ConsoleFaultsTest::boardMisbehaves_data()
@@ -104,6 +127,17 @@ void ConsoleFaultsTest::boardMisbehaves_data()
         << QStringList{u"[Rx] \u00ff\u00fe;\u241b[0m"_s, u"[Rx] 2;1;1;"_s}
         << QStringList{u"'\u00ff\u00fe' is not a valid integer value."_s}
         << u"Socket receive bytes: 8"_s << true << 1;
+    // Urgent data is a byte like any other: shown where it came, and it holds nothing up.
+    QTest::newRow("urgent byte, then a reply")
+        << QList<Step>{writeUrgent('!'), awaitReceived(1), write("2;1;1;\r\n"), awaitReceived(2)}
+        << QStringList{u"[Rx] !"_s, u"[Rx] 2;1;1;"_s}
+        << QStringList{u"'' is not a valid integer value."_s} << u"Socket receive bytes: 8"_s
+        << true << 1;
+    QTest::newRow("reply, then an urgent byte, then a reply")
+        << QList<Step>{write("2;1;0;"),  writeUrgent('!'),    write("\r\n"),
+                       awaitReceived(1), write("2;1;1;\r\n"), awaitReceived(2)}
+        << QStringList{u"[Rx] 2;1;0;!"_s, u"[Rx] 2;1;1;"_s} << QStringList{}
+        << u"Socket receive bytes: 8"_s << true << 1;
 }
 
 void ConsoleFaultsTest::boardMisbehaves()
@@ -125,6 +159,10 @@ void ConsoleFaultsTest::boardMisbehaves()
         case Step::Write:
             QVERIFY(board.write(step.bytes));
             break;
+        case Step::WriteUrgent:
+            QCOMPARE(::send(board.descriptor(), step.bytes.constData(), 1, MSG_OOB | MSG_NOSIGNAL),
+                     1);
+            break;
         case Step::AwaitReceived:
             QTRY_COMPARE_WITH_TIMEOUT(receivedEntries(c.form), step.count, 5000);
             break;
@@ -137,17 +175,17 @@ void ConsoleFaultsTest::boardMisbehaves()
         }
     }
     if (!connected)
-        QTRY_VERIFY_WITH_TIMEOUT(!c.form.ClientSocket1->isConnected(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!c.link()->isConnected(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.texts(), reports, 5000);
     // Nothing more trickles in afterwards: each failure is told once.
     QTest::qWait(100);
     QCOMPARE(c.presenter.texts(), reports);
     QCOMPARE(receivedLines(c.form), received);
     QCOMPARE(c.form.statusText(), status);
-    QCOMPARE(c.form.ClientSocket1->isConnected(), connected);
-    QCOMPARE(c.form.Button1->isEnabled(), !connected);
-    QCOMPARE(c.form.Button2->isEnabled(), connected);
-    QCOMPARE(c.form.RadioGroup3->itemIndex(), relay1);
+    QCOMPARE(c.link()->isConnected(), connected);
+    QCOMPARE(c.button(1)->isEnabled(), !connected);
+    QCOMPARE(c.button(2)->isEnabled(), connected);
+    QCOMPARE(c.group(3)->itemIndex(), relay1);
     if (!connected)
         QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
 }
@@ -162,27 +200,27 @@ void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
     QVERIFY(board.accept());
 
     // The board reads nothing, so the console's sends pile up until the connection is full.
-    c.form.Edit1->setText(QString(8000, u'x'));
+    type(c.field(u"Edit1"_s), QString(8000, u'x'));
     int sends = 0;
-    while (c.form.ClientSocket1->pendingOutput() == 0 && sends < 5000) {
-        QTest::mouseClick(c.form.Button3, Qt::LeftButton);
+    while (c.link()->pendingOutput() == 0 && sends < 5000) {
+        QTest::mouseClick(c.button(3), Qt::LeftButton);
         ++sends;
     }
-    QVERIFY2(c.form.ClientSocket1->pendingOutput() > 0, "the connection never filled up");
-    QCOMPARE(int(c.form.Memo1->toPlainText().count(TrafficLog::TxPrefix)), sends);
+    QVERIFY2(c.link()->pendingOutput() > 0, "the connection never filled up");
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), sends);
 
     // It goes away with the console's bytes unread: the system answers with a reset.
     board.close();
-    QTRY_VERIFY_WITH_TIMEOUT(!c.form.ClientSocket1->isConnected(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!c.link()->isConnected(), 5000);
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.texts(), QStringList{resetReport}, 5000);
     QCOMPARE(c.form.statusText(), u"Socket disconnected..."_s);
-    QCOMPARE(c.form.ClientSocket1->pendingOutput(), 0);
-    QVERIFY(c.form.Button1->isEnabled());
-    QVERIFY(!c.form.Button3->isEnabled());
+    QCOMPARE(c.link()->pendingOutput(), 0);
+    QVERIFY(c.button(1)->isEnabled());
+    QVERIFY(!c.button(3)->isEnabled());
 
     // Enter still reaches the send, which now has no connection: logged, nothing reported.
-    QTest::keyClick(c.form.Edit1, Qt::Key_Return);
-    QCOMPARE(int(c.form.Memo1->toPlainText().count(TrafficLog::TxPrefix)), sends + 1);
+    QTest::keyClick(c.field(u"Edit1"_s), Qt::Key_Return);
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), sends + 1);
     QTest::qWait(100);
     QCOMPARE(c.presenter.texts(), QStringList{resetReport});
     QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
@@ -190,8 +228,57 @@ void ConsoleFaultsTest::boardClosesWhileTheConsoleSends()
     // And the console connects again as if nothing had happened.
     QVERIFY(c.connectTo(board.port()));
     QVERIFY(board.accept());
-    QTest::mouseClick(c.form.Button9, Qt::LeftButton);
+    click(c.button(9));
     QCOMPARE(board.receive(5), QByteArray("2;1;\r"));
+}
+
+void ConsoleFaultsTest::boardThatNeverReadsCannotFillTheMemory()
+{
+    RawBoard board;
+    ConsoleFixture c;
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(board.accept());
+    QLineEdit *commandLine = c.field(u"Edit1"_s);
+
+    // Long command lines, each numbered, sent with Enter while the board reads nothing, the
+    // window turning between presses as it would for a user, until a send is refused.
+    const QString filler(2000, u'x');
+    QByteArray sent;
+    int refusedAt = -1;
+    for (int i = 0; i < 9999 && refusedAt < 0; ++i) {
+        const QString line = u"%1;"_s.arg(i, 4, 10, QChar(u'0')) + filler;
+        type(commandLine, line);
+        QTest::keyClick(commandLine, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QVERIFY(c.link()->pendingOutput() <= ClientSocket::MaxPendingOutput);
+        if (!c.presenter.boxes.isEmpty())
+            refusedAt = i;
+        else
+            sent += line.toLatin1() + '\r';
+    }
+    QVERIFY2(refusedAt > 0, "the console's sends never filled the connection");
+    const QString refused = u"Windows socket error: %1 (%2), on API 'send'"_s
+                                .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
+                                .arg(EWOULDBLOCK);
+    QCOMPARE(c.presenter.texts(), QStringList{refused});
+    qInfo("refused at line %d, with %lld bytes queued", refusedAt,
+          qlonglong(c.link()->pendingOutput()));
+    QVERIFY(c.link()->pendingOutput() > ClientSocket::MaxPendingOutput - 2006);
+    // The refused line was not logged, and the connection is untouched.
+    QCOMPARE(int(c.logText().count(TrafficLog::TxPrefix)), refusedAt);
+    QVERIFY(!c.logText().contains(u"[Tx] %1;"_s.arg(refusedAt, 4, 10, QChar(u'0'))));
+    QVERIFY(inConnectedState(c.form));
+    QCOMPARE(c.form.statusText(), u"Socket write..."_s);
+
+    // Once the board reads, every line accepted arrives whole and in order, the refused one not
+    // at all, and the connection takes the next line as usual.
+    QCOMPARE(board.receive(sent.size(), 30000).size(), sent.size());
+    QVERIFY(board.receive(sent.size()) == sent);
+    QTRY_COMPARE_WITH_TIMEOUT(c.link()->pendingOutput(), 0, 5000);
+    type(commandLine, u"2;1;"_s);
+    QTest::keyClick(commandLine, Qt::Key_Return);
+    QCOMPARE(board.receive(sent.size() + 5).sliced(sent.size()), QByteArray("2;1;\r"));
+    QCOMPARE(c.presenter.texts(), QStringList{refused});
 }
 
 void ConsoleFaultsTest::pendingConnectIsAbandoned_data()
@@ -210,22 +297,19 @@ void ConsoleFaultsTest::pendingConnectIsAbandoned()
     RawBoard board;
     ConsoleFixture c;
     const int descriptorsBefore = ProcessGauges::openDescriptors();
-    c.form.MaskEdit1->setText(u"127.0.0.1"_s);
-    c.form.MaskEdit2->setText(QString::number(listener.port()));
-    QTest::mouseClick(c.form.Button1, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(c.form.ClientSocket1->state(), ClientSocket::State::Connecting, 5000);
+    open(c.form, u"127.0.0.1"_s, QString::number(listener.port()));
+    QTRY_COMPARE_WITH_TIMEOUT(c.link()->state(), ClientSocket::State::Connecting, 5000);
 
     // "Fechar" has nothing to close while the connect is pending: it is not even offered.
-    QVERIFY(!c.form.Button2->isEnabled());
-    QTest::mouseClick(c.form.Button2, Qt::LeftButton);
-    QCOMPARE(c.form.ClientSocket1->state(), ClientSocket::State::Connecting);
-    QVERIFY(c.form.Timer1->isActive());
+    QVERIFY(!c.button(2)->isEnabled());
+    QTest::mouseClick(c.button(2), Qt::LeftButton);
+    QCOMPARE(c.link()->state(), ClientSocket::State::Connecting);
+    QVERIFY(c.dotsTimer()->isActive());
 
     // Abandoned again and again: each abandoned attempt gives its descriptor back.
     for (int i = 0; i < 20; ++i) {
-        QTest::mouseClick(c.form.Button1, Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(c.form.ClientSocket1->state(), ClientSocket::State::Connecting,
-                                  5000);
+        QTest::mouseClick(c.button(1), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(c.link()->state(), ClientSocket::State::Connecting, 5000);
     }
     QTest::qWait(0); // lets the abandoned notifiers go
     QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore + 1);
@@ -236,16 +320,70 @@ void ConsoleFaultsTest::pendingConnectIsAbandoned()
         QVERIFY(board.accept());
         QCOMPARE(c.statusTexts(), (QStringList{u"Socket lookup..."_s, u"Socket connecting"_s,
                                                u"Socket connected..."_s, u"Socket write..."_s}));
-        QTest::mouseClick(c.form.Button2, Qt::LeftButton);
+        QTest::mouseClick(c.button(2), Qt::LeftButton);
         QCOMPARE(c.form.statusText(), u"Socket disconnected..."_s);
         board.close();
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket connecting."_s, 5000);
-        QVERIFY(c.form.Button1->isEnabled());
+        QVERIFY(c.button(1)->isEnabled());
     }
     QVERIFY(c.presenter.boxes.isEmpty());
     if (toALiveBoard)
         QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
+}
+
+void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach_data()
+{
+    QTest::addColumn<bool>("distinctNames");
+    QTest::addColumn<int>("mostThreads"); // that the lookups may hold at once
+    QTest::newRow("the same name each time") << false << 1;
+    QTest::newRow("another host each time") << true << LookupRunner::MaxThreads;
+}
+
+void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach()
+{
+    QFETCH(bool, distinctNames);
+    QFETCH(int, mostThreads);
+    constexpr int Presses = 50;
+    RawBoard board;
+    const auto resolver = std::make_shared<BlockingResolver>();
+    // However the test ends, no lookup thread is left blocked behind it.
+    const auto releaseAtTheEnd = qScopeGuard([&] { resolver->release(); });
+    ConsoleFixture c(resolver);
+    const int threadsBefore = threadsOfThisProcess();
+
+    // "Abrir" again and again while the name service answers nothing.
+    type(c.field(u"MaskEdit2"_s), QString::number(board.port()));
+    for (int i = 0; i < Presses; ++i) {
+        type(c.field(u"MaskEdit1"_s), hostTyped(i, distinctNames));
+        QTest::mouseClick(c.button(1), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(resolver->blocked(), mostThreads, 5000);
+    QTest::qWait(100); // time for any thread too many to show
+    qInfo("%d threads before, %d with %d lookups abandoned", threadsBefore, threadsOfThisProcess(),
+          Presses - 1);
+    QVERIFY(threadsOfThisProcess() <= threadsBefore + mostThreads);
+    QCOMPARE(resolver->blocked(), mostThreads);
+    QCOMPARE(c.statusTexts(), QStringList{u"Socket lookup..."_s}); // shown anew at each press
+    QVERIFY(c.presenter.boxes.isEmpty());
+
+    // The answers come: only the last attempt's is taken, the abandoned ones are dropped, and
+    // the lookups that never started are never asked.
+    c.statuses.clear();
+    resolver->release();
+    QVERIFY(board.accept());
+    QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket write..."_s, 5000);
+    QTest::qWait(100);
+    QCOMPARE(c.statusTexts(),
+             (QStringList{u"Socket connecting"_s, u"Socket connected..."_s, u"Socket write..."_s}));
+    QVERIFY(inConnectedState(c.form));
+    QVERIFY(c.presenter.boxes.isEmpty());
+    const QByteArrayList asked = resolver->asked();
+    QVERIFY(asked.size() <= mostThreads + 1);
+    QCOMPARE(asked.last(), hostTyped(Presses - 1, distinctNames).toLatin1());
+    // And the lookup threads go once nothing is left to look up.
+    QTRY_VERIFY_WITH_TIMEOUT(threadsOfThisProcess() <= threadsBefore, 5000);
 }
 
 QTEST_MAIN(ConsoleFaultsTest)

@@ -2,14 +2,10 @@
 // reach the log in order, the memory used must be what the log holds (and go when the log is
 // cleared), and the window must answer a click within 100 ms all the while.
 #include "console_fixture.h"
+#include "log_reading.h"
 #include "loop_wait.h"
 #include "process_gauges.h"
-#include "radio_group.h"
 #include "raw_board.h"
-#include "traffic_log.h"
-
-#include <QRadioButton>
-#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -33,16 +29,17 @@ QByteArray floodBytes()
     return bytes;
 }
 
-// What the log holds from the board, with the "[Rx] " of each block taken off.
+// What the log holds from the board, with the "[Rx] " of each block taken off and the pieces of
+// a long block joined back together.
 QByteArray loggedBytes(const ConsoleWindow &form, int *blocks)
 {
     QByteArray all;
     *blocks = 0;
-    for (const QString &line : form.Memo1->toPlainText().split(u'\n')) {
-        if (!line.startsWith(TrafficLog::RxPrefix))
+    for (const QString &entry : LogReading::joinedEntries(*ConsoleControls::log(form))) {
+        if (!entry.startsWith(TrafficLog::RxPrefix))
             continue;
         ++*blocks;
-        all += line.sliced(TrafficLog::RxPrefix.size()).toLatin1();
+        all += entry.sliced(TrafficLog::RxPrefix.size()).toLatin1();
     }
     return all;
 }
@@ -123,7 +120,7 @@ void FloodTest::tenMegabytesAsFastAsLoopbackCarriesThem()
     QObject::connect(&sampler, &QTimer::timeout,
                      [&] { heapPeak = qMax(heapPeak, ProcessGauges::heapInUse()); });
     sampler.start(100);
-    const QList<QRadioButton *> items = c.form.RadioGroup1->buttons();
+    const QList<QRadioButton *> items = c.group(1)->buttons();
     ClickProbe probe(items[1], items[0]);
     probe.start();
 
@@ -154,11 +151,11 @@ void FloodTest::tenMegabytesAsFastAsLoopbackCarriesThem()
 
     if (heapBefore == 0)
         return; // a sanitizer's allocator: the sizes below would mean nothing
-    const std::size_t logBytes = std::size_t(c.form.Memo1->toPlainText().size()) * sizeof(QChar);
+    const std::size_t logBytes = std::size_t(c.logText().size()) * sizeof(QChar);
     qInfo("heap: %zu MB above the start at the peak for a log of %zu MB",
           (heapPeak - heapBefore) >> 20, logBytes >> 20);
     QVERIFY(heapPeak - heapBefore <= 4 * logBytes);
-    QTest::mouseClick(c.form.Button26, Qt::LeftButton);
+    QTest::mouseClick(c.button(26), Qt::LeftButton);
     c.presenter.boxes.clear();
     QTest::qWait(0);
     const std::size_t heapAfter = ProcessGauges::heapInUse();

@@ -61,13 +61,13 @@ void LinkCyclesTest::consoleOpensAndClosesAThousandTimes()
     RawBoard board;
     ConsoleFixture c;
     c.statuses.clear();
-    c.form.MaskEdit1->setText(u"127.0.0.1"_s);
-    c.form.MaskEdit2->setText(QString::number(board.port()));
+    ConsoleControls::type(c.field(u"MaskEdit1"_s), u"127.0.0.1"_s);
+    ConsoleControls::type(c.field(u"MaskEdit2"_s), QString::number(board.port()));
     const auto cycle = [&] {
-        QTest::mouseClick(c.form.Button1, Qt::LeftButton);
-        if (!runUntil([&] { return c.form.ClientSocket1->isConnected(); }, 5000) || !board.accept())
+        QTest::mouseClick(c.button(1), Qt::LeftButton);
+        if (!runUntil([&] { return c.isConnected(); }, 5000) || !board.accept())
             return false;
-        QTest::mouseClick(c.form.Button2, Qt::LeftButton);
+        QTest::mouseClick(c.button(2), Qt::LeftButton);
         board.close();
         return c.form.statusText() == u"Socket disconnected..."_s;
     };
@@ -87,7 +87,7 @@ void LinkCyclesTest::consoleOpensAndClosesAThousandTimes()
     }
     compareWithStart(start);
     QVERIFY(c.presenter.boxes.isEmpty());
-    QVERIFY(c.form.Memo1->toPlainText().isEmpty());
+    QVERIFY(c.logText().isEmpty());
 }
 
 void LinkCyclesTest::serialPortOpensAndClosesAThousandTimes()
@@ -98,10 +98,10 @@ void LinkCyclesTest::serialPortOpensAndClosesAThousandTimes()
     QVERIFY(f.show());
     const auto cycle = [&] {
         f.openPort(180);
-        if (!f.form->VaComm1->isOpen())
+        if (!f.link()->isOpen())
             return false;
-        QTest::mouseClick(f.form->Button2, Qt::LeftButton);
-        return !f.form->VaComm1->isOpen() && f.form->Button1->isEnabled();
+        f.click("Button2");
+        return !f.link()->isOpen() && f.button("Button1")->isEnabled();
     };
     for (int i = 0; i < WarmUp; ++i)
         QVERIFY(cycle());

@@ -95,8 +95,8 @@ void LiteralLogsTest::consoleLog()
     QTRY_COMPARE_WITH_TIMEOUT(c.form.statusText(), u"Socket receive bytes: %1"_s.arg(block.size()),
                               Patience);
     const QString expected = shownAs(TrafficLog::RxPrefix + fromWireText(block));
-    QCOMPARE(logText(*c.form.Memo1), expected);
-    QVERIFY(plainThroughout(*c.form.Memo1->document()));
+    QCOMPARE(logText(*c.log()), expected);
+    QVERIFY(plainThroughout(*c.log()->document()));
 }
 
 void LiteralLogsTest::settingsLog_data()
@@ -115,14 +115,14 @@ void LiteralLogsTest::settingsLog()
     SettingsFixture f;
     QVERIFY(f.show());
     f.openPort(190);
-    QVERIFY(f.form->VaComm1->isOpen());
+    QVERIFY(f.link()->isOpen());
     QVERIFY(board.write("GW" + value + "\r\n"));
-    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Memo1->toPlainText().isEmpty(), Patience);
-    QCOMPARE(logText(*f.form->Memo1),
+    QTRY_VERIFY_WITH_TIMEOUT(!f.log()->toPlainText().isEmpty(), Patience);
+    QCOMPARE(logText(*f.log()),
              shownAs(TrafficLog::RxPrefix + u"GW"_s + fromWireText(value)));
-    QVERIFY(plainThroughout(*f.form->Memo1->document()));
+    QVERIFY(plainThroughout(*f.log()->document()));
     // The field takes the value as the board sent it, control characters and all.
-    QCOMPARE(f.form->MaskEdit4->text(), fromWireText(value));
+    QCOMPARE(f.edit("MaskEdit4")->text(), fromWireText(value));
 }
 
 QTEST_MAIN(LiteralLogsTest)

@@ -1,16 +1,28 @@
 // Failures that come faster than anyone can read them: a board sending something other than its
-// protocol fails one data event after the other. Each report runs a nested event loop; they may
-// nest, but only so deep, and the window keeps taking the board's bytes behind them.
-#include "console_window.h"
+// protocol fails one data event after the other. A failure whose text an open report shows is
+// counted into that report; distinct ones nest only so deep and the rest are counted too; the
+// window keeps taking the board's bytes behind the reports, and the console's close and "Sair"
+// end the program while they stand.
 #include "application.h"
+#include "console_window.h"
+#include "log_reading.h"
 #include "loop_wait.h"
 #include "raw_board.h"
 #include "traffic_log.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -18,31 +30,46 @@ using namespace Qt::StringLiterals;
 namespace {
 
 // Stands in for the modal box: each report runs a nested event loop, as the real one does,
-// until the test lets the innermost go.
+// until the test lets the innermost go; it reads the report's note as the box would show it.
 class NestingPresenter : public MessagePresenter
 {
 public:
-    void showError(const QString &, const QString &text) override
+    struct Shown
     {
-        shown.append(text);
+        QString text;
+        QString noteAtClose;
+    };
+
+    void showError(const QString &, const QString &text) override { shown.append({text, {}}); }
+    void showReport(const QString &, const QString &text, const ReportNote &note) override
+    {
+        shown.append({text, {}});
+        const qsizetype index = shown.size() - 1;
         QEventLoop loop;
-        open_.push_back(&loop);
+        open_.push_back({&loop, &note});
         deepest = qMax(deepest, int(open_.size()));
         loop.exec();
         open_.pop_back();
+        shown[index].noteAtClose = note.text();
     }
     int depth() const { return int(open_.size()); }
+    QString innermostNote() const { return open_.empty() ? QString() : open_.back().note->text(); }
     void closeInnermost()
     {
         if (!open_.empty())
-            open_.back()->quit();
+            open_.back().loop->quit();
     }
 
-    QStringList shown;
+    QList<Shown> shown;
     int deepest = 0;
 
 private:
-    std::vector<QEventLoop *> open_;
+    struct Open
+    {
+        QEventLoop *loop;
+        const ReportNote *note;
+    };
+    std::vector<Open> open_;
 };
 
 // Closes the innermost report on every turn of the event loop once released.
@@ -65,6 +92,69 @@ struct Closer
     std::function<bool()> releaseWhen;
 };
 
+// Fails one handler per turn of the event loop, as a board's data events do, the reports' nested
+// loops included.
+struct Feeder
+{
+    Feeder(Application &application, int count, std::function<QString(int)> textFor)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [&application, this, count, textFor] {
+            if (fed == count)
+                return timer.stop();
+            const QString text = textFor(fed++);
+            application.guard().run([&text] { throw Failure(text); });
+        });
+        timer.start(0);
+    }
+    QTimer timer;
+    int fed = 0;
+};
+
+template <typename Widget> Widget *control(const QWidget &window, const QString &name)
+{
+    return window.findChild<Widget *>(name);
+}
+
+// The item a radio group shows selected, -1 for none.
+int selectedItem(const QWidget &console, const QString &group)
+{
+    const QList<QRadioButton *> items =
+        control<QWidget>(console, group)->findChildren<QRadioButton *>();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items[i]->isChecked())
+            return int(i);
+    }
+    return -1;
+}
+
+// Opens the console's connection to the board, as the user does, and waits until it is up.
+bool connectConsole(QWidget &console, RawBoard &board)
+{
+    control<QLineEdit>(console, u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
+    control<QLineEdit>(console, u"MaskEdit2"_s)->setText(QString::number(board.port()));
+    QTest::mouseClick(control<QPushButton>(console, u"Button1"_s), Qt::LeftButton);
+    return board.accept() &&
+           runUntil([&] { return control<QPushButton>(console, u"Button2"_s)->isEnabled(); }, 5000);
+}
+
+QMessageBox *openReport()
+{
+    return qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+}
+
+// Records whether a window was ever blocked by a modal box, which is when the window system's
+// close of it would be dropped.
+struct BlockWatch : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            blocked = true;
+        return false;
+    }
+    bool blocked = false;
+};
+
 } // namespace
 
 class ReportFloodTest : public QObject
@@ -72,76 +162,294 @@ class ReportFloodTest : public QObject
     Q_OBJECT
 
 private slots:
-    void reportsNestOnlySoDeepAndWaitTheirTurn();
-    void consoleKeepsReadingBehindTheReports();
+    void noteWording_data();
+    void noteWording();
+    void identicalFailuresAreCountedIntoTheOpenReport();
+    void distinctFailuresNestOnlySoDeepAndTheRestAreCounted();
+    void consoleKeepsReadingBehindTheReport();
+    void garbageFloodLeavesTheUserInControl();
+    void closingTheConsoleEndsTheProgramWithReportsOpen_data();
+    void closingTheConsoleEndsTheProgramWithReportsOpen();
 };
 
-void ReportFloodTest::reportsNestOnlySoDeepAndWaitTheirTurn()
+void ReportFloodTest::noteWording_data()
+{
+    QTest::addColumn<int>("alike");
+    QTest::addColumn<int>("others");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("none") << 0 << 0 << QString();
+    QTest::newRow("one alike") << 1 << 0 << u"… e mais 1 igual"_s;
+    QTest::newRow("many alike") << 37 << 0 << u"… e mais 37 iguais"_s;
+    QTest::newRow("one other") << 0 << 1 << u"… e mais 1 falha diferente"_s;
+    QTest::newRow("both") << 2 << 5 << u"… e mais 2 iguais\n… e mais 5 falhas diferentes"_s;
+}
+
+void ReportFloodTest::noteWording()
+{
+    QFETCH(int, alike);
+    QFETCH(int, others);
+    QTEST(foldedNote(alike, others), "note");
+}
+
+void ReportFloodTest::identicalFailuresAreCountedIntoTheOpenReport()
 {
     NestingPresenter presenter;
     Application application(&presenter);
     constexpr int Failures = 3000;
-    for (int i = 0; i < Failures; ++i)
-        application.guard().run([i] { throw Failure(u"failure %1"_s.arg(i)); });
-
+    Feeder feeder(application, Failures, [](int i) {
+        return i == 1000 ? u"other A"_s : i == 2000 ? u"other B"_s : u"same"_s;
+    });
     Closer closer(presenter);
-    // While the reports stand open the event loop goes on turning inside the innermost one.
-    QTimer::singleShot(200, [&] { closer.released = true; });
-    QVERIFY(runUntil([&] { return closer.released && presenter.depth() == 0; }, 60000));
-    QVERIFY(closer.ticks > 100);
-    QCOMPARE(presenter.deepest, DefaultErrorHandler::MaxOpenReports);
-    // The first ones open at once and the next ones wait, in order; the rest are not shown. (A
-    // few more than the waiting room may come through: those the event loop takes up while
-    // some of the first boxes are closing.)
-    const int room = DefaultErrorHandler::MaxOpenReports + DefaultErrorHandler::MaxWaitingReports;
-    QVERIFY(presenter.shown.size() >= room);
-    QVERIFY(presenter.shown.size() <= room + DefaultErrorHandler::MaxOpenReports);
-    for (int i = 0; i < presenter.shown.size(); ++i)
-        QCOMPARE(presenter.shown[i], u"failure %1."_s.arg(i));
-    const qsizetype shown = presenter.shown.size();
-    // Later failures are reported again as usual.
-    application.guard().run([] { throw Failure(u"later"_s); });
-    QVERIFY(runUntil([&] { return presenter.shown.size() == shown + 1 && presenter.depth() == 0; },
-                     5000));
-    QCOMPARE(presenter.shown.last(), u"later."_s);
+    // Held open until every failure has been taken up inside the open reports.
+    closer.releaseWhen = [&] {
+        return feeder.fed == Failures && presenter.depth() == 3 && closer.ticks > 50;
+    };
+    QVERIFY(runUntil([&] { return closer.released && presenter.depth() == 0; }, 30000));
+    // One box per distinct text, the first text exactly as it was; the rest counted, none lost.
+    QCOMPARE(presenter.shown.size(), 3);
+    QCOMPARE(presenter.shown[0].text, u"same."_s);
+    QCOMPARE(presenter.shown[0].noteAtClose, u"… e mais 2997 iguais"_s);
+    QCOMPARE(presenter.shown[1].text, u"other A."_s);
+    QCOMPARE(presenter.shown[1].noteAtClose, QString());
+    QCOMPARE(presenter.shown[2].text, u"other B."_s);
+    // Once its box is closed, the same failure opens a box of its own again.
+    application.guard().run([] { throw Failure(u"same"_s); });
+    QVERIFY(runUntil([&] { return presenter.shown.size() == 4 && presenter.depth() == 0; }, 5000));
+    QCOMPARE(presenter.shown.last().text, u"same."_s);
+    QCOMPARE(presenter.shown.last().noteAtClose, QString());
 }
 
-void ReportFloodTest::consoleKeepsReadingBehindTheReports()
+void ReportFloodTest::distinctFailuresNestOnlySoDeepAndTheRestAreCounted()
+{
+    NestingPresenter presenter;
+    Application application(&presenter);
+    constexpr int Failures = 3000;
+    Feeder feeder(application, Failures, [](int i) { return u"failure %1"_s.arg(i); });
+
+    Closer closer(presenter);
+    // While the reports stand the event loop goes on turning inside the innermost one, which
+    // counts every failure past it.
+    const QString rest = foldedNote(0, Failures - DefaultErrorHandler::MaxOpenReports);
+    closer.releaseWhen = [&] { return presenter.innermostNote() == rest; };
+    QVERIFY(runUntil([&] { return closer.released && presenter.depth() == 0; }, 60000));
+    QCOMPARE(presenter.deepest, DefaultErrorHandler::MaxOpenReports);
+    QCOMPARE(presenter.shown.size(), DefaultErrorHandler::MaxOpenReports);
+    for (int i = 0; i < presenter.shown.size(); ++i)
+        QCOMPARE(presenter.shown[i].text, u"failure %1."_s.arg(i));
+    // Every failure past the deepest box is counted in it.
+    QCOMPARE(
+        presenter.shown.last().noteAtClose,
+        u"… e mais %1 falhas diferentes"_s.arg(Failures - DefaultErrorHandler::MaxOpenReports));
+    // Later failures are reported again as usual.
+    application.guard().run([] { throw Failure(u"later"_s); });
+    QVERIFY(runUntil(
+        [&] {
+            return presenter.shown.size() == DefaultErrorHandler::MaxOpenReports + 1 &&
+                   presenter.depth() == 0;
+        },
+        5000));
+    QCOMPARE(presenter.shown.last().text, u"later."_s);
+}
+
+void ReportFloodTest::consoleKeepsReadingBehindTheReport()
 {
     NestingPresenter presenter;
     Application application(&presenter);
     application.createWindows();
-    ConsoleWindow &form = *application.consoleWindow();
-    form.show();
+    ConsoleWindow &console = *application.consoleWindow();
+    console.show();
     RawBoard board;
-    form.MaskEdit1->setText(u"127.0.0.1"_s);
-    form.MaskEdit2->setText(QString::number(board.port()));
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    QVERIFY(runUntil([&] { return form.ClientSocket1->isConnected(); }, 5000));
-    QVERIFY(board.accept());
+    QVERIFY(connectConsole(console, board));
 
-    // Two megabytes without a ";": every block the console reads fails to convert. The reports
-    // are held open until all of it is in the log.
+    // Two megabytes without a ";": every block the console reads fails the same way. The report
+    // is held open until all of it is in the log.
     const QByteArray garbage(2 * 1024 * 1024, 'g');
+    qsizetype blocks = 0;
     const auto logged = [&] {
-        const QString text = form.Memo1->toPlainText();
-        const qsizetype blocks = text.count(TrafficLog::RxPrefix);
-        return text.size() - blocks * (TrafficLog::RxPrefix.size() + 1) + 1;
+        qsizetype characters = 0;
+        blocks = 0;
+        for (const QString &entry : LogReading::joinedEntries(*control<TrafficLog>(console, u"Memo1"_s))) {
+            characters += entry.size() - TrafficLog::RxPrefix.size();
+            ++blocks;
+        }
+        return characters;
     };
     Closer closer(presenter);
-    int depthWhenAllLogged = 0;
+    // Released once every block is logged and counted (the count follows the log by a turn of
+    // the event loop: a failure is reported after its handler is done).
     closer.releaseWhen = [&] {
-        if (logged() != garbage.size())
-            return false;
-        depthWhenAllLogged = presenter.depth();
-        return true;
+        return logged() == garbage.size() && presenter.depth() == 1 &&
+               presenter.innermostNote() == foldedNote(int(blocks - 1), 0);
     };
     QVERIFY(board.write(garbage));
     QVERIFY(runUntil([&] { return closer.released && presenter.depth() == 0; }, 30000));
-    QVERIFY(depthWhenAllLogged > 1); // it all came in behind the open reports
-    QCOMPARE(presenter.deepest, DefaultErrorHandler::MaxOpenReports);
-    QVERIFY(presenter.shown.size() > DefaultErrorHandler::MaxOpenReports);
-    QVERIFY(form.ClientSocket1->isConnected());
+    QVERIFY(blocks > 1);
+    // It all came in behind the one open report, which counted every block after the first.
+    QCOMPARE(presenter.deepest, 1);
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].text, u"'' is not a valid integer value."_s);
+    QCOMPARE(presenter.shown[0].noteAtClose, foldedNote(int(blocks - 1), 0));
+    QVERIFY(control<QPushButton>(console, u"Button2"_s)->isEnabled()); // still connected
+}
+
+void ReportFloodTest::garbageFloodLeavesTheUserInControl()
+{
+    // The real window, the real modal box and a real board on loopback. The board sends its
+    // next garbage block once the console has taken up the last one, so each is a data event of
+    // its own and a failure of its own.
+    Application application; // shows real boxes
+    application.createWindows();
+    ConsoleWindow &console = *application.consoleWindow();
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    RawBoard board;
+    QVERIFY(connectConsole(console, board));
+
+    constexpr int Blocks = 3000;
+    const QByteArray garbage = "~#%&\xa7\xbf*;@!\r\n";
+    int sent = 0;
+    QString text, note;
+    int appliedAt = -1;
+    int presses = 0;
+    bool triedBehind = false;
+    std::optional<bool> connectedBehind;
+    QPushButton *fechar = control<QPushButton>(console, u"Button2"_s);
+    QTimer driver; // a zero-timer that finds the active modal box, reads it and answers it
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QMessageBox *box = openReport();
+        if (sent == 0 ||
+            (box && sent < Blocks && box->informativeText() == foldedNote(sent - 1, 0))) {
+            board.write(garbage);
+            ++sent;
+            return;
+        }
+        if (!box || sent < Blocks ||
+            (appliedAt < 0 && box->informativeText() != foldedNote(Blocks - 1, 0)))
+            return;
+        text = box->text();
+        note = box->informativeText();
+        if (appliedAt < 0) {
+            // A valid reply while the box stands is still applied.
+            board.write("2;1;1;\r\n");
+            appliedAt = 0;
+            return;
+        }
+        if (appliedAt == 0 && selectedItem(console, u"RadioGroup3"_s) == 1)
+            appliedAt = sent;
+        if (appliedAt <= 0)
+            return;
+        if (!triedBehind) {
+            // The report is still modal to the windows' controls: a click on "Fechar" does nothing.
+            QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
+                              fechar->mapTo(&console, fechar->rect().center()));
+            triedBehind = true;
+            return;
+        }
+        if (!connectedBehind)
+            connectedBehind =
+                fechar->isEnabled() && !control<QPushButton>(console, u"Button1"_s)->isEnabled();
+        QTest::keyClick(box, Qt::Key_Return);
+        ++presses;
+    });
+    driver.start(0);
+    QVERIFY(runUntil([&] { return appliedAt > 0 && !openReport(); }, 120000));
+    driver.stop();
+    QCOMPARE(sent, Blocks);
+    QCOMPARE(text, u"'~#%&§¿*' is not a valid integer value."_s);
+    QCOMPARE(note, u"… e mais 2999 iguais"_s);
+    QCOMPARE(presses, 1);
+    QCOMPARE(connectedBehind, std::optional<bool>(true));
+
+    // Back in control: "Fechar" closes the connection.
+    QTest::mouseClick(control<QPushButton>(console, u"Button2"_s), Qt::LeftButton);
+    QVERIFY(
+        runUntil([&] { return control<QPushButton>(console, u"Button1"_s)->isEnabled(); }, 5000));
+    QCOMPARE(selectedItem(console, u"RadioGroup3"_s), 1);
+}
+
+void ReportFloodTest::closingTheConsoleEndsTheProgramWithReportsOpen_data()
+{
+    QTest::addColumn<bool>("bySair");
+    QTest::newRow("window closed by the window system") << false;
+    QTest::newRow("Arquivo, Sair") << true;
+}
+
+void ReportFloodTest::closingTheConsoleEndsTheProgramWithReportsOpen()
+{
+    QFETCH(bool, bySair);
+    RawBoard board;
+    auto application = std::make_unique<Application>(); // shows real boxes
+    application->createWindows();
+    ConsoleWindow &console = *application->consoleWindow();
+    BlockWatch watch;
+    console.installEventFilter(&watch);
+
+    enum class Step
+    {
+        Connect,
+        Flood,
+        Close,
+        Done
+    };
+    Step step = Step::Connect;
+    // Two distinct failures, so two boxes stand one inside the other, and more of each.
+    const QByteArrayList blocks = {"A;\r\n", "B;\r\n", "A;\r\n", "B;\r\n"};
+    qsizetype written = 0;
+    int reportsSeen = 0;
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        switch (step) {
+        case Step::Connect:
+            QVERIFY(connectConsole(console, board));
+            step = Step::Flood;
+            return;
+        case Step::Flood:
+            if (written < blocks.size()) {
+                board.write(blocks[written++]);
+                return;
+            }
+            if (openReport() && openReport()->text() == u"'B' is not a valid integer value."_s &&
+                openReport()->informativeText() == foldedNote(1, 0)) {
+                reportsSeen = 2;
+                step = Step::Close;
+            }
+            return;
+        case Step::Close: {
+            step = Step::Done;
+            if (!bySair) {
+                // What the close button or Alt+F4 does: the window system asks the window to close.
+                QWindowSystemInterface::handleCloseEvent<
+                    QWindowSystemInterface::SynchronousDelivery>(console.windowHandle());
+                return;
+            }
+            // Through the window system's mouse, as the user clicks: "Arquivo", then "Sair".
+            auto *menuBar = control<QMenuBar>(console, u"MainMenu1"_s);
+            auto *fileMenu = control<QMenu>(console, u"Arquivo1"_s);
+            const QPoint onFile = menuBar->actionGeometry(fileMenu->menuAction()).center();
+            QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
+                              menuBar->mapTo(&console, onFile));
+            QTRY_VERIFY(fileMenu->isVisible());
+            QAction *sair = console.findChild<QAction *>(u"sair1"_s);
+            QTest::mouseClick(fileMenu->windowHandle(), Qt::LeftButton, {},
+                              fileMenu->actionGeometry(sair).center());
+            return;
+        }
+        case Step::Done:
+            return;
+        }
+    });
+    driver.start(10);
+    QTimer watchdog; // the test ends even if the program does not
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    watchdog.start(20000);
+    QCOMPARE(application->run(), 0);
+    driver.stop();
+    watchdog.stop();
+    QCOMPARE(reportsSeen, 2);
+    QCOMPARE(step, Step::Done);
+    QVERIFY(!watch.blocked);
+    application.reset();
 }
 
 QTEST_MAIN(ReportFloodTest)

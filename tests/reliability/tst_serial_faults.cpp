@@ -5,6 +5,8 @@
 #include "serial_link.h"
 #include "settings_fixture.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -98,14 +100,15 @@ void SerialFaultsTest::cablePulledWhileOpenThenReopened()
         PtyBoard board(port);
         QVERIFY(board.isValid());
         f.openPort(port);
-        QVERIFY(f.form->Button2->isEnabled());
+        QVERIFY(f.button("Button2")->isEnabled());
         if (sendingWhenPulled) {
             board.stopReading();
             // Fills the terminal's own buffer, then the link's queue behind it.
-            f.form->Edit1->setText(QString(1500, u'A'));
-            for (int i = 0; i < 500 && f.form->VaComm1->pendingOutput() == 0; ++i)
-                QTest::mouseClick(f.form->Button3, Qt::LeftButton);
-            QVERIFY(f.form->VaComm1->pendingOutput() > 0);
+            QGuiApplication::clipboard()->setText(QString(1500, u'A'));
+            QTest::keyClick(f.edit("Edit1"), Qt::Key_V, Qt::ControlModifier);
+            for (int i = 0; i < 500 && f.link()->pendingOutput() == 0; ++i)
+                f.click("Button3");
+            QVERIFY(f.link()->pendingOutput() > 0);
             f.failures.clear(); // a full queue's refusal is the link's own, tested with it
         }
 
@@ -118,20 +121,20 @@ void SerialFaultsTest::cablePulledWhileOpenThenReopened()
         QVERIFY(ProcessGauges::cpuSeconds() - cpuBefore < 0.15 * ProcessGauges::SlowFactor);
         QCOMPARE(f.failures, QStringList{lostText(port)});
         QVERIFY(f.presenter.boxes.isEmpty());
-        QVERIFY(f.form->Button2->isEnabled()); // still the port-open state, as the user left it
-        QVERIFY(!f.form->VaComm1->holdsDevice());
+        QVERIFY(f.button("Button2")->isEnabled()); // still the port-open state, as the user left it
+        QVERIFY(!f.link()->holdsDevice());
 
         // A send is logged, then refused; it returns at once instead of waiting for room.
         QElapsedTimer clock;
         clock.start();
-        QTest::mouseClick(f.form->Button16, Qt::LeftButton);
+        f.click("Button16");
         QVERIFY(clock.elapsed() < 500 * ProcessGauges::SlowFactor);
         QCOMPARE(f.failures.size(), 2);
         QCOMPARE(f.failures.last(), u"Output buffer is full. Please check comm status."_s);
         QVERIFY(f.logLines().endsWith(u"[Tx] VR"_s));
 
-        QTest::mouseClick(f.form->Button2, Qt::LeftButton);
-        QVERIFY(f.form->Button1->isEnabled());
+        f.click("Button2");
+        QVERIFY(f.button("Button1")->isEnabled());
         QCOMPARE(f.failures.size(), 2);
     }
     QCOMPARE(ProcessGauges::openDescriptors(), descriptorsBefore);
@@ -140,10 +143,10 @@ void SerialFaultsTest::cablePulledWhileOpenThenReopened()
     PtyBoard again(port);
     QVERIFY(again.isValid());
     f.openPort(port);
-    QVERIFY(f.form->Button2->isEnabled());
+    QVERIFY(f.button("Button2")->isEnabled());
     QVERIFY(again.write("LI10.1.2.3\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->MaskEdit1->text(), u"10.1.2.3"_s, Patience);
-    QTest::mouseClick(f.form->Button5, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.edit("MaskEdit1")->text(), u"10.1.2.3"_s, Patience);
+    f.click("Button5");
     QTRY_COMPARE_WITH_TIMEOUT(again.received(), QByteArray("LI\r\n"), Patience);
     QCOMPARE(f.failures.size(), 2);
     QVERIFY(f.presenter.boxes.isEmpty());
@@ -171,7 +174,7 @@ void SerialFaultsTest::portHeldByAnotherOpener()
         QVERIFY(holderProgram->holds());
     } else {
         holderWindow.openPort(port);
-        QVERIFY(holderWindow.form->VaComm1->isOpen());
+        QVERIFY(holderWindow.link()->isOpen());
     }
 
     SettingsFixture f;
@@ -180,21 +183,21 @@ void SerialFaultsTest::portHeldByAnotherOpener()
     f.openPort(port);
     QCOMPARE(f.presenter.texts(), QStringList{openFailedText});
     QCOMPARE(f.enabledControls(), enabledBefore);
-    QVERIFY(!f.form->VaComm1->isOpen());
+    QVERIFY(!f.link()->isOpen());
     QVERIFY(f.failures.isEmpty());
     // The holder is left alone: the board still talks to it.
     if (!otherProgram) {
         QVERIFY(board.write("GW10.0.0.1\r\n"));
-        QTRY_COMPARE_WITH_TIMEOUT(holderWindow.form->MaskEdit4->text(), u"10.0.0.1"_s, Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(holderWindow.edit("MaskEdit4")->text(), u"10.0.0.1"_s, Patience);
     }
 
     // Once the holder lets go, the port opens.
     if (otherProgram)
         holderProgram->release();
     else
-        QTest::mouseClick(holderWindow.form->Button2, Qt::LeftButton);
+        holderWindow.click("Button2");
     f.openPort(port);
-    QVERIFY(f.form->VaComm1->isOpen());
+    QVERIFY(f.link()->isOpen());
     QCOMPARE(f.presenter.texts(), QStringList{openFailedText});
 }
 
@@ -206,7 +209,7 @@ void SerialFaultsTest::boardThatNeverPausesLosesNoLine()
     SettingsFixture f;
     QVERIFY(f.show());
     f.openPort(port);
-    QVERIFY(f.form->VaComm1->isOpen());
+    QVERIFY(f.link()->isOpen());
 
     // Three seconds of lines without a pause at the line's own speed (115200 baud is 11520 bytes
     // a second), written in pieces that cut them anywhere.
@@ -228,7 +231,7 @@ void SerialFaultsTest::boardThatNeverPausesLosesNoLine()
         if (lines[i] != expected)
             QFAIL(qPrintable(u"line %1 is \"%2\", not \"%3\""_s.arg(i).arg(lines[i], expected)));
     }
-    QCOMPARE(f.form->MaskEdit4->text(), u"10.7.207.1"_s);
+    QCOMPARE(f.edit("MaskEdit4")->text(), u"10.7.207.1"_s);
     QVERIFY(f.failures.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // The serial link against real pseudo-terminals attached as COM ports.
 #include "com_ports.h"
 #include "failure.h"
+#include "guarded_connection.h"
 #include "pty_board.h"
 #include "serial_link.h"
 
@@ -9,10 +10,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTest>
 
 #include <memory>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -36,9 +39,23 @@ struct Recorder
 std::unique_ptr<SerialLink> makeLink(Recorder &recorder)
 {
     auto link = std::make_unique<SerialLink>(recorder.guard);
-    link->OnOpen = [&recorder] { recorder.events.append(u"open"_s); };
-    link->OnClose = [&recorder] { recorder.events.append(u"close"_s); };
+    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
+                   [&recorder] { recorder.events.append(u"open"_s); });
+    connectGuarded(recorder.guard, link.get(), &SerialLink::closed, link.get(),
+                   [&recorder] { recorder.events.append(u"close"_s); });
     return link;
+}
+
+// Each line-received event takes the complete lines, as the window does; each read is recorded
+// as the bytes it took, every line with its LF again.
+void readOnEachLineEvent(Recorder &recorder, SerialLink &link, QList<QByteArray> &reads)
+{
+    connectGuarded(recorder.guard, &link, &SerialLink::lineReceived, &link, [&] {
+        QByteArray read;
+        for (const QByteArray &line : link.takeLines())
+            read += line + '\n';
+        reads.append(read);
+    });
 }
 
 // Runs the event loop a bounded number of turns, for checks that something does not happen.
@@ -76,7 +93,10 @@ private slots:
     void closesOnceAndReopens();
     void failedOpenRaisesNothing_data();
     void failedOpenRaisesNothing();
-    void honoursAnOldLockOfALiveProgram();
+    void locksCountWhileTheirOwnerHoldsTheDevice_data();
+    void locksCountWhileTheirOwnerHoldsTheDevice();
+    void ownLockGoesWithTheProgramOnASignal_data();
+    void ownLockGoesWithTheProgramOnASignal();
     void refusesAnUnprivilegedOpenWhileHeld();
     void raisesLineReceivedOnlyForCompleteLines();
     void gathersLinesThatStreamIn();
@@ -185,32 +205,126 @@ void TestSerialLink::failedOpenRaisesNothing()
     QFile::remove(ComPorts::overrideFolder() + u"/COM201"_s);
 }
 
-void TestSerialLink::honoursAnOldLockOfALiveProgram()
+void TestSerialLink::locksCountWhileTheirOwnerHoldsTheDevice_data()
 {
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("opens");
+
+    // A terminal program that holds the device, however long ago it locked it.
+    QTest::newRow("owner holds the device, locked an hour ago") << u"holding"_s << 3600 << false;
+    QTest::newRow("owner holds the device, locked just now") << u"holding"_s << 0 << false;
+    // A crashed program's lock whose number now belongs to an unrelated program.
+    QTest::newRow("live owner without the device") << u"unrelated"_s << 3600 << true;
+    // ... unless the lock is so young that its owner may be opening the device right now.
+    QTest::newRow("live owner without the device, locked just now") << u"unrelated"_s << 0 << false;
+    QTest::newRow("owner gone") << u"gone"_s << 3600 << true;
+    QTest::newRow("owner gone, locked just now") << u"gone"_s << 0 << true;
+}
+
+void TestSerialLink::locksCountWhileTheirOwnerHoldsTheDevice()
+{
+    QFETCH(QString, owner);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, opens);
     PtyBoard board(110);
     QVERIFY(board.isValid());
     if (!QFileInfo(lockFolder()).isWritable())
         QSKIP("the system lock folder is not writable here");
-    // A terminal program's lock, in the usual form, taken an hour ago by a process that runs.
+
+    QProcess program;
+    program.setProgram(u"sleep"_s);
+    program.setArguments({u"30"_s});
+    if (owner == u"holding"_s)
+        program.setStandardInputFile(board.devicePath()); // open for as long as it runs
+    if (owner == u"gone"_s)
+        program.setArguments({u"0"_s});
+    program.start();
+    QVERIFY(program.waitForStarted(Patience));
+    const qint64 pid = program.processId();
+    if (owner == u"gone"_s)
+        QVERIFY(program.waitForFinished(Patience));
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(Patience);
+    });
+
+    // The lock in the usual form of terminal programs: the process number in ten columns.
     const QString lockPath =
         lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    const QByteArray content = QByteArray::number(pid).rightJustified(10, ' ') + '\n';
     QFile lock(lockPath);
     QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
-    lock.write(QByteArray::number(getppid()).rightJustified(10, ' ') + '\n');
-    lock.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
-                     QFileDevice::FileModificationTime);
+    lock.write(content);
+    QVERIFY(lock.flush()); // or closing would write it, and make it new again
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
     lock.close();
     const auto removeLock = qScopeGuard([&] { QFile::remove(lockPath); });
 
     Recorder recorder;
     auto link = makeLink(recorder);
-    QVERIFY(throwsFailure([&] { link->open(110); }));
+    QCOMPARE(!throwsFailure([&] { link->open(110); }), opens);
+    QCOMPARE(link->isOpen(), opens);
+    if (opens) {
+        QCOMPARE(recorder.events, QStringList{u"open"_s});
+        link->close();
+        QVERIFY(!QFile::exists(lockPath)); // the stale lock went, and ours with the port
+        return;
+    }
     QVERIFY(recorder.events.isEmpty());
-    QVERIFY(QFile::exists(lockPath)); // never taken away from its owner
+    // Never taken away from its owner.
+    QFile kept(lockPath);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
 
-    QFile::remove(lockPath);
+    // Once its owner has ended, the lock is stale.
+    program.kill();
+    QVERIFY(program.waitForFinished(Patience));
     link->open(110);
     QCOMPARE(recorder.events, QStringList{u"open"_s});
+}
+
+void TestSerialLink::ownLockGoesWithTheProgramOnASignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
+{
+    QFETCH(int, signal);
+    PtyBoard board(119);
+    QVERIFY(board.isValid());
+    const QString lockPath =
+        lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(VBT_PORT_HOLDER), {u"119"_s});
+    QVERIFY(holder.waitForStarted(Patience));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("open") ||
+                                 holder.state() == QProcess::NotRunning,
+                             Patience);
+    QCOMPARE(holder.state(), QProcess::Running);
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        QSKIP("no lock file was taken here (no lock folder is writable)");
+    QCOMPARE(lock.readLine().trimmed(), QByteArray::number(holder.processId()));
+    lock.close();
+
+    ::kill(pid_t(holder.processId()), signal);
+    // The program still ends by the signal, as it did before, and leaves no lock behind.
+    QVERIFY(holder.waitForFinished(Patience));
+    QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFile::exists(lockPath));
+
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(119);
+    QVERIFY(link->isOpen());
 }
 
 void TestSerialLink::refusesAnUnprivilegedOpenWhileHeld()
@@ -256,7 +370,7 @@ void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
-    link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
+    readOnEachLineEvent(recorder, *link, reads);
     link->open(112);
 
     QVERIFY(board.write("LI10.0"));
@@ -287,7 +401,7 @@ void TestSerialLink::gathersLinesThatStreamIn()
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
-    link->OnRxFlag = [&] { reads.append(link->readCompleteLines()); };
+    readOnEachLineEvent(recorder, *link, reads);
     link->open(12);
 
     // After a quiet spell the first line is raised on its own.
@@ -312,7 +426,7 @@ void TestSerialLink::gathersLinesThatStreamIn()
     const qsizetype events = reads.size() - 1;
     qInfo("%d lines in %lld ms came in %lld events", Lines, streamed, qlonglong(events));
     // Every line once and in order, in far fewer events than lines.
-    QVERIFY(events <= streamed / SerialLink::RxFlagIntervalMs + 2);
+    QVERIFY(events <= streamed / SerialLink::LineEventIntervalMs + 2);
     QVERIFY(events < Lines / 2);
     link->close();
 }
@@ -445,7 +559,8 @@ void TestSerialLink::failingOpenedHandlerLeavesThePortOpen()
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    link->OnOpen = [] { throw Failure(u"handler failed"_s); };
+    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
+                   [] { throw Failure(u"handler failed"_s); });
 
     QVERIFY(!throwsFailure([&] { link->open(118); }));
     QVERIFY(link->isOpen());

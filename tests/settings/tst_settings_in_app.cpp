@@ -1,11 +1,12 @@
 // The settings window within the program: shown from the console's menu, hidden by closing,
 // its port and log carrying on behind it.
-#include "console_window.h"
-#include "settings_window.h"
 #include "application.h"
+#include "console_window.h"
 #include "pty_board.h"
 #include "recording_presenter.h"
 #include "serial_link.h"
+#include "settings_fixture.h"
+#include "settings_window.h"
 #include "traffic_log.h"
 
 #include <QAction>
@@ -36,31 +37,35 @@ void TestSettingsInApp::closingOnlyHidesAndTheMenuShowsItAgain()
         application.createWindows();
         SettingsWindow &form = *application.settingsWindow();
         QVERIFY(!form.isVisible()); // created hidden
+        auto *openButton = controlOf<QPushButton>(form, "Button1");
+        auto *closeButton = controlOf<QPushButton>(form, "Button2");
+        auto *gateway = controlOf<QLineEdit>(form, "MaskEdit4");
 
-        application.consoleWindow()->Configurao1->trigger();
+        application.consoleWindow()->findChild<QAction *>(u"Configurao1"_s)->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        form.ComboBox1->setCurrentIndex(102);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        QVERIFY(form.Button2->isEnabled());
-        form.MaskEdit4->setText(u"10.9.8.7"_s);
+        controlOf<QComboBox>(form, "ComboBox1")->setCurrentIndex(102);
+        QTest::mouseClick(openButton, Qt::LeftButton);
+        QVERIFY(closeButton->isEnabled());
+        SettingsFixture::typeInto(gateway, u"10.9.8.7"_s);
 
         QVERIFY(form.close());
         QVERIFY(!form.isVisible());
-        QVERIFY(form.VaComm1->isOpen());
+        QVERIFY(controlOf<SerialLink>(form, "VaComm1")->isOpen());
         // Replies go on being taken while the window is hidden.
         QVERIFY(board.write("LI172.16.0.9\r\n"));
-        QTRY_COMPARE_WITH_TIMEOUT(form.MaskEdit1->text(), u"172.16.0.9"_s, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(controlOf<QLineEdit>(form, "MaskEdit1")->text(), u"172.16.0.9"_s,
+                                  10000);
 
-        application.consoleWindow()->Configurao1->trigger();
+        application.consoleWindow()->findChild<QAction *>(u"Configurao1"_s)->trigger();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
-        QCOMPARE(form.Memo1->toPlainText(), u"[Rx] LI172.16.0.9"_s);
-        QCOMPARE(form.MaskEdit4->text(), u"10.9.8.7"_s);
-        QVERIFY(form.Button2->isEnabled());
-        QVERIFY(!form.Button1->isEnabled());
+        QCOMPARE(controlOf<TrafficLog>(form, "Memo1")->toPlainText(), u"[Rx] LI172.16.0.9"_s);
+        QCOMPARE(gateway->text(), u"10.9.8.7"_s);
+        QVERIFY(closeButton->isEnabled());
+        QVERIFY(!openButton->isEnabled());
         // Shown again while already shown: still the one window, with its state.
-        application.consoleWindow()->Configurao1->trigger();
+        application.consoleWindow()->findChild<QAction *>(u"Configurao1"_s)->trigger();
         QVERIFY(form.isVisible());
-        QVERIFY(form.Button2->isEnabled());
+        QVERIFY(closeButton->isEnabled());
         QCOMPARE(board.openCount(), 2);
     }
     // The program's end releases the port.

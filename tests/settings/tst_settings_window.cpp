@@ -1,6 +1,7 @@
 // The settings window end to end: real widgets on the offscreen desktop, a pseudo-terminal board.
 #include "error_box.h"
 #include "form_fonts.h"
+#include "network_settings_protocol.h"
 #include "serial_link.h"
 #include "settings_fixture.h"
 
@@ -51,7 +52,7 @@ void gesture(SettingsWindow &form, Qt::KeyboardModifiers modifiers, QWidget *tar
 {
     // A point of the panel's bare surface, clear of its label, list and buttons.
     if (!target)
-        QTest::mouseDClick(form.Panel1, Qt::LeftButton, modifiers, QPoint(180, 40));
+        QTest::mouseDClick(controlOf(form, "Panel1"), Qt::LeftButton, modifiers, QPoint(180, 40));
     else
         QTest::mouseDClick(target, Qt::LeftButton, modifiers, QPoint(3, 3));
 }
@@ -70,11 +71,15 @@ private slots:
     void openAndCloseApplyTheEnableSets();
     void failedOpenShowsTheErrorBoxOnly_data();
     void failedOpenShowsTheErrorBoxOnly();
+    void entryPastTheNinthOpensItsPort_data();
     void entryPastTheNinthOpensItsPort();
     void receivedLinesAreLoggedAndHandled_data();
     void receivedLinesAreLoggedAndHandled();
     void commandsOnTheWire_data();
     void commandsOnTheWire();
+    void everySettingOfTheTableHasItsRow_data();
+    void everySettingOfTheTableHasItsRow();
+    void everyCommandOfTheTableHasItsButton();
     void rawCommandLineIsUpperCase();
     void oversizedRawLineFailsWithNothingSent();
     void lostBoardKeepsThePortOpenState();
@@ -159,8 +164,7 @@ void TestSettingsWindow::layoutFollowsTheTables()
     if (qobject_cast<QLabel *>(control) || qobject_cast<QCheckBox *>(control)) {
         QVERIFY(control->width() >= bounds.width());
         QVERIFY(control->width() >= control->sizeHint().width());
-    }
-    else
+    } else
         QCOMPARE(control->width(), bounds.width());
     QCOMPARE(control->isEnabled(), enabled);
 
@@ -189,10 +193,11 @@ void TestSettingsWindow::windowFontsAndTabOrder()
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(form.font(), FormFonts::tahoma());
-    QCOMPARE(form.Button1->font(), FormFonts::sansSerif());
-    QCOMPARE(form.Button2->font(), FormFonts::tahoma());
-    QVERIFY(form.CheckBox1->isChecked());
-    QVERIFY(form.StatusBar1->currentMessage().isEmpty());
+    QCOMPARE(f.button("Button1")->font(), FormFonts::sansSerif());
+    QCOMPARE(f.button("Button2")->font(), FormFonts::tahoma());
+    auto *lineEnd = f.control<QCheckBox>("CheckBox1");
+    QVERIFY(lineEnd->isChecked());
+    QVERIFY(f.control<QStatusBar>("StatusBar1")->currentMessage().isEmpty());
 
     const QStringList expected = {
         u"ComboBox1"_s, u"Button1"_s,   u"Button2"_s,   u"MaskEdit1"_s, u"MaskEdit5"_s,
@@ -202,7 +207,7 @@ void TestSettingsWindow::windowFontsAndTabOrder()
         u"Button14"_s,  u"Button15"_s,  u"Button16"_s,  u"Button17"_s,  u"Button3"_s,
         u"CheckBox1"_s, u"Button18"_s,  u"Button19"_s,  u"Memo1"_s,     u"Button20"_s};
     QStringList chain;
-    QWidget *w = form.ComboBox1;
+    QWidget *w = f.portList();
     for (int i = 0; i < 500 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
         if (expected.contains(w->objectName()) && !chain.contains(w->objectName()))
             chain.append(w->objectName());
@@ -210,8 +215,9 @@ void TestSettingsWindow::windowFontsAndTabOrder()
     QCOMPARE(chain, expected);
 
     // The check box only shows how the raw line is sent; nobody can change it.
-    QTest::mouseClick(form.CheckBox1, Qt::LeftButton);
-    QVERIFY(form.CheckBox1->isChecked());
+    QTest::mouseClick(lineEnd, Qt::LeftButton);
+    QTest::keyClick(lineEnd, Qt::Key_Space);
+    QVERIFY(lineEnd->isChecked());
 }
 
 void TestSettingsWindow::portListHoldsTheFixedEntries()
@@ -219,7 +225,7 @@ void TestSettingsWindow::portListHoldsTheFixedEntries()
     PtyBoard board(100);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    QComboBox *list = f.form->ComboBox1;
+    QComboBox *list = f.portList();
     QCOMPARE(list->count(), 256);
     QCOMPARE(list->itemText(0), u"COM1"_s);
     QCOMPARE(list->itemText(9), u"COM10"_s);
@@ -244,8 +250,8 @@ void TestSettingsWindow::openAndCloseApplyTheEnableSets()
     QCOMPARE(board.openCount(), 2);
 
     // The selection may change while open; it only counts at the next "Abrir".
-    f.form->ComboBox1->setCurrentIndex(104);
-    QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+    f.portList()->setCurrentIndex(104);
+    f.click("Button2");
     QCOMPARE(f.enabledControls(), ClosedSet);
     QCOMPARE(board.openCount(), 1);
     QVERIFY(f.presenter.boxes.isEmpty());
@@ -258,6 +264,7 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly_data()
     QTest::newRow("no device for the port") << u"none"_s;
     QTest::newRow("port held by another program") << u"held"_s;
     QTest::newRow("no entry selected") << u"unselected"_s;
+    QTest::newRow("a name typed that is no entry") << u"typed"_s;
 }
 
 void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
@@ -271,14 +278,17 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     SettingsFixture f;
 
     if (situation == u"none"_s) {
-        f.form->ComboBox1->setCurrentIndex(199); // COM200: neither table nor override has it
+        f.portList()->setCurrentIndex(199); // COM200: neither table nor override has it
     } else if (situation == u"held"_s) {
         other.open(102);
-        f.form->ComboBox1->setCurrentIndex(101);
+        f.portList()->setCurrentIndex(101);
+    } else if (situation == u"unselected"_s) {
+        f.portList()->setCurrentIndex(-1); // port number 0, which has no device
     } else {
-        f.form->ComboBox1->setEditText(u"nothing"_s); // port number 0, which has no device
+        SettingsFixture::typeInto(f.portList(), u"nothing"_s); // port number 0 as well
+        QCOMPARE(f.portList()->currentText(), u"nothing"_s);
     }
-    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+    f.click("Button1");
 
     QCOMPARE(f.presenter.boxes, (QList<ShownBox>{{ErrorBoxCaption, OpenFailedText}}));
     QCOMPARE(f.enabledControls(), ClosedSet);
@@ -286,15 +296,29 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     QVERIFY(f.logLines().isEmpty());
 }
 
+void TestSettingsWindow::entryPastTheNinthOpensItsPort_data()
+{
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("chosen from the list") << false;
+    QTest::newRow("its name typed") << true;
+}
+
 void TestSettingsWindow::entryPastTheNinthOpensItsPort()
 {
+    QFETCH(bool, typed);
     PtyBoard board(110);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    f.openPort(110);
+    if (typed) {
+        SettingsFixture::typeInto(f.portList(), u"com110"_s);
+        QCOMPARE(f.portList()->currentText().toUpper(), u"COM110"_s);
+        f.click("Button1");
+    } else {
+        f.openPort(110);
+    }
     QCOMPARE(f.enabledControls(), openSet());
     QVERIFY(board.write("LI10.0.0.10\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.form->MaskEdit1->text(), u"10.0.0.10"_s, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(f.edit("MaskEdit1")->text(), u"10.0.0.10"_s, Patience);
 }
 
 void TestSettingsWindow::receivedLinesAreLoggedAndHandled_data()
@@ -354,7 +378,7 @@ void TestSettingsWindow::receivedLinesAreLoggedAndHandled()
     QVERIFY(board.isValid());
     SettingsFixture f;
     f.openPort(101);
-    QVERIFY(f.form->VaComm1->isOpen());
+    QVERIFY(f.link()->isOpen());
 
     QByteArray sent;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
@@ -362,9 +386,8 @@ void TestSettingsWindow::receivedLinesAreLoggedAndHandled()
         sent += pieces.at(i);
         // Until its LF a reply only waits in the input; after it, nothing of it stays.
         const qsizetype tail = sent.size() - (sent.lastIndexOf('\n') + 1);
-        QTRY_VERIFY_WITH_TIMEOUT(f.logLines() == logAfterEach.at(i) &&
-                                     f.form->VaComm1->pendingInput() == tail,
-                                 Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            f.logLines() == logAfterEach.at(i) && f.link()->pendingInput() == tail, Patience);
     }
     QCOMPARE(f.fieldTexts(), fields);
     QVERIFY(f.failures.isEmpty());
@@ -421,15 +444,98 @@ void TestSettingsWindow::commandsOnTheWire()
     if (button == u"Button14"_s)
         gesture(*f.form, UnlockPair);
     if (!field.isEmpty())
-        f.form->findChild<QLineEdit *>(field)->setText(text);
+        SettingsFixture::typeInto(f.edit(qPrintable(field)), text);
 
-    auto *control = f.form->findChild<QPushButton *>(button);
+    auto *control = f.button(qPrintable(button));
     QVERIFY(control && control->isEnabled());
     QTest::mouseClick(control, Qt::LeftButton);
     QCOMPARE(f.logLines(), QStringList{log});
     QTRY_COMPARE_WITH_TIMEOUT(board.received(), wire, Patience);
     // A send changes neither the fields nor the window's state.
     QCOMPARE(f.enabledControls(), openSet(button == u"Button14"_s));
+    QVERIFY(f.failures.isEmpty());
+}
+
+void TestSettingsWindow::everySettingOfTheTableHasItsRow_data()
+{
+    QTest::addColumn<QString>("code");
+    for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
+        QTest::newRow(qPrintable(setting.code)) << setting.code;
+}
+
+void TestSettingsWindow::everySettingOfTheTableHasItsRow()
+{
+    QFETCH(QString, code);
+    const auto *setting = NetworkSettingsProtocol::settingWithCode(code);
+    QVERIFY(setting);
+    PtyBoard board(101);
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+
+    // Its field, with its label and the two buttons beside it on the same row.
+    QLineEdit *field = f.edit(qPrintable(u"MaskEdit%1"_s.arg(setting->field)));
+    QCOMPARE(field->text(), setting->defaultText);
+    const auto onItsRow = [&](QWidget *w) {
+        const int middle = w->geometry().center().y();
+        return w->parentWidget() == field->parentWidget() && middle >= field->geometry().top() &&
+               middle <= field->geometry().bottom();
+    };
+    QStringList captions;
+    for (auto *b : f.form->findChildren<QPushButton *>()) {
+        if (onItsRow(b))
+            captions.append(b->text());
+    }
+    QCOMPARE(captions, (QStringList{u"Enviar"_s, u"Receber"_s}));
+    QList<QLabel *> labels;
+    for (auto *l : f.form->findChildren<QLabel *>()) {
+        if (l->text() == setting->label)
+            labels.append(l);
+    }
+    QCOMPARE(labels.size(), 1);
+    QVERIFY(labels[0]->geometry().bottom() <= field->geometry().top());
+
+    f.openPort(101);
+    if (setting->guarded) {
+        QVERIFY(!field->isEnabled());
+        gesture(*f.form, UnlockPair);
+    }
+    QVERIFY(field->isEnabled());
+    QPushButton *setButton = nullptr;
+    QPushButton *queryButton = nullptr;
+    for (auto *b : f.form->findChildren<QPushButton *>()) {
+        if (onItsRow(b))
+            (b->text() == u"Enviar"_s ? setButton : queryButton) = b;
+    }
+    SettingsFixture::typeInto(field, u"X1"_s);
+    QTest::mouseClick(setButton, Qt::LeftButton);
+    QTest::mouseClick(queryButton, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(board.received(), (code + u"X1\r\n"_s + code + u"\r\n"_s).toLatin1(),
+                              Patience);
+    QVERIFY(board.write((code + u"Y2\r\n"_s).toLatin1()));
+    QTRY_COMPARE_WITH_TIMEOUT(field->text(), u"Y2"_s, Patience);
+    QVERIFY(f.failures.isEmpty());
+}
+
+void TestSettingsWindow::everyCommandOfTheTableHasItsButton()
+{
+    PtyBoard board(101);
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+    f.openPort(101);
+    QByteArray expected;
+    for (const NetworkSettingsProtocol::Command &command : NetworkSettingsProtocol::commands()) {
+        QList<QPushButton *> buttons;
+        for (auto *b : f.form->findChildren<QPushButton *>()) {
+            if (b->text() == command.caption)
+                buttons.append(b);
+        }
+        QCOMPARE(buttons.size(), 1);
+        QTest::mouseClick(buttons[0], Qt::LeftButton);
+        expected += (command.code + u"\r\n"_s).toLatin1();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(board.received(), expected, Patience);
     QVERIFY(f.failures.isEmpty());
 }
 
@@ -441,19 +547,21 @@ void TestSettingsWindow::rawCommandLineIsUpperCase()
     QVERIFY(f.show());
     f.openPort(101);
 
-    QTest::keyClicks(f.form->Edit1, u"lp2051 ab"_s);
-    QCOMPARE(f.form->Edit1->text(), u"LP2051 AB"_s);
+    QLineEdit *commandLine = f.edit("Edit1");
+    QTest::keyClicks(commandLine, u"lp2051 ab"_s);
+    QCOMPARE(commandLine->text(), u"LP2051 AB"_s);
     QGuiApplication::clipboard()->setText(u"çx"_s);
-    f.form->Edit1->paste();
-    QCOMPARE(f.form->Edit1->text(), u"LP2051 ABÇX"_s);
-    QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+    QTest::keyClick(commandLine, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(commandLine->text(), u"LP2051 ABÇX"_s);
+    f.click("Button3");
     QCOMPARE(f.logLines(), QStringList{u"[Tx] LP2051 ABÇX"_s});
     QTRY_COMPARE_WITH_TIMEOUT(board.received(), QByteArray("LP2051 AB\xC7X\r\n"), Patience);
-    QCOMPARE(f.form->Edit1->text(), u"LP2051 ABÇX"_s); // kept after sending
+    QCOMPARE(commandLine->text(), u"LP2051 ABÇX"_s); // kept after sending
 
     // An empty line is sent as CR LF alone.
-    f.form->Edit1->clear();
-    QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+    SettingsFixture::typeInto(commandLine, QString());
+    QVERIFY(commandLine->text().isEmpty());
+    f.click("Button3");
     QCOMPARE(f.logLines(), (QStringList{u"[Tx] LP2051 ABÇX"_s, u"[Tx] "_s}));
     QTRY_COMPARE_WITH_TIMEOUT(board.received(), QByteArray("LP2051 AB\xC7X\r\n\r\n"), Patience);
     QVERIFY(f.failures.isEmpty());
@@ -466,14 +574,16 @@ void TestSettingsWindow::oversizedRawLineFailsWithNothingSent()
     SettingsFixture f;
     f.openPort(101);
     const QString line(SerialLink::OutputQueueSize, u'A'); // with CR LF, two bytes too many
-    f.form->Edit1->setText(line);
+    QGuiApplication::clipboard()->setText(line);
+    QTest::keyClick(f.edit("Edit1"), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(f.edit("Edit1")->text(), line);
 
-    QTest::mouseClick(f.form->Button3, Qt::LeftButton);
+    f.click("Button3");
     QCOMPARE(f.failures, QStringList{u"Output buffer is full. Please check comm status."_s});
     QCOMPARE(f.logLines(), QStringList{u"[Tx] "_s + line}); // logged before the send
     QCOMPARE(f.enabledControls(), openSet());
 
-    QTest::mouseClick(f.form->Button17, Qt::LeftButton);
+    f.click("Button17");
     QTRY_COMPARE_WITH_TIMEOUT(board.received(), QByteArray("MN\r\n"), Patience);
 }
 
@@ -492,12 +602,12 @@ void TestSettingsWindow::lostBoardKeepsThePortOpenState()
     QCOMPARE(f.failures.size(), 1);
     QCOMPARE(f.enabledControls(), openSet());
 
-    QTest::mouseClick(f.form->Button5, Qt::LeftButton);
+    f.click("Button5");
     QCOMPARE(f.logLines(), QStringList{u"[Tx] LI"_s});
     QCOMPARE(f.failures.size(), 2);
     QCOMPARE(f.failures.at(1), u"Output buffer is full. Please check comm status."_s);
 
-    QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+    f.click("Button2");
     QCOMPARE(f.enabledControls(), ClosedSet);
     QCOMPARE(f.failures.size(), 2);
     QVERIFY(f.presenter.boxes.isEmpty());
@@ -539,10 +649,10 @@ void TestSettingsWindow::macGesture()
         f.openPort(101);
     const QStringList before = f.enabledControls();
 
-    gesture(*f.form, held, onLabel ? f.form->Label1 : nullptr);
-    QCOMPARE(f.form->Label8->isEnabled(), unlocked);
-    QCOMPARE(f.form->MaskEdit6->isEnabled(), unlocked);
-    QCOMPARE(f.form->Button14->isEnabled(), unlocked);
+    gesture(*f.form, held, onLabel ? f.control("Label1") : nullptr);
+    QCOMPARE(f.control("Label8")->isEnabled(), unlocked);
+    QCOMPARE(f.edit("MaskEdit6")->isEnabled(), unlocked);
+    QCOMPARE(f.button("Button14")->isEnabled(), unlocked);
     if (!unlocked)
         QCOMPARE(f.enabledControls(), before);
     QVERIFY(f.failures.isEmpty());
@@ -564,11 +674,11 @@ void TestSettingsWindow::macGestureTogglesAndRelocksOnReopen()
     gesture(*f.form, UnlockPair);
     QCOMPARE(f.enabledControls(), openSet(true));
 
-    QTest::mouseClick(f.form->Button2, Qt::LeftButton);
+    f.click("Button2");
     QCOMPARE(f.enabledControls(), ClosedSet);
-    QTest::mouseClick(f.form->Button1, Qt::LeftButton);
+    f.click("Button1");
     QCOMPARE(f.enabledControls(), openSet(false));
-    QVERIFY(f.form->Button15->isEnabled());
+    QVERIFY(f.button("Button15")->isEnabled());
 }
 
 void TestSettingsWindow::logClearsByButtonAndDoubleClick()
@@ -578,22 +688,26 @@ void TestSettingsWindow::logClearsByButtonAndDoubleClick()
     SettingsFixture f;
     QVERIFY(f.show());
 
-    f.form->Memo1->addLine(u"typed while closed"_s);
-    QTest::mouseClick(f.form->Button20, Qt::LeftButton);
+    // The log is not read-only: the user may type into it.
+    QTest::keyClicks(f.log(), u"typed while closed"_s);
+    QCOMPARE(f.logLines(), QStringList{u"typed while closed"_s});
+    f.click("Button20");
     QVERIFY(f.logLines().isEmpty());
 
     f.openPort(101);
-    QTest::mouseClick(f.form->Button16, Qt::LeftButton);
+    f.click("Button16");
     QCOMPARE(f.logLines(), QStringList{u"[Tx] VR"_s});
-    QTest::mouseDClick(f.form->Memo1->viewport(), Qt::LeftButton);
+    QTest::mouseDClick(f.log()->viewport(), Qt::LeftButton);
     QVERIFY(f.logLines().isEmpty());
-    QTest::mouseClick(f.form->Button17, Qt::LeftButton);
-    QTest::mouseClick(f.form->Button20, Qt::LeftButton);
+    f.click("Button17");
+    QCOMPARE(f.logLines(), QStringList{u"[Tx] MN"_s});
+    f.click("Button20");
     QVERIFY(f.logLines().isEmpty());
 
-    QTest::mouseClick(f.form->Button2, Qt::LeftButton);
-    f.form->Memo1->addLine(u"again"_s);
-    QTest::mouseDClick(f.form->Memo1->viewport(), Qt::LeftButton);
+    f.click("Button2");
+    QTest::keyClicks(f.log(), u"again"_s);
+    QCOMPARE(f.logLines(), QStringList{u"again"_s});
+    QTest::mouseDClick(f.log()->viewport(), Qt::LeftButton);
     QVERIFY(f.logLines().isEmpty());
 }
 

@@ -2,19 +2,17 @@
 // a record of every status text it shows.
 #pragma once
 
-#include "console_window.h"
 #include "application.h"
+#include "console_controls.h"
+#include "console_window.h"
 #include "recording_presenter.h"
 
-#include <QLineEdit>
-#include <QPushButton>
 #include <QSignalSpy>
-#include <QStatusBar>
-#include <QTest>
 
 struct ConsoleFixture
 {
-    ConsoleFixture()
+    explicit ConsoleFixture(std::shared_ptr<HostResolver> resolver = HostResolver::system())
+        : form(app.guard(), app.presenter(), std::move(resolver))
     {
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -28,17 +26,28 @@ struct ConsoleFixture
         return texts;
     }
 
+    QPushButton *button(int number) const { return ConsoleControls::button(form, number); }
+    QLineEdit *field(const QString &name) const { return ConsoleControls::field(form, name); }
+    RadioGroup *group(int number) const { return ConsoleControls::group(form, number); }
+    TrafficLog *log() const { return ConsoleControls::log(form); }
+    QString logText() const { return ConsoleControls::logText(form); }
+    ClientSocket *link() const { return link_; }
+    QTimer *dotsTimer() const { return ConsoleControls::dotsTimer(form); }
+    bool isConnected() const { return link_->isConnected(); }
+
     // Opens the connection to a board on 127.0.0.1 and waits until it is up.
     bool connectTo(quint16 port)
     {
-        form.MaskEdit1->setText(u"127.0.0.1"_qs);
-        form.MaskEdit2->setText(QString::number(port));
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        return QTest::qWaitFor([this] { return form.ClientSocket1->isConnected(); }, 5000);
+        ConsoleControls::open(form, QStringLiteral("127.0.0.1"), QString::number(port));
+        return QTest::qWaitFor([this] { return isConnected(); }, 5000);
     }
 
     RecordingPresenter presenter;
     Application app{&presenter};
-    ConsoleWindow form{app.guard(), app.presenter()};
-    QSignalSpy statuses{form.StatusBar1, &QStatusBar::messageChanged};
+    ConsoleWindow form;
+    QSignalSpy statuses{ConsoleControls::statusBar(form), &QStatusBar::messageChanged};
+
+private:
+    // Looked up once: waits ask it every turn of the event loop.
+    ClientSocket *const link_ = ConsoleControls::link(form);
 };

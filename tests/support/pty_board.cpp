@@ -20,6 +20,9 @@ PtyBoard::PtyBoard(int portNumber)
         return;
     }
     ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+    // Programs the tests start must not hold the board's ends without knowing it.
+    ::fcntl(master_, F_SETFD, FD_CLOEXEC);
+    ::fcntl(slave_, F_SETFD, FD_CLOEXEC);
     devicePath_ = QString::fromLocal8Bit(name);
     QDir().mkpath(ComPorts::overrideFolder());
     link_ = ComPorts::overrideFolder() + QStringLiteral("/COM%1").arg(portNumber);
@@ -52,6 +55,17 @@ bool PtyBoard::write(QByteArrayView bytes)
         done += n;
     }
     return true;
+}
+
+qsizetype PtyBoard::writeSome(QByteArrayView bytes)
+{
+    for (;;) {
+        const ssize_t n = ::write(master_, bytes.data(), size_t(bytes.size()));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
 }
 
 QByteArray PtyBoard::received()

@@ -22,6 +22,8 @@ public:
 
     // Bytes from the board to the program.
     bool write(QByteArrayView bytes);
+    // As many of the bytes as the terminal takes now; 0 when it is full, -1 when it failed.
+    qsizetype writeSome(QByteArrayView bytes);
     // Everything the program has sent so far (reads what is pending on every call).
     QByteArray received();
     // Reads nothing from now on, so the program's output piles up.

@@ -3,11 +3,8 @@
 // fault switch of the board does to the window.
 #include "boardsim_process.h"
 #include "console_fixture.h"
-#include "radio_group.h"
-#include "traffic_log.h"
 
 #include <QElapsedTimer>
-#include <QTabWidget>
 
 #include <cerrno>
 
@@ -37,20 +34,15 @@ struct Console
     bool up() { return sim.start() && fixture.connectTo(sim.port()); }
 
     ConsoleWindow &form() { return fixture.form; }
-    RadioGroup *group(int n) { return form().findChild<RadioGroup *>(u"RadioGroup%1"_qs.arg(n)); }
-    int received() { return int(form().Memo1->toPlainText().count(TrafficLog::RxPrefix)); }
+    RadioGroup *group(int n) { return fixture.group(n); }
+    int received() { return int(fixture.logText().count(TrafficLog::RxPrefix)); }
     QStringList reports() const { return fixture.presenter.texts(); }
 
+    // Selects an item of a group with the mouse.
+    void select(int groupNumber, int item) { ConsoleControls::clickItem(group(groupNumber), item); }
+
     // Brings the button's page up and clicks it, as a user would.
-    void click(int button)
-    {
-        auto *control = form().findChild<QPushButton *>(u"Button%1"_qs.arg(button));
-        for (QWidget *page = control->parentWidget(); page; page = page->parentWidget()) {
-            if (form().pgc1->indexOf(page) >= 0)
-                form().pgc1->setCurrentWidget(page);
-        }
-        QTest::mouseClick(control, Qt::LeftButton);
-    }
+    void click(int button) { ConsoleControls::click(fixture.button(button)); }
 
     // Clicks and waits until `blocks` more blocks have come from the board.
     bool exchange(int button, int blocks = 1)
@@ -60,10 +52,11 @@ struct Console
         return QTest::qWaitFor([&] { return received() >= before + blocks; }, 5000);
     }
 
-    // Reads a parameter into its group from a selection it cannot have, so the reply shows.
-    int readBack(const Parameter &p)
+    // Reads a parameter into its group from another selection than the one expected, so only
+    // the board's reply can bring the expected one.
+    int readBack(const Parameter &p, int expected)
     {
-        group(p.group)->setItemIndex(-1);
+        select(p.group, expected == 0 ? 1 : 0);
         if (!exchange(p.writeButton + 1))
             return -2;
         return group(p.group)->itemIndex();
@@ -105,9 +98,9 @@ void ConsoleEndToEndTest::everyParameterWrittenAndReadBack()
     const Parameter &p = Parameters[index];
     Console c;
     QVERIFY(c.up());
-    QCOMPARE(c.readBack(p), p.factory);
+    QCOMPARE(c.readBack(p, p.factory), p.factory);
 
-    c.group(p.group)->setItemIndex(p.other);
+    c.select(p.group, p.other);
     if (p.address == 53) {
         // With acknowledge turned off the board takes the write in silence.
         c.click(p.writeButton);
@@ -115,7 +108,7 @@ void ConsoleEndToEndTest::everyParameterWrittenAndReadBack()
         QVERIFY(c.exchange(p.writeButton));
         QCOMPARE(c.group(p.group)->itemIndex(), p.other);
     }
-    QCOMPARE(c.readBack(p), p.other);
+    QCOMPARE(c.readBack(p, p.other), p.other);
     QVERIFY(c.reports().isEmpty());
 }
 
@@ -125,18 +118,18 @@ void ConsoleEndToEndTest::factoryParametersOnTheNextReads()
     QVERIFY(c.up());
     // Acknowledge last: once it is off the board answers no write.
     for (const Parameter &p : Parameters) {
-        c.group(p.group)->setItemIndex(p.other);
+        c.select(p.group, p.other);
         if (p.address != 53)
             QVERIFY(c.exchange(p.writeButton));
     }
     c.click(Parameters[1].writeButton);
     for (const Parameter &p : Parameters)
-        QCOMPARE(c.readBack(p), p.other);
+        QCOMPARE(c.readBack(p, p.other), p.other);
 
     QVERIFY(c.exchange(24));
-    QVERIFY(c.form().Memo1->toPlainText().contains(u"[Rx] 3;3;"_qs));
+    QVERIFY(c.fixture.logText().contains(u"[Rx] 3;3;"_qs));
     for (const Parameter &p : Parameters)
-        QCOMPARE(c.readBack(p), p.factory);
+        QCOMPARE(c.readBack(p, p.factory), p.factory);
     QVERIFY(c.reports().isEmpty());
 }
 
@@ -145,26 +138,26 @@ void ConsoleEndToEndTest::restartEndsTheConnectionAndTheBoardComesBack()
     Console c({u"--restart-ms"_qs, u"3000"_qs});
     QVERIFY(c.up());
     // All relays on at power-on, so the restart shows in the relay states.
-    c.group(1)->setItemIndex(1);
+    c.select(1, 1);
     QVERIFY(c.exchange(4));
 
     c.click(25);
     QTRY_COMPARE_WITH_TIMEOUT(c.form().statusText(), u"Socket disconnected..."_qs, 5000);
-    QVERIFY(!c.form().Button2->isEnabled());
-    QVERIFY(c.form().Button1->isEnabled());
+    QVERIFY(!c.fixture.button(2)->isEnabled());
+    QVERIFY(c.fixture.button(1)->isEnabled());
     QVERIFY(c.reports().isEmpty());
 
     // While the board is down it refuses the connection.
     QVERIFY(c.sim.waitForLine(u"Restarting"_qs));
-    QTest::mouseClick(c.form().Button1, Qt::LeftButton);
+    QTest::mouseClick(c.fixture.button(1), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(
         c.reports(), QStringList{u"Asynchronous socket error %1."_qs.arg(ECONNREFUSED)}, 5000);
     QCOMPARE(c.form().statusText(), u"Socket error..."_qs);
 
     QVERIFY(c.sim.waitForLine(u"Ready"_qs, 2));
     QVERIFY(c.fixture.connectTo(c.sim.port()));
-    QCOMPARE(c.readBack(Parameters[2]), 1);
-    QCOMPARE(c.readBack(Parameters[0]), 1);
+    QCOMPARE(c.readBack(Parameters[2], 1), 1);
+    QCOMPARE(c.readBack(Parameters[0], 1), 1);
 }
 
 void ConsoleEndToEndTest::relayChangesReachTheOtherConsole()
@@ -173,29 +166,29 @@ void ConsoleEndToEndTest::relayChangesReachTheOtherConsole()
     QVERIFY(first.up());
     ConsoleFixture second;
     QVERIFY(second.connectTo(first.sim.port()));
-    auto *relay3 = second.form.findChild<RadioGroup *>(u"RadioGroup7"_qs);
+    RadioGroup *relay3 = second.group(7);
 
-    first.group(7)->setItemIndex(1);
+    first.select(7, 1);
     QVERIFY(first.exchange(16));
     QTRY_COMPARE_WITH_TIMEOUT(relay3->itemIndex(), 1, 5000);
 
     // Not a relay: the other console is not told.
-    first.group(4)->setItemIndex(0);
+    first.select(4, 0);
     QVERIFY(first.exchange(10));
-    first.group(7)->setItemIndex(0);
+    first.select(7, 0);
     QVERIFY(first.exchange(16));
     QTRY_COMPARE_WITH_TIMEOUT(relay3->itemIndex(), 0, 5000);
-    QCOMPARE(second.form.Memo1->toPlainText().count(TrafficLog::RxPrefix), 2);
+    QCOMPARE(second.logText().count(TrafficLog::RxPrefix), 2);
 }
 
 void ConsoleEndToEndTest::splitReplyIsTwoBlocksParsedAlone()
 {
     Console c({u"--split-replies"_qs, u"--split-gap-ms"_qs, u"400"_qs});
     QVERIFY(c.up());
-    c.form().Memo1->clear();
+    QTest::mouseClick(c.fixture.button(26), Qt::LeftButton);
     // LED logic 1 is on at the factory and off in the window.
     QVERIFY(c.exchange(11, 2));
-    QCOMPARE(c.form().Memo1->toPlainText(), u"[Tx] 2;21;\n[Rx] 2;21\n[Rx] ;1;\n"_qs);
+    QCOMPARE(c.fixture.logText(), u"[Tx] 2;21;\n[Rx] 2;21\n[Rx] ;1;\n"_qs);
     QCOMPARE(c.group(4)->itemIndex(), 0);
     // The first half has no value field; the second is of no type the console acts on.
     QTRY_COMPARE_WITH_TIMEOUT(c.reports(), QStringList{u"'' is not a valid integer value."_qs},
@@ -206,9 +199,9 @@ void ConsoleEndToEndTest::twoRepliesInOneBlockApplyTheFirst()
 {
     Console c({u"--double-replies"_qs});
     QVERIFY(c.up());
-    c.form().Memo1->clear();
+    QTest::mouseClick(c.fixture.button(26), Qt::LeftButton);
     QVERIFY(c.exchange(11));
-    QCOMPARE(c.form().Memo1->toPlainText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n2;22;1;\n"_qs);
+    QCOMPARE(c.fixture.logText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n2;22;1;\n"_qs);
     QCOMPARE(c.group(4)->itemIndex(), 1);
     QCOMPARE(c.group(6)->itemIndex(), 0);
     QVERIFY(c.reports().isEmpty());
@@ -234,10 +227,10 @@ void ConsoleEndToEndTest::garbageBringsTheFailureReport()
     QVERIFY(c.exchange(11));
     QTRY_COMPARE_WITH_TIMEOUT(c.reports(),
                               QStringList{u"'~#%&§¿*' is not a valid integer value."_qs}, 5000);
-    QVERIFY(c.form().Memo1->toPlainText().contains(u"[Rx] ~#%&§¿*;@!"_qs));
+    QVERIFY(c.fixture.logText().contains(u"[Rx] ~#%&§¿*;@!"_qs));
     // The connection carries on.
-    QVERIFY(c.form().ClientSocket1->isConnected());
-    c.group(4)->setItemIndex(0);
+    QVERIFY(c.fixture.isConnected());
+    c.select(4, 0);
     QVERIFY(c.exchange(11));
     QCOMPARE(c.group(4)->itemIndex(), 1);
 }
@@ -252,7 +245,7 @@ void ConsoleEndToEndTest::resetEndsInErrorThenDisconnectedAndTheReport()
     QTRY_COMPARE_WITH_TIMEOUT(c.form().statusText(), u"Socket disconnected..."_qs, 5000);
     QCOMPARE(c.fixture.statusTexts(),
              (QStringList{u"Socket error..."_qs, u"Socket disconnected..."_qs}));
-    QVERIFY(!c.form().Button2->isEnabled());
+    QVERIFY(!c.fixture.button(2)->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(
         c.reports(), QStringList{u"Asynchronous socket error %1."_qs.arg(ECONNRESET)}, 5000);
 }

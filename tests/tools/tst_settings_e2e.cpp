@@ -1,11 +1,10 @@
 // The settings window end to end against the simulated board on its pseudo-terminal COM port:
 // every setting set and queried, version and model, the factory settings, a restart, and what
 // the serial fault switches do to the window.
-#include "settings_window.h"
 #include "application.h"
 #include "boardsim_process.h"
 #include "recording_presenter.h"
-#include "surface_panel.h"
+#include "settings_window.h"
 #include "traffic_log.h"
 
 #include <QComboBox>
@@ -42,14 +41,22 @@ struct SettingsBoard
         form.show();
         if (!QTest::qWaitForWindowExposed(&form))
             return false;
-        form.ComboBox1->setCurrentIndex(sim.comNumber() - 1);
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
-        return form.Button2->isEnabled();
+        control<QComboBox>(u"ComboBox1"_qs)->setCurrentIndex(sim.comNumber() - 1);
+        QTest::mouseClick(button(1), Qt::LeftButton);
+        return button(2)->isEnabled();
     }
 
-    QLineEdit *field(int n) { return form.findChild<QLineEdit *>(u"MaskEdit%1"_qs.arg(n)); }
-    QPushButton *button(int n) { return form.findChild<QPushButton *>(u"Button%1"_qs.arg(n)); }
-    QString log() const { return form.Memo1->toPlainText(); }
+    // The window's controls, by the object names the board's documentation gives them.
+    template <typename Control = QWidget> Control *control(const QString &name) const
+    {
+        auto *found = form.findChild<Control *>(name);
+        if (!found)
+            qFatal("the settings window has no %s", qPrintable(name));
+        return found;
+    }
+    QLineEdit *field(int n) const { return control<QLineEdit>(u"MaskEdit%1"_qs.arg(n)); }
+    QPushButton *button(int n) const { return control<QPushButton>(u"Button%1"_qs.arg(n)); }
+    QString log() const { return control<TrafficLog>(u"Memo1"_qs)->toPlainText(); }
     int received() const { return int(log().count(TrafficLog::RxPrefix)); }
     QStringList reports() const { return presenter.texts(); }
 
@@ -73,8 +80,8 @@ struct SettingsBoard
     // Ctrl+Shift and a double-click on the port panel's bare surface.
     void unlockMacEditing()
     {
-        QTest::mouseDClick(form.Panel1, Qt::LeftButton, Qt::ControlModifier | Qt::ShiftModifier,
-                           QPoint(180, 40));
+        QTest::mouseDClick(control(u"Panel1"_qs), Qt::LeftButton,
+                           Qt::ControlModifier | Qt::ShiftModifier, QPoint(180, 40));
     }
 
     BoardSimProcess sim;
@@ -170,7 +177,7 @@ void SettingsEndToEndTest::restartAnswersAndTheBoardComesBack()
     QVERIFY(b.log().contains(u"[Rx] RTOK"_qs));
     QVERIFY(b.sim.waitForLine(u"Ready"_qs, 2));
     // The port stayed open through the restart, and the board answers again.
-    QVERIFY(b.form.Button2->isEnabled());
+    QVERIFY(b.button(2)->isEnabled());
     QCOMPARE(b.queryBack(Settings[0]), QString::fromLatin1(Settings[0].factory));
     QVERIFY(b.reports().isEmpty());
 }
@@ -181,10 +188,10 @@ void SettingsEndToEndTest::portClosedAndOpenedAgainStillAnswers()
     QVERIFY(b.up());
     b.field(3)->setText(u"255.255.255.128"_qs);
     QVERIFY(b.exchange(8));
-    QTest::mouseClick(b.form.Button2, Qt::LeftButton);
-    QVERIFY(b.form.Button1->isEnabled());
-    QTest::mouseClick(b.form.Button1, Qt::LeftButton);
-    QVERIFY(b.form.Button2->isEnabled());
+    QTest::mouseClick(b.button(2), Qt::LeftButton);
+    QVERIFY(b.button(1)->isEnabled());
+    QTest::mouseClick(b.button(1), Qt::LeftButton);
+    QVERIFY(b.button(2)->isEnabled());
     QCOMPARE(b.queryBack(Settings[2]), u"255.255.255.128"_qs);
     QVERIFY(b.reports().isEmpty());
 }
@@ -193,7 +200,7 @@ void SettingsEndToEndTest::splitReplyIsOneLine()
 {
     SettingsBoard b({u"--split-replies"_qs, u"--split-gap-ms"_qs, u"300"_qs});
     QVERIFY(b.up());
-    b.form.Memo1->clear();
+    QTest::mouseClick(b.button(20), Qt::LeftButton); // "Limpar"
     QCOMPARE(b.queryBack(Settings[0]), QString::fromLatin1(Settings[0].factory));
     // Nothing came of the first half: the line waited for its LF.
     QCOMPARE(b.received(), 1);
@@ -232,22 +239,22 @@ void SettingsEndToEndTest::droppedSerialSideFailsCleanly()
     QVERIFY(b.sim.waitForLine(u"Serial side dropped"_qs));
     // The loss is reported once, and the window stays in its port-open state until "Fechar".
     QTRY_COMPARE_WITH_TIMEOUT(b.reports().size(), 1, 5000);
-    QVERIFY(b.form.Button2->isEnabled());
+    QVERIFY(b.button(2)->isEnabled());
     // A send to the lost board fails at once: nothing is left to wait for.
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(b.button(5), Qt::LeftButton);
     QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
-    QTest::mouseClick(b.form.Button2, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(b.form.Button1->isEnabled(), 5000);
-    QVERIFY(!b.form.Button2->isEnabled());
+    QTest::mouseClick(b.button(2), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(b.button(1)->isEnabled(), 5000);
+    QVERIFY(!b.button(2)->isEnabled());
 
     // The COM link went with the board: opening it again is the error box.
-    QTest::mouseClick(b.form.Button1, Qt::LeftButton);
+    QTest::mouseClick(b.button(1), Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(b.reports().contains(u"Não foi possível abrir a porta serial."_qs),
                               qPrintable(b.reports().join(u" | "_qs)), 5000);
     QVERIFY2(b.reports().size() <= 3, qPrintable(b.reports().join(u" | "_qs)));
-    QVERIFY(b.form.Button1->isEnabled());
+    QVERIFY(b.button(1)->isEnabled());
 }
 
 QTEST_MAIN(SettingsEndToEndTest)

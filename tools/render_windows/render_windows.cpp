@@ -47,24 +47,33 @@ bool save(QWidget *window, const QDir &folder, const QString &name)
     return true;
 }
 
+// A control by the name the board's documentation gives it.
+template <typename Control> Control *control(const QWidget &window, const char16_t *name)
+{
+    return window.findChild<Control *>(QString::fromUtf16(name));
+}
+
 // The console connected to a board on loopback, on the "Saída 1" page after reading relay 1.
 bool connectAndReadRelay(ConsoleWindow &console, QTcpServer &board)
 {
-    console.MaskEdit1->setText(QStringLiteral("127.0.0.1"));
-    console.MaskEdit2->setText(QString::number(board.serverPort()));
-    console.Button1->click();
-    if (!waitFor([&] { return console.ClientSocket1->isConnected() && board.hasPendingConnections(); }))
+    control<QLineEdit>(console, u"MaskEdit1")->setText(QStringLiteral("127.0.0.1"));
+    control<QLineEdit>(console, u"MaskEdit2")->setText(QString::number(board.serverPort()));
+    control<QPushButton>(console, u"Button1")->click();
+    QPushButton *close = control<QPushButton>(console, u"Button2");
+    if (!waitFor([&] { return close->isEnabled() && board.hasPendingConnections(); }))
         return false;
     QTcpSocket *peer = board.nextPendingConnection();
-    console.pgc1->setCurrentWidget(console.ts1);
-    console.Button9->click();
-    console.Edit1->setFocus();
+    auto *pages = control<QTabWidget>(console, u"pgc1");
+    pages->setCurrentWidget(control<QWidget>(console, u"ts1"));
+    control<QPushButton>(console, u"Button9")->click();
+    control<QLineEdit>(console, u"Edit1")->setFocus();
     if (!waitFor([&] { return peer->bytesAvailable() > 0 || peer->waitForReadyRead(10); }))
         return false;
     peer->readAll();
     peer->write("2;1;1;\r\n");
     peer->flush();
-    return waitFor([&] { return console.RadioGroup3->itemIndex() == 1; });
+    auto *relay1 = control<RadioGroup>(console, u"RadioGroup3");
+    return waitFor([&] { return relay1->itemIndex() == 1; });
 }
 
 } // namespace

@@ -1,0 +1,48 @@
+#include "line_assembler.h"
+
+#include <algorithm>
+#include <utility>
+
+LineAssembler::LineAssembler(qsizetype maxLineLength)
+    : maxLineLength_(std::max<qsizetype>(1, maxLineLength))
+{
+}
+
+void LineAssembler::append(QByteArrayView bytes)
+{
+    while (!bytes.isEmpty()) {
+        // Only as far as the current line may still grow: the search never looks past the bound.
+        const qsizetype room = maxLineLength_ - partial_.size();
+        const QByteArrayView window = bytes.first(std::min(room, bytes.size()));
+        const qsizetype lf = window.indexOf('\n');
+        if (lf >= 0) {
+            partial_.append(window.first(lf));
+            endLine(1);
+            bytes = bytes.sliced(lf + 1);
+            continue;
+        }
+        partial_.append(window);
+        bytes = bytes.sliced(window.size());
+        if (partial_.size() == maxLineLength_)
+            endLine(0);
+    }
+}
+
+void LineAssembler::endLine(qsizetype terminatorSize)
+{
+    linesSize_ += partial_.size() + terminatorSize;
+    lines_.append(std::exchange(partial_, QByteArray()));
+}
+
+QList<QByteArray> LineAssembler::takeLines()
+{
+    linesSize_ = 0;
+    return std::exchange(lines_, {});
+}
+
+void LineAssembler::clear()
+{
+    lines_.clear();
+    linesSize_ = 0;
+    partial_.clear();
+}

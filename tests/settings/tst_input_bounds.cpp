@@ -1,0 +1,138 @@
+// What a board that never ends its lines does to the settings window, through a real
+// pseudo-terminal: its bytes come as lines of the device's size, every one of them shown, the
+// memory they wait in stays bounded, and the window goes on answering.
+#include "settings_fixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Patience = 30000;
+constexpr qsizetype DeviceSize = SerialLink::InputQueueSize;
+
+// Printable bytes without CR, LF or space, so the log shows each line whole and in one piece.
+QByteArray runWithoutLineEnd(qsizetype size)
+{
+    QByteArray run(size, Qt::Uninitialized);
+    for (qsizetype i = 0; i < size; ++i)
+        run[i] = char('!' + i % 90);
+    return run;
+}
+
+// The received lines of the log, without their "[Rx] ".
+QStringList receivedLines(const SettingsFixture &f)
+{
+    QStringList lines;
+    for (const QString &line : f.logLines()) {
+        if (line.startsWith(TrafficLog::RxPrefix))
+            lines.append(line.mid(TrafficLog::RxPrefix.size()));
+    }
+    return lines;
+}
+
+// The longest the event loop went without running a 5 ms timer, while it is watched.
+class StallWatch
+{
+public:
+    StallWatch()
+    {
+        QObject::connect(&tick_, &QTimer::timeout,
+                         [this] { longest_ = qMax(longest_, since_.restart()); });
+        tick_.start(5);
+        since_.start();
+    }
+    qint64 longestMs() const { return longest_; }
+
+private:
+    QTimer tick_;
+    QElapsedTimer since_;
+    qint64 longest_ = 0;
+};
+
+} // namespace
+
+class TestInputBounds : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void runWithoutLineEndComesInDeviceSizedLines();
+    void longLineLeavesTheWindowAnswering();
+};
+
+void TestInputBounds::runWithoutLineEndComesInDeviceSizedLines()
+{
+    PtyBoard board(130);
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+    f.openPort(130);
+    QVERIFY(f.link()->isOpen());
+
+    const QByteArray run = runWithoutLineEnd(1024 * 1024);
+    qsizetype mostPending = 0;
+    QVERIFY(feed(board, run, Patience,
+                 [&] { mostPending = qMax(mostPending, f.link()->pendingInput()); }));
+    const qsizetype lines = run.size() / DeviceSize;
+    QTRY_COMPARE_WITH_TIMEOUT(receivedLines(f).size(), lines, Patience);
+    // What waits for an LF is never more than the device's size and what one read brings.
+    qInfo("at most %lld bytes were pending", qlonglong(mostPending));
+    QVERIFY2(mostPending < 128 * 1024, qPrintable(QString::number(mostPending)));
+
+    // Every byte, in order, in lines of the device's size.
+    const QStringList shown = receivedLines(f);
+    for (qsizetype i = 0; i < lines; ++i) {
+        if (shown[i] != QString::fromLatin1(run.sliced(i * DeviceSize, DeviceSize)))
+            QFAIL(qPrintable(u"line %1 is not the run's bytes %2 to %3"_s.arg(i)
+                                 .arg(i * DeviceSize)
+                                 .arg((i + 1) * DeviceSize - 1)));
+    }
+    QCOMPARE(f.link()->pendingInput(), qsizetype(0));
+
+    // The next bytes start a line of their own, and a reply among them is handled.
+    QVERIFY(board.write("LI10.4.0.96\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.edit("MaskEdit1")->text(), u"10.4.0.96"_s, Patience);
+    QCOMPARE(receivedLines(f).size(), lines + 1);
+    QCOMPARE(receivedLines(f).last(), u"LI10.4.0.96"_s);
+    QVERIFY(f.failures.isEmpty());
+}
+
+void TestInputBounds::longLineLeavesTheWindowAnswering()
+{
+    PtyBoard board(131);
+    QVERIFY(board.isValid());
+    SettingsFixture f;
+    QVERIFY(f.show());
+    f.openPort(131);
+    QVERIFY(f.link()->isOpen());
+
+    // A 300 KB reply before its CR LF.
+    const QByteArray value = runWithoutLineEnd(300000 - 2);
+    const QByteArray reply = "GW" + value + "\r\n";
+    QElapsedTimer clock;
+    clock.start();
+    StallWatch watch;
+    QVERIFY(feed(board, reply, Patience));
+    const qsizetype lines = reply.size() / DeviceSize + 1;
+    QTRY_COMPARE_WITH_TIMEOUT(receivedLines(f).size(), lines, Patience);
+    qInfo("%lld bytes shown in %lld ms; the window was at most %lld ms without answering",
+          qlonglong(reply.size()), clock.elapsed(), watch.longestMs());
+    QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs())));
+
+    // The window takes the next click at once, and the link the next reply.
+    f.click("Button11");
+    QTRY_COMPARE_WITH_TIMEOUT(board.received(), QByteArray("GW\r\n"), Patience);
+    QVERIFY(board.write("GW10.0.0.1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.edit("MaskEdit4")->text(), u"10.0.0.1"_s, Patience);
+
+    // The reply's bytes all stand in the log, cut where the device's size cut them.
+    const QStringList shown = receivedLines(f);
+    QCOMPARE(shown.first(lines).join(QString()), QString::fromLatin1(reply.chopped(2)));
+    QVERIFY(f.failures.isEmpty());
+}
+
+QTEST_MAIN(TestInputBounds)
+#include "tst_input_bounds.moc"
