@@ -1,5 +1,6 @@
 #include "board_job.h"
 
+#include "serial_task.h"
 #include "tcp_task.h"
 
 namespace BoardCtl {
@@ -17,11 +18,29 @@ void BoardJob::start()
 {
     clock_.start();
     deadline_.start(settings_.boardTimeoutMs);
-    startTcp();
+    startSerial();
+}
+
+void BoardJob::startSerial()
+{
+    if (!plan_.comNumber)
+        return startTcp();
+    runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber);
+    serial_ = new SerialTask(*plan_.comNumber, plan_.serialSteps(), settings_.timeoutMs, this);
+    serial_->OnFinished = [this](const TaskOutcome &outcome) {
+        linkDone(runningLink_, outcome, !plan_.tcp);
+        // The next link starts once this one's own event has unwound.
+        if (outcome.ok && plan_.tcp)
+            QMetaObject::invokeMethod(
+                this, [this] { startTcp(); }, Qt::QueuedConnection);
+    };
+    serial_->start();
 }
 
 void BoardJob::startTcp()
 {
+    if (finished_)
+        return;
     if (!plan_.tcp)
         return finish(QString());
     runningLink_ = plan_.tcp->text();
@@ -52,6 +71,16 @@ void BoardJob::timedOut()
         QStringLiteral("the board took longer than %1 ms").arg(settings_.boardTimeoutMs);
     if (tcp_)
         tcp_->abort(error, true);
+    else if (serial_)
+        serial_->abort(error, true);
+    // Between its two links no task is there to stop.
+    if (finished_)
+        return;
+    attempt_.outcome.ok = false;
+    attempt_.outcome.failedStep = tcp_ ? tcp_->currentStep() : QStringLiteral("connect");
+    attempt_.outcome.error = error;
+    attempt_.outcome.retryable = true;
+    finish(runningLink_);
 }
 
 void BoardJob::finish(const QString &failedLink)

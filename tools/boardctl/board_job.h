@@ -14,6 +14,7 @@
 
 namespace BoardCtl {
 
+class SerialTask;
 class TcpTask;
 
 struct AttemptOutcome
@@ -34,6 +35,7 @@ public:
     std::function<void(const AttemptOutcome &)> OnFinished;
 
 private:
+    void startSerial();
     void startTcp();
     void linkDone(const QString &link, const TaskOutcome &outcome, bool last);
     void timedOut();
@@ -41,6 +43,7 @@ private:
 
     const BoardPlan &plan_;
     RunSettings settings_;
+    SerialTask *serial_ = nullptr;
     TcpTask *tcp_ = nullptr;
     QTimer deadline_;
     QElapsedTimer clock_;

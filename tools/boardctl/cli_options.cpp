@@ -24,19 +24,22 @@ struct NumberOption
 QString commandsText()
 {
     return QStringLiteral(
-        "\nCommands:\n"
-        "  tcp HOST[:PORT] get ADDRESS...|all   read parameters (port 2051 unless given)\n"
-        "  tcp HOST[:PORT] set ADDRESS=VALUE... write parameters, each confirmed by the board\n"
-        "  tcp HOST[:PORT] factory              restore the factory parameters\n"
-        "  tcp HOST[:PORT] restart              restart the board\n"
-        "  tcp HOST[:PORT] send TEXT            send one raw line, print what comes back\n"
-        "  serial COMn get CODE...|all          query network settings (li lp sm gw ds mc)\n"
-        "  serial COMn set CODE=VALUE...        set network settings\n"
-        "  serial COMn version|model            ask for the firmware version or board model\n"
-        "  serial COMn factory|restart          restore the factory settings, restart\n"
-        "  provision PLAN                       set up every board of a CSV or JSON plan\n"
-        "\nParameter addresses: %1. Exit status: 0 when every board did what was asked,\n"
-        "1 when one failed, 2 when the command line or the plan is wrong (nothing is sent).\n")
+               "\nCommands:\n"
+               "  tcp HOST[:PORT] get ADDRESS...|all   read parameters (port 2051 unless given)\n"
+               "  tcp HOST[:PORT] set ADDRESS=VALUE... write parameters, each confirmed by the "
+               "board\n"
+               "  tcp HOST[:PORT] factory              restore the factory parameters\n"
+               "  tcp HOST[:PORT] restart              restart the board\n"
+               "  tcp HOST[:PORT] send TEXT            send one raw line, print what comes back\n"
+               "  serial COMn get CODE...|all          query network settings (li lp sm gw ds mc)\n"
+               "  serial COMn set CODE=VALUE...        set network settings\n"
+               "  serial COMn version|model            ask for the firmware version or board "
+               "model\n"
+               "  serial COMn factory|restart          restore the factory settings, restart\n"
+               "  provision PLAN                       set up every board of a CSV or JSON plan\n"
+               "\nParameter addresses: %1. Exit status: 0 when every board did what was asked,\n"
+               "1 when one failed, 2 when the command line or the plan is wrong (nothing is "
+               "sent).\n")
         .arg(addressList());
 }
 
@@ -149,7 +152,8 @@ QList<TcpStep> tcpSteps(const Words &words)
         steps << TcpStep{TcpStep::Kind::Restart, 0, 0, {}};
     } else if (words.verb == QStringLiteral("send")) {
         if (words.arguments.size() != 1)
-            refuse(QStringLiteral("send takes the line as one argument (quote it: send \"2;1;\")."));
+            refuse(
+                QStringLiteral("send takes the line as one argument (quote it: send \"2;1;\")."));
         if (!checkRawText(words.arguments.front(), &error))
             refuse(error);
         steps << TcpStep{TcpStep::Kind::Raw, 0, 0, words.arguments.front()};
@@ -175,7 +179,8 @@ QList<SerialStep> serialSteps(const Words &words)
             steps << SerialStep{SerialStep::Kind::Set, value.code, value.value};
     } else if (words.verb == QStringLiteral("version")) {
         needNone(words);
-        steps << SerialStep{SerialStep::Kind::Version, NetworkSettingsProtocol::FirmwareVersion, {}};
+        steps << SerialStep{
+            SerialStep::Kind::Version, NetworkSettingsProtocol::FirmwareVersion, {}};
     } else if (words.verb == QStringLiteral("model")) {
         needNone(words);
         steps << SerialStep{SerialStep::Kind::Model, NetworkSettingsProtocol::BoardModel, {}};
@@ -255,12 +260,13 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
     Invocation invocation;
     RunSettings &settings = invocation.settings;
     constexpr int Hour = 3600000;
-    const QString wrong = readNumbers(parser, {
-                                                  {QStringLiteral("timeout"), 1, Hour, &settings.timeoutMs},
-                                                  {QStringLiteral("jobs"), 1, 1024, &settings.jobs},
-                                                  {QStringLiteral("board-timeout"), 1, Hour, &settings.boardTimeoutMs},
-                                                  {QStringLiteral("retries"), 0, 10, &settings.retries},
-                                              });
+    const QString wrong = readNumbers(
+        parser, {
+                    {QStringLiteral("timeout"), 1, Hour, &settings.timeoutMs},
+                    {QStringLiteral("jobs"), 1, 1024, &settings.jobs},
+                    {QStringLiteral("board-timeout"), 1, Hour, &settings.boardTimeoutMs},
+                    {QStringLiteral("retries"), 0, 10, &settings.retries},
+                });
     if (!wrong.isEmpty())
         return UsageStop{wrong, usage(parser)};
     settings.json = parser.isSet(QStringLiteral("json"));

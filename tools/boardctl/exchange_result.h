@@ -19,7 +19,10 @@ struct ExchangeResult
     // The board ended the connection in order while the exchange waited.
     bool closedByBoard = false;
 
-    static ExchangeResult success(QString value = {}) { return {true, std::move(value), {}, false, false}; }
+    static ExchangeResult success(QString value = {})
+    {
+        return {true, std::move(value), {}, false, false};
+    }
     static ExchangeResult failure(QString error, bool retryable)
     {
         return {false, {}, std::move(error), retryable, false};

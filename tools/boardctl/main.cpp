@@ -31,6 +31,8 @@ int main(int argc, char *argv[])
     const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
     if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
         return BoardCtl::runTcp(*tcp, invocation.settings);
+    if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
+        return BoardCtl::runSerial(*serial, invocation.settings);
     return BoardCtl::runProvisioning(std::get<BoardCtl::ProvisionInvocation>(invocation.command),
                                      invocation.settings);
 }

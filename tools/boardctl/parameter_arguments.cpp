@@ -92,8 +92,7 @@ std::optional<ParameterValue> parseParameterValue(const QString &word, QString *
     return ParameterValue{parameter->address, *value};
 }
 
-std::optional<QList<ParameterValue>> parseParameterValues(const QStringList &words,
-                                                          QString *error)
+std::optional<QList<ParameterValue>> parseParameterValues(const QStringList &words, QString *error)
 {
     QList<ParameterValue> values;
     for (const QString &word : words) {

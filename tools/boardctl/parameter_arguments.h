@@ -25,8 +25,7 @@ std::optional<QList<int>> parseParameterAddresses(const QStringList &words, QStr
 
 // "ADDRESS=VALUE", the value a decimal item index of that parameter.
 std::optional<ParameterValue> parseParameterValue(const QString &word, QString *error);
-std::optional<QList<ParameterValue>> parseParameterValues(const QStringList &words,
-                                                          QString *error);
+std::optional<QList<ParameterValue>> parseParameterValues(const QStringList &words, QString *error);
 
 // The item a value selects, or an empty text when the parameter has no such item.
 QString itemText(int address, int value);

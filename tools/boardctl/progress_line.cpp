@@ -21,11 +21,12 @@ void ProgressLine::show(int settled, int failed, int running, int total)
         return;
     sinceShown_.start();
     shown_ = true;
-    printErr(Rewind + QStringLiteral("provisioning: %1 of %2 boards finished, %3 failed, %4 running")
-                          .arg(settled)
-                          .arg(total)
-                          .arg(failed)
-                          .arg(running));
+    printErr(Rewind +
+             QStringLiteral("provisioning: %1 of %2 boards finished, %3 failed, %4 running")
+                 .arg(settled)
+                 .arg(total)
+                 .arg(failed)
+                 .arg(running));
 }
 
 void ProgressLine::clear()

@@ -101,7 +101,8 @@ public:
             return std::nullopt;
         }
         if (plan_.name.isEmpty())
-            plan_.name = plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
+            plan_.name =
+                plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
         return plan_;
     }
 
@@ -120,8 +121,8 @@ private:
         const QString key = word.left(equals);
         const QString value = word.mid(equals + 1);
         if (equals <= 0)
-            return refuse(QStringLiteral("\"%1\" is not set, none, CODE=VALUE or ADDRESS=VALUE")
-                              .arg(word));
+            return refuse(
+                QStringLiteral("\"%1\" is not set, none, CODE=VALUE or ADDRESS=VALUE").arg(word));
         const QString code = key.toUpper();
         if (code == FirmwareCode || code == ModelCode) {
             if (value.isEmpty())
@@ -149,8 +150,9 @@ private:
         if (!plan_.comNumber && (!plan_.settings.isEmpty() || !plan_.settingChecks.isEmpty()))
             return refuse(QStringLiteral("%1 goes over the serial link, and the row has no serial "
                                          "port")
-                              .arg(plan_.settings.isEmpty() ? plan_.settingChecks.front().code.toLower()
-                                                            : plan_.settings.front().code.toLower()));
+                              .arg(plan_.settings.isEmpty()
+                                       ? plan_.settingChecks.front().code.toLower()
+                                       : plan_.settings.front().code.toLower()));
         if (!plan_.tcp && (!plan_.parameters.isEmpty() || !plan_.parameterChecks.isEmpty()))
             return refuse(QStringLiteral("parameters go over TCP, and the row has no tcp address"));
         return true;
@@ -208,7 +210,8 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row,
     RowBuilder builder(QStringLiteral("line %1").arg(row.line));
     for (qsizetype i = columns.size(); i < row.fields.size(); ++i) {
         if (!row.fields[i].trimmed().isEmpty()) {
-            *error = QStringLiteral("line %1: more cells than the header has columns").arg(row.line);
+            *error =
+                QStringLiteral("line %1: more cells than the header has columns").arg(row.line);
             return std::nullopt;
         }
     }
@@ -273,8 +276,9 @@ bool fillJsonMap(RowBuilder &row, const QString &key, const QJsonValue &value, Q
     for (auto it = map.begin(); it != map.end(); ++it) {
         const auto text = jsonText(it.value());
         if (!text) {
-            *error = QStringLiteral("the value of \"%1\" in \"%2\" must be a text or a whole number")
-                         .arg(it.key(), key);
+            *error =
+                QStringLiteral("the value of \"%1\" in \"%2\" must be a text or a whole number")
+                    .arg(it.key(), key);
             return false;
         }
         const bool done = key == QStringLiteral("settings") ? row.addSetting(it.key(), *text)
@@ -315,8 +319,9 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
     const bool known = key == QStringLiteral("board") || key == QStringLiteral("serial") ||
                        key == QStringLiteral("tcp");
     if (!known) {
-        *error = QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify")
-                     .arg(key);
+        *error =
+            QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify")
+                .arg(key);
         return false;
     }
     if (!value.isString()) {
@@ -360,8 +365,9 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error)
                      .arg(parseError.offset);
         return std::nullopt;
     }
-    const QJsonValue boards = document.isArray() ? QJsonValue(document.array())
-                                                 : document.object().value(QStringLiteral("boards"));
+    const QJsonValue boards = document.isArray()
+                                  ? QJsonValue(document.array())
+                                  : document.object().value(QStringLiteral("boards"));
     if (!boards.isArray()) {
         *error = QStringLiteral("the plan must be an array of boards or an object whose "
                                 "\"boards\" is one");
@@ -446,7 +452,8 @@ std::optional<Plan> readPlan(const QString &path, QString *error)
     }
     const QByteArray content = file.read(MaxPlanBytes + 1);
     if (content.size() > MaxPlanBytes) {
-        *error = QStringLiteral("the plan %1 is larger than %2 MB").arg(path).arg(MaxPlanBytes >> 20);
+        *error =
+            QStringLiteral("the plan %1 is larger than %2 MB").arg(path).arg(MaxPlanBytes >> 20);
         return std::nullopt;
     }
     auto plan = parsePlan(content, planFormatOf(path, content), error);

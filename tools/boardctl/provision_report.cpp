@@ -56,7 +56,8 @@ QString detail(const BoardReport &report)
 
 QString attemptsText(int attempts)
 {
-    return attempts == 1 ? QStringLiteral("1 attempt") : QStringLiteral("%1 attempts").arg(attempts);
+    return attempts == 1 ? QStringLiteral("1 attempt")
+                         : QStringLiteral("%1 attempts").arg(attempts);
 }
 
 QString secondsText(qint64 ms)

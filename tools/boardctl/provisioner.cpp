@@ -65,8 +65,8 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
     --running_;
     if (report.plan->comNumber)
         busyPorts_.remove(*report.plan->comNumber);
-    const bool again = !outcome.outcome.ok && outcome.outcome.retryable &&
-                       report.attempts <= settings_.retries;
+    const bool again =
+        !outcome.outcome.ok && outcome.outcome.retryable && report.attempts <= settings_.retries;
     if (!again) {
         settle(index);
     } else {

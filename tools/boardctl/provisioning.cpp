@@ -21,19 +21,23 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     Provisioner provisioner(*plan, settings);
     ProgressLine progress(errorStreamIsTerminal());
     QEventLoop loop;
+    bool finished = false;
     provisioner.OnProgress = [&] {
         progress.show(provisioner.settledCount(), provisioner.failedCount(),
                       provisioner.runningCount(), int(plan->boards.size()));
     };
-    provisioner.OnFinished = [&] { loop.quit(); };
+    provisioner.OnFinished = [&] {
+        finished = true;
+        loop.quit();
+    };
     provisioner.start();
-    if (provisioner.settledCount() < plan->boards.size())
+    if (!finished)
         loop.exec();
     progress.clear();
 
     if (settings.json)
-        printOut(QString::fromUtf8(QJsonDocument(reportJson(provisioner.reports()))
-                                       .toJson(QJsonDocument::Indented)));
+        printOut(QString::fromUtf8(
+            QJsonDocument(reportJson(provisioner.reports())).toJson(QJsonDocument::Indented)));
     else
         printOut(reportText(provisioner.reports()));
     return provisioner.failedCount() == 0 ? 0 : 1;

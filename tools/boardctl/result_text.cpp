@@ -47,8 +47,7 @@ QString recordText(const StepRecord &record)
         const int address = record.key.toInt();
         const QString item = itemText(address, record.value.toInt());
         return QStringLiteral("%1=%2\t%3\t%4\n")
-            .arg(record.key, record.value,
-                 item.isEmpty() ? QStringLiteral("(no such item)") : item,
+            .arg(record.key, record.value, item.isEmpty() ? QStringLiteral("(no such item)") : item,
                  parameterCaption(address));
     }
     return QStringLiteral("%1=%2\t%3\n").arg(record.key, record.value, codeMeaning(record.key));

@@ -92,6 +92,28 @@ std::optional<QList<SettingValue>> parseSettingValues(const QStringList &words, 
     return values;
 }
 
+bool sameSettingValue(const QString &code, const QString &answer, const QString &given)
+{
+    const Setting *setting = NetworkSettingsProtocol::settingWithCode(code);
+    if (!setting || !NetworkSettingsProtocol::isValidValue(setting->kind, answer))
+        return answer == given;
+    switch (setting->kind) {
+    case ValueKind::Ipv4Address: {
+        const QStringList a = answer.split(u'.'), b = given.split(u'.');
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (i >= b.size() || a[i].toInt() != b[i].toInt())
+                return false;
+        }
+        return a.size() == b.size();
+    }
+    case ValueKind::Port:
+        return answer.toInt() == given.toInt();
+    case ValueKind::MacAddress:
+        return answer.compare(given, Qt::CaseInsensitive) == 0;
+    }
+    return answer == given;
+}
+
 QString settingLabel(const QString &code)
 {
     const Setting *setting = NetworkSettingsProtocol::settingWithCode(code);

@@ -31,6 +31,10 @@ std::optional<QList<SettingValue>> parseSettingValues(const QStringList &words, 
 bool checkSettingValue(const NetworkSettingsProtocol::Setting &setting, const QString &value,
                        QString *error);
 
+// Whether the board's answer is the value that was given: addresses and ports by their numbers,
+// a MAC address in either case; firmware version and model texts exactly.
+bool sameSettingValue(const QString &code, const QString &answer, const QString &given);
+
 // The setting's label without its trailing colon and blanks.
 QString settingLabel(const QString &code);
 // Every code, lower case, as the error messages list them.

@@ -2,6 +2,7 @@
 
 #include "console_output.h"
 #include "result_text.h"
+#include "serial_task.h"
 #include "tcp_task.h"
 
 #include <QEventLoop>
@@ -15,12 +16,16 @@ template <typename Task> TaskOutcome runToEnd(Task &task)
 {
     QEventLoop loop;
     TaskOutcome outcome;
-    task.OnFinished = [&](const TaskOutcome &finished) {
-        outcome = finished;
+    bool finished = false;
+    task.OnFinished = [&](const TaskOutcome &result) {
+        outcome = result;
+        finished = true;
         loop.quit();
     };
     task.start();
-    loop.exec();
+    // A port that does not open fails inside start(), before the loop would run.
+    if (!finished)
+        loop.exec();
     return outcome;
 }
 
@@ -43,7 +48,8 @@ int report(const QString &link, const QString &board, const TaskOutcome &outcome
     }
     for (const StepRecord &record : outcome.records) {
         if (record.step.startsWith(QStringLiteral("send ")) && record.value.isEmpty())
-            printMessage(QStringLiteral("%1: no answer within %2 ms").arg(board).arg(settings.timeoutMs));
+            printMessage(
+                QStringLiteral("%1: no answer within %2 ms").arg(board).arg(settings.timeoutMs));
     }
     if (!outcome.ok)
         printMessage(QStringLiteral("%1: %2: %3").arg(board, outcome.failedStep, outcome.error));
@@ -57,6 +63,14 @@ int runTcp(const TcpInvocation &invocation, const RunSettings &settings)
     TcpTask task(invocation.target, invocation.steps, settings.timeoutMs);
     const TaskOutcome outcome = runToEnd(task);
     return report(QStringLiteral("tcp"), invocation.target.text(), outcome, settings);
+}
+
+int runSerial(const SerialInvocation &invocation, const RunSettings &settings)
+{
+    SerialTask task(invocation.comNumber, invocation.steps, settings.timeoutMs);
+    const TaskOutcome outcome = runToEnd(task);
+    return report(QStringLiteral("serial"), QStringLiteral("COM%1").arg(invocation.comNumber),
+                  outcome, settings);
 }
 
 } // namespace BoardCtl

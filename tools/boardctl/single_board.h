@@ -7,5 +7,6 @@
 namespace BoardCtl {
 
 int runTcp(const TcpInvocation &invocation, const RunSettings &settings);
+int runSerial(const SerialInvocation &invocation, const RunSettings &settings);
 
 } // namespace BoardCtl

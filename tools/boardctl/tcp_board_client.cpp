@@ -128,8 +128,7 @@ void TcpBoardClient::socketFailed()
     const QAbstractSocket::SocketError error = socket_->error();
     if (waiting_ == Waiting::Connection) {
         broken_ = socket_->errorString();
-        finish(ExchangeResult::failure(broken_,
-                                       error != QAbstractSocket::HostNotFoundError));
+        finish(ExchangeResult::failure(broken_, error != QAbstractSocket::HostNotFoundError));
         return;
     }
     broken_ = error == QAbstractSocket::RemoteHostClosedError
@@ -164,21 +163,21 @@ void TcpBoardClient::timedOut()
     case Waiting::Connection:
         socket_->abort();
         broken_ = QStringLiteral("no connection");
-        finish(ExchangeResult::failure(
-            QStringLiteral("no connection within %1 ms").arg(timeoutMs_), true));
+        finish(ExchangeResult::failure(QStringLiteral("no connection within %1 ms").arg(timeoutMs_),
+                                       true));
         return;
     case Waiting::Lines:
         finish(ExchangeResult::success(gatheredText()));
         return;
     case Waiting::Written:
-        finish(ExchangeResult::failure(
-            QStringLiteral("the connection did not take %1 within %2 ms")
-                .arg(quoted(message_))
-                .arg(timeoutMs_),
-            true));
+        finish(ExchangeResult::failure(QStringLiteral("the connection did not take %1 within %2 ms")
+                                           .arg(quoted(message_))
+                                           .arg(timeoutMs_),
+                                       true));
         return;
     case Waiting::Reply: {
-        QString error = QStringLiteral("no answer to %1 within %2 ms").arg(quoted(message_)).arg(timeoutMs_);
+        QString error =
+            QStringLiteral("no answer to %1 within %2 ms").arg(quoted(message_)).arg(timeoutMs_);
         if (!lastOther_.isEmpty())
             error += QStringLiteral(" (the last line it sent was %1)").arg(quoted(lastOther_));
         finish(ExchangeResult::failure(error, true));

@@ -201,8 +201,8 @@ void TcpTask::restart(Then then)
         // A board that does not acknowledge shows that it restarts by closing the connection.
         if (!result.ok && !result.closedByBoard)
             return fail(result);
-        record(QString(), result.ok ? QStringLiteral("acknowledged")
-                                    : QStringLiteral("connection closed"));
+        record(QString(),
+               result.ok ? QStringLiteral("acknowledged") : QStringLiteral("connection closed"));
         client_.close();
         then();
     });

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "board_targets.h"
-#include "tcp_step.h"
 #include "task_outcome.h"
 #include "tcp_board_client.h"
+#include "tcp_step.h"
 
 #include <QList>
 #include <QObject>

@@ -54,9 +54,10 @@ bool Fleet::listenConsecutive(QString *error)
         if (first + int(boards_.size()) - 1 <= 65535 && listenFrom(first, error))
             return true;
     }
-    *error = QStringLiteral("Found no %1 consecutive free ports on %2; choose the first with --port.")
-                 .arg(boards_.size())
-                 .arg(options_.address);
+    *error =
+        QStringLiteral("Found no %1 consecutive free ports on %2; choose the first with --port.")
+            .arg(boards_.size())
+            .arg(options_.address);
     return false;
 }
 

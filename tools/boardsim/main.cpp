@@ -1,5 +1,5 @@
-// velmora-boardsim: a relay board (or a fleet of them) on this machine, for trying the tool, training and the
-// project's end-to-end tests.
+// velmora-boardsim: a relay board (or a fleet of them) on this machine, for trying the tool,
+// training and the project's end-to-end tests.
 #include "app_identity.h"
 #include "exit_signals.h"
 #include "fleet.h"

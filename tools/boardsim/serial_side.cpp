@@ -35,7 +35,8 @@ void makeRaw(int fd)
 
 SerialSide::SerialSide(SettingsStore &store, const FaultPlan &faults, const QString &logPrefix,
                        QObject *parent)
-    : QObject(parent), store_(store), faults_(faults), channel_(logPrefix + QStringLiteral("serial")),
+    : QObject(parent), store_(store), faults_(faults),
+      channel_(logPrefix + QStringLiteral("serial")),
       answers_([this](const QByteArray &b) { write(b); }, this)
 {
 }

@@ -27,8 +27,7 @@ QString listenError(const QTcpServer &server, const QHostAddress &address, quint
 
 } // namespace
 
-TcpSide::TcpSide(ParameterStore &store, const FaultPlan &faults, QString logPrefix,
-                 QObject *parent)
+TcpSide::TcpSide(ParameterStore &store, const FaultPlan &faults, QString logPrefix, QObject *parent)
     : QObject(parent), store_(store), faults_(faults), logPrefix_(std::move(logPrefix)),
       server_(new QTcpServer(this))
 {
