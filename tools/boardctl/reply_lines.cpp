@@ -10,13 +10,17 @@ QStringList ReplyLines::take(QByteArrayView bytes)
     QStringList lines;
     for (char c : bytes) {
         if (c == '\r' || c == '\n') {
-            if (!pending_.isEmpty())
+            if (!pending_.isEmpty() && !overlong_)
                 lines << fromWireText(pending_);
             pending_.clear();
+            overlong_ = false;
+        } else if (overlong_) {
+            continue;
         } else if (pending_.size() < MaxLine) {
             pending_.append(c);
         } else {
             pending_.clear();
+            overlong_ = true;
         }
     }
     return lines;

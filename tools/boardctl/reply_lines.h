@@ -23,10 +23,10 @@ public:
 
     // The lines these bytes complete, in order, as text, without their ends.
     QStringList take(QByteArrayView bytes);
-    void clear() { pending_.clear(); }
 
 private:
     QByteArray pending_;
+    bool overlong_ = false; // the line under way is being thrown away up to its end
 };
 
 // The parameter reply a line carries: type 2, an address and a value, each followed by ";".
