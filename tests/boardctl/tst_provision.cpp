@@ -70,6 +70,8 @@ private slots:
     void eachBoardOnItsOwnRow();
     void everyBoardDoneExitsZero();
     void bothLinksOfABoard();
+    void reportInThePlansOrder_data();
+    void reportInThePlansOrder();
     void wrongPlanTouchesNoBoard();
     void boardTimeLimit();
     void boardsAtOnceBoundedByJobs();
@@ -193,6 +195,49 @@ void ProvisionTest::bothLinksOfABoard()
     QCOMPARE(valuesOf(fleet.tcp(2)).value(1), 0);
     const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM150"_s, u"get"_s, u"li"_s});
     QCOMPARE(li.out, u"li=10.0.0.21\tEndereço IP Local\n"_s);
+}
+
+void ProvisionTest::reportInThePlansOrder_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("JSON") << true;
+}
+
+void ProvisionTest::reportInThePlansOrder()
+{
+    QFETCH(bool, json);
+    // The first board answers slowly and settles last; its row still comes first.
+    auto regular = ScriptedBoard::regularBoard();
+    ScriptedBoard slow([regular](const QByteArray &message) {
+        ScriptedBoard::Answer answer = regular(message);
+        answer.delayMs = 150;
+        return answer;
+    });
+    ScriptedBoard fast(ScriptedBoard::regularBoard());
+    ScriptedBoard quick(ScriptedBoard::regularBoard());
+    PlanFile plan(u"board,tcp,1\nslow,%1,1\nfast,%2,1\nquick,%3,1\n"_s.arg(
+        slow.address(), fast.address(), quick.address()));
+    QStringList arguments{u"provision"_s, plan.path(), u"--jobs"_s, u"3"_s};
+    if (json)
+        arguments << u"--json"_s;
+    const BoardCtlRun run = runBoardCtl(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QStringList names;
+    if (json) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError,
+                 qPrintable(error.errorString() + run.out));
+        for (const QJsonValue &board : document.object().value(u"boards"_s).toArray())
+            names << board[u"board"_s].toString();
+        QCOMPARE(document.object().value(u"done"_s).toInt(), 3);
+    } else {
+        for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts))
+            names << line.section(u' ', 0, 0);
+        names.removeLast(); // the total
+    }
+    QCOMPARE(names, (QStringList{u"slow"_s, u"fast"_s, u"quick"_s}));
 }
 
 void ProvisionTest::wrongPlanTouchesNoBoard()

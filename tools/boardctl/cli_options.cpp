@@ -38,9 +38,9 @@ QString commandsText()
                "  serial COMn factory|restart          restore the factory settings, restart\n"
                "  provision PLAN                       set up every board of a CSV or JSON plan\n"
                "\nParameter addresses: %1.\n"
-        "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when the\n"
-        "command line or the plan is wrong (and then nothing is sent).\n"
-        "The plan format and the report are described in velmora-boardctl(1).\n")
+               "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when the\n"
+               "command line or the plan is wrong (and then nothing is sent).\n"
+               "The plan format and the report are described in velmora-boardctl(1).\n")
         .arg(addressList());
 }
 

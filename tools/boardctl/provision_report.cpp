@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <algorithm>
+
 namespace BoardCtl {
 
 namespace {
@@ -67,59 +69,45 @@ QString secondsText(qint64 ms)
 
 } // namespace
 
-QString reportText(const QList<BoardReport> &reports)
+QString reportLine(const BoardReport &report, qsizetype nameWidth)
 {
-    qsizetype nameWidth = 0;
-    for (const BoardReport &report : reports)
-        nameWidth = std::max(nameWidth, report.plan->name.size());
-    QString text;
-    int failed = 0;
-    for (const BoardReport &report : reports) {
-        const bool ok = report.last.outcome.ok;
-        failed += ok ? 0 : 1;
-        text += QStringLiteral("%1  %2  %3  %4  %5\n")
-                    .arg(report.plan->name.leftJustified(nameWidth))
-                    .arg(ok ? QStringLiteral("done  ") : QStringLiteral("FAILED"))
-                    .arg(attemptsText(report.attempts).leftJustified(10))
-                    .arg(secondsText(report.last.elapsedMs).rightJustified(8))
-                    .arg(detail(report));
-    }
-    text += QStringLiteral("%1 boards: %2 done, %3 failed\n")
-                .arg(reports.size())
-                .arg(reports.size() - failed)
-                .arg(failed);
-    return text;
+    const bool ok = report.last.outcome.ok;
+    return QStringLiteral("%1  %2  %3  %4  %5\n")
+        .arg(report.plan->name.leftJustified(nameWidth))
+        .arg(ok ? QStringLiteral("done  ") : QStringLiteral("FAILED"))
+        .arg(attemptsText(report.attempts).leftJustified(10))
+        .arg(secondsText(report.last.elapsedMs).rightJustified(8))
+        .arg(detail(report));
 }
 
-QJsonObject reportJson(const QList<BoardReport> &reports)
+QString summaryLine(int total, int failed)
 {
-    QJsonArray boards;
-    int failed = 0;
-    for (const BoardReport &report : reports) {
-        const BoardPlan &plan = *report.plan;
-        const AttemptOutcome &last = report.last;
-        QJsonObject board{{QStringLiteral("board"), plan.name},
-                          {QStringLiteral("where"), plan.where},
-                          {QStringLiteral("ok"), last.outcome.ok},
-                          {QStringLiteral("attempts"), report.attempts},
-                          {QStringLiteral("seconds"), double(last.elapsedMs) / 1000.0},
-                          {QStringLiteral("results"), recordsJson(last.outcome.records)}};
-        if (plan.comNumber)
-            board.insert(QStringLiteral("serial"), serialName(plan));
-        if (plan.tcp)
-            board.insert(QStringLiteral("tcp"), plan.tcp->text());
-        if (!last.outcome.ok) {
-            ++failed;
-            board.insert(QStringLiteral("failedLink"), last.failedLink);
-            board.insert(QStringLiteral("failedStep"), last.outcome.failedStep);
-            board.insert(QStringLiteral("error"), last.outcome.error);
-        }
-        boards.append(board);
+    return QStringLiteral("%1 boards: %2 done, %3 failed\n")
+        .arg(total)
+        .arg(total - failed)
+        .arg(failed);
+}
+
+QJsonObject reportJson(const BoardReport &report)
+{
+    const BoardPlan &plan = *report.plan;
+    const AttemptOutcome &last = report.last;
+    QJsonObject board{{QStringLiteral("board"), plan.name},
+                      {QStringLiteral("where"), plan.where},
+                      {QStringLiteral("ok"), last.outcome.ok},
+                      {QStringLiteral("attempts"), report.attempts},
+                      {QStringLiteral("seconds"), double(last.elapsedMs) / 1000.0},
+                      {QStringLiteral("results"), recordsJson(last.outcome.records)}};
+    if (plan.comNumber)
+        board.insert(QStringLiteral("serial"), serialName(plan));
+    if (plan.tcp)
+        board.insert(QStringLiteral("tcp"), plan.tcp->text());
+    if (!last.outcome.ok) {
+        board.insert(QStringLiteral("failedLink"), last.failedLink);
+        board.insert(QStringLiteral("failedStep"), last.outcome.failedStep);
+        board.insert(QStringLiteral("error"), last.outcome.error);
     }
-    return QJsonObject{{QStringLiteral("boards"), boards},
-                       {QStringLiteral("total"), int(reports.size())},
-                       {QStringLiteral("done"), int(reports.size()) - failed},
-                       {QStringLiteral("failed"), failed}};
+    return board;
 }
 
 } // namespace BoardCtl

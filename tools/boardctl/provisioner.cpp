@@ -83,10 +83,15 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
 
 void Provisioner::settle(int index)
 {
-    reports_[index].settled = true;
+    BoardReport &report = reports_[index];
+    report.settled = true;
     ++settled_;
-    if (!reports_[index].last.outcome.ok)
+    if (!report.last.outcome.ok)
         ++failed_;
+    if (OnSettled)
+        OnSettled(index, report);
+    // A plan of thousands of boards keeps only what the next one needs.
+    report.last.outcome.records = {};
 }
 
 } // namespace BoardCtl

@@ -1,7 +1,7 @@
 // Runs a plan: up to --jobs boards at once, a COM port only ever used by one of them, each
 // board in its own attempts (a failed link or a board that did not answer is tried again after
 // a pause, up to --retries more times; a board that answered wrongly is not), each one's last
-// attempt kept for the report.
+// attempt handed to the report as it settles.
 #pragma once
 
 #include "board_job.h"
@@ -39,6 +39,8 @@ public:
     int runningCount() const { return running_; }
 
     std::function<void()> OnProgress;
+    // A board has had its last attempt; what its steps answered is let go after this returns.
+    std::function<void(int index, const BoardReport &report)> OnSettled;
     std::function<void()> OnFinished;
 
 private:

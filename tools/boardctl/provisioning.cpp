@@ -2,11 +2,10 @@
 
 #include "console_output.h"
 #include "progress_line.h"
-#include "provision_report.h"
 #include "provisioner.h"
+#include "report_stream.h"
 
 #include <QEventLoop>
-#include <QJsonDocument>
 
 namespace BoardCtl {
 
@@ -20,11 +19,21 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     }
     Provisioner provisioner(*plan, settings);
     ProgressLine progress(errorStreamIsTerminal());
-    QEventLoop loop;
-    bool finished = false;
-    provisioner.OnProgress = [&] {
+    const auto showProgress = [&] {
         progress.show(provisioner.settledCount(), provisioner.failedCount(),
                       provisioner.runningCount(), int(plan->boards.size()));
+    };
+    // On a terminal the report's lines and the progress line share the screen: the progress
+    // line goes before a report line comes and is drawn again after it.
+    ReportStream report(*plan, settings.json, [&](const QString &text) {
+        progress.clear();
+        printOut(text);
+    });
+    QEventLoop loop;
+    bool finished = false;
+    provisioner.OnProgress = showProgress;
+    provisioner.OnSettled = [&](int index, const BoardReport &board) {
+        report.settled(index, board);
     };
     provisioner.OnFinished = [&] {
         finished = true;
@@ -34,12 +43,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     if (!finished)
         loop.exec();
     progress.clear();
-
-    if (settings.json)
-        printOut(QString::fromUtf8(
-            QJsonDocument(reportJson(provisioner.reports())).toJson(QJsonDocument::Indented)));
-    else
-        printOut(reportText(provisioner.reports()));
+    report.finish(provisioner.failedCount());
     return provisioner.failedCount() == 0 ? 0 : 1;
 }
 

@@ -7,9 +7,9 @@ namespace BoardSim {
 
 namespace {
 
-// Port 0 leaves the first port to the system; the ones after it may be taken, and then the
-// fleet starts over elsewhere, a bounded number of times.
-constexpr int ConsecutiveAttempts = 64;
+// Where a search for free ports goes: never among the ports only the system's own services take.
+constexpr int FirstSearchedPort = 1024;
+constexpr int LastPort = 65535;
 
 } // namespace
 
@@ -46,17 +46,33 @@ bool Fleet::listenConsecutive(QString *error)
 {
     if (options_.port != 0)
         return listenFrom(options_.port, error);
-    for (int attempt = 0; attempt < ConsecutiveAttempts; ++attempt) {
-        if (!boards_.front()->listen(0, error))
-            return false;
-        const int first = boards_.front()->port();
-        boards_.front()->releasePort();
-        if (first + int(boards_.size()) - 1 <= 65535 && listenFrom(first, error))
-            return true;
+    // The system's free port is where the search starts; from there the boards take the ports
+    // upwards, and a port in use starts the run again just past it, so any run of free ports
+    // is found, wrapping round below the first once.
+    if (!boards_.front()->listen(0, error))
+        return false;
+    const int start = boards_.front()->port();
+    boards_.front()->releasePort();
+    const int boards = int(boards_.size());
+    int bound = 0;
+    for (int tried = 0, port = start; tried <= LastPort - FirstSearchedPort; ++tried) {
+        QString taken;
+        if (boards_[std::size_t(bound)]->listen(quint16(port), &taken)) {
+            if (++bound == boards)
+                return true;
+        } else {
+            releaseAll();
+            bound = 0;
+        }
+        if (++port > LastPort) {
+            releaseAll();
+            bound = 0;
+            port = FirstSearchedPort;
+        }
     }
     *error =
         QStringLiteral("Found no %1 consecutive free ports on %2; choose the first with --port.")
-            .arg(boards_.size())
+            .arg(boards)
             .arg(options_.address);
     return false;
 }
