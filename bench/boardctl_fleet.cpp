@@ -10,7 +10,9 @@
 // boards worked on at once.
 //
 // Usage: vbt-bench-boardctl-fleet tcp|serial BOARDS JOBS
-// Prints "boards=… jobs=… round_trips=… rtt_us=… floor_ms=… wall_ms=… ratio=… peak_rss_kb=…".
+// Prints "boards=… jobs=… round_trips=… rtt_us=… floor_ms=… wall_ms=… ratio=… cpu_ms=…
+// simulator_cpu_ms=… peak_rss_kb=…": the program's own CPU time and the simulator's during the
+// run tell which of the two the wall time waited on.
 #include "bench_stats.h"
 
 #include <QByteArray>
@@ -91,8 +93,9 @@ void startFleet(Fleet &fleet, bool serial, int boards, const QString &home)
                                        QRegularExpression::MultilineOption);
     for (const auto &match : listening.globalMatch(output))
         fleet.tcp << QStringLiteral("127.0.0.1:") + match.captured(1);
-    const QRegularExpression com(QStringLiteral("^Board \\d+ serial side on (COM\\d+) \\((\\S+)\\)$"),
-                                 QRegularExpression::MultilineOption);
+    const QRegularExpression com(
+        QStringLiteral("^Board \\d+ serial side on (COM\\d+) \\((\\S+)\\)$"),
+        QRegularExpression::MultilineOption);
     for (const auto &match : com.globalMatch(output)) {
         fleet.coms << match.captured(1);
         fleet.devices << match.captured(2);
@@ -131,7 +134,8 @@ double roundTrip(int fd, std::string_view request)
         if (!writeAll(fd, request) || !readLine(fd))
             fail(QStringLiteral("the board stopped answering"));
         if (i >= WarmUp)
-            samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+            samples.push_back(
+                std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     }
     return Bench::percentile(samples, 50);
 }
@@ -199,9 +203,23 @@ QString serialPlan(const Fleet &fleet)
 struct Run
 {
     double wallMs;
+    double cpuMs; // the program's own, user and system
     long peakRssKb;
     QJsonObject report;
 };
+
+// A process's CPU time so far, from the system's account of it.
+double processCpuMs(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const double ticks = fields.value(11).toDouble() + fields.value(12).toDouble();
+    return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
+}
 
 // velmora-boardctl started and reaped here, so that its own peak memory is known exactly.
 Run provision(const QString &plan, int jobs, const QString &home, const QString &reportPath)
@@ -227,7 +245,8 @@ Run provision(const QString &plan, int jobs, const QString &home, const QString 
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, QFile::encodeName(reportPath).constData(),
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO,
+                                     QFile::encodeName(reportPath).constData(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
     const auto start = Clock::now();
@@ -248,14 +267,18 @@ Run provision(const QString &plan, int jobs, const QString &home, const QString 
         fail(QStringLiteral("velmora-boardctl failed: %1 of %2 boards done")
                  .arg(json.value(QStringLiteral("done")).toInt())
                  .arg(json.value(QStringLiteral("total")).toInt()));
-    return Run{wallMs, usage.ru_maxrss, json};
+    const auto ms = [](const timeval &t) {
+        return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0;
+    };
+    return Run{wallMs, ms(usage.ru_utime) + ms(usage.ru_stime), usage.ru_maxrss, json};
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 4 || (std::string_view(argv[1]) != "tcp" && std::string_view(argv[1]) != "serial")) {
+    if (argc != 4 ||
+        (std::string_view(argv[1]) != "tcp" && std::string_view(argv[1]) != "serial")) {
         std::fprintf(stderr, "usage: %s tcp|serial BOARDS JOBS\n", argv[0]);
         return 2;
     }
@@ -268,7 +291,8 @@ int main(int argc, char *argv[])
 
     Fleet fleet;
     startFleet(fleet, serial, boards, home.path());
-    const double rttUs = serial ? serialRoundTrip(fleet.devices.front()) : tcpRoundTrip(fleet.tcp.front());
+    const double rttUs =
+        serial ? serialRoundTrip(fleet.devices.front()) : tcpRoundTrip(fleet.tcp.front());
     const QString planPath = home.filePath(QStringLiteral("plan.csv"));
     QFile plan(planPath);
     if (!plan.open(QIODevice::WriteOnly))
@@ -276,14 +300,20 @@ int main(int argc, char *argv[])
     plan.write((serial ? serialPlan(fleet) : tcpPlan(fleet)).toUtf8());
     plan.close();
 
-    const Run run = provision(planPath, jobs, home.path(), home.filePath(QStringLiteral("report.json")));
+    const double simulatorBefore = processCpuMs(fleet.process.processId());
+    const Run run =
+        provision(planPath, jobs, home.path(), home.filePath(QStringLiteral("report.json")));
+    const double simulatorMs = processCpuMs(fleet.process.processId()) - simulatorBefore;
     fleet.process.terminate();
     fleet.process.waitForFinished(10000);
 
     const int roundTrips = serial ? SerialRoundTrips : TcpRoundTrips;
-    const double floorMs = double(boards) * roundTrips * rttUs / 1000.0 / double(std::min(jobs, boards));
-    std::printf("boards=%d jobs=%d round_trips=%d rtt_us=%.1f floor_ms=%.2f wall_ms=%.1f ratio=%.2f "
-                "peak_rss_kb=%ld\n",
-                boards, jobs, roundTrips, rttUs, floorMs, run.wallMs, run.wallMs / floorMs, run.peakRssKb);
+    const double floorMs =
+        double(boards) * roundTrips * rttUs / 1000.0 / double(std::min(jobs, boards));
+    std::printf(
+        "boards=%d jobs=%d round_trips=%d rtt_us=%.1f floor_ms=%.2f wall_ms=%.1f ratio=%.2f "
+        "cpu_ms=%.0f simulator_cpu_ms=%.0f peak_rss_kb=%ld\n",
+        boards, jobs, roundTrips, rttUs, floorMs, run.wallMs, run.wallMs / floorMs, run.cpuMs,
+        simulatorMs, run.peakRssKb);
     return 0;
 }
