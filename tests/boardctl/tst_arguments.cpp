@@ -34,6 +34,8 @@ private slots:
     void replyLines();
     void parameterReplies_data();
     void parameterReplies();
+    void spelledOut_data();
+    void spelledOut();
     void commandLines_data();
     void commandLines();
 };
@@ -265,6 +267,26 @@ void ArgumentsTest::parameterReplies()
     QCOMPARE(reply ? reply->address : 0, address);
     if (reply)
         QTEST(reply->value, "value");
+}
+
+void ArgumentsTest::spelledOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << u"1.0.7"_s << u"1.0.7"_s;
+    QTest::newRow("Portuguese") << u"Memorizados ação"_s << u"Memorizados ação"_s;
+    QTest::newRow("escape sequence") << u"\x1b[2J"_s << u"\\x1b[2J"_s;
+    QTest::newRow("CR and NUL") << QStringLiteral("a\r\0b") << u"a\\x0d\\x00b"_s;
+    QTest::newRow("DEL") << u"\x7f"_s << u"\\x7f"_s;
+    // A C1 control such as CSI starts an escape sequence on some terminals all by itself.
+    QTest::newRow("C1 CSI") << QString(QChar(0x9B)) + u"31m"_s << u"\\x9b31m"_s;
+    QTest::newRow("euro sign stays") << u"€"_s << u"€"_s;
+}
+
+void ArgumentsTest::spelledOut()
+{
+    QFETCH(QString, text);
+    QTEST(BoardCtl::spelledOut(text), "shown");
 }
 
 void ArgumentsTest::commandLines_data()

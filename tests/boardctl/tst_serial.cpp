@@ -36,6 +36,7 @@ private slots:
     void boardKeepsItsValue();
     void boardThatDoesNotAnswer();
     void otherLinesArePassedOver();
+    void terminalEscapesSpeltOut();
     void portWithoutDevice();
     void simulatorsSerialSide();
 };
@@ -153,6 +154,23 @@ void SerialCommandsTest::otherLinesArePassedOver()
     QVERIFY2(run.err.contains(u"get sm: no answer"_s) &&
                  run.err.contains(u"the last line it sent was \"xx\\x0d\""_s),
              qPrintable(run.err));
+}
+
+void SerialCommandsTest::terminalEscapesSpeltOut()
+{
+    // A board's answer goes to a terminal: an escape sequence in it is shown, not obeyed.
+    SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
+        return line == "MN\r\n" ? QByteArray("MN\x1b]0;owned\x07VLM\r\n") : QByteArray();
+    });
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial({u"model"_s}));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, u"mn=\\x1b]0;owned\\x07VLM\tModelo da Placa\n"_s);
+    // JSON carries the text as it came, escaped the JSON way.
+    const BoardCtlRun json = runBoardCtl(serial({u"--json"_s, u"model"_s}));
+    QCOMPARE(json.json().value(u"results"_s).toArray().at(0)[u"value"_s].toString(),
+             u"\x1b]0;owned\x07VLM"_s);
+    QVERIFY(!json.out.contains(QChar(0x1b)));
 }
 
 void SerialCommandsTest::portWithoutDevice()

@@ -39,16 +39,24 @@ std::optional<BoardProtocol::ParameterReply> parameterReplyIn(const QString &lin
     }
 }
 
-QString quoted(const QString &line)
+QString spelledOut(const QString &text)
 {
-    constexpr qsizetype MaxShown = 60;
     QString shown;
-    for (QChar c : line.left(MaxShown)) {
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-            shown += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+    shown.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F))
+            shown += QStringLiteral("\\x%1").arg(int(u), 2, 16, QChar(u'0'));
         else
             shown += c;
     }
+    return shown;
+}
+
+QString quoted(const QString &line)
+{
+    constexpr qsizetype MaxShown = 60;
+    QString shown = spelledOut(line.left(MaxShown));
     if (line.size() > MaxShown)
         shown += QStringLiteral("...");
     return u'"' + shown + u'"';

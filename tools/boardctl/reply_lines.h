@@ -33,7 +33,11 @@ private:
 // No value for any other line, garbage included.
 std::optional<BoardProtocol::ParameterReply> parameterReplyIn(const QString &line);
 
-// A line as a message may quote it: at most 60 characters, control characters spelt out.
+// What a board sent, made safe to print on a terminal: every control character (C0, DEL and
+// C1, which a terminal may take for the start of an escape sequence) spelt out as \xNN.
+QString spelledOut(const QString &text);
+
+// A line as a message may quote it: at most 60 characters, spelt out, in double quotes.
 QString quoted(const QString &line);
 
 } // namespace BoardCtl

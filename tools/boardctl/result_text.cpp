@@ -2,6 +2,7 @@
 
 #include "network_settings_protocol.h"
 #include "parameter_arguments.h"
+#include "reply_lines.h"
 #include "setting_arguments.h"
 
 #include <QRegularExpression>
@@ -39,10 +40,14 @@ QString codeMeaning(const QString &key)
 
 QString recordText(const StepRecord &record)
 {
-    if (isRawStep(record))
-        return record.value;
+    if (isRawStep(record)) {
+        QString lines;
+        for (const QString &line : record.value.split(u'\n', Qt::SkipEmptyParts))
+            lines += spelledOut(line) + u'\n';
+        return lines;
+    }
     if (record.key.isEmpty())
-        return record.step + QStringLiteral(": ") + record.value + u'\n';
+        return record.step + QStringLiteral(": ") + spelledOut(record.value) + u'\n';
     if (isParameterKey(record.key)) {
         const int address = record.key.toInt();
         const QString item = itemText(address, record.value.toInt());
@@ -50,7 +55,8 @@ QString recordText(const StepRecord &record)
             .arg(record.key, record.value, item.isEmpty() ? QStringLiteral("(no such item)") : item,
                  parameterCaption(address));
     }
-    return QStringLiteral("%1=%2\t%3\n").arg(record.key, record.value, codeMeaning(record.key));
+    return QStringLiteral("%1=%2\t%3\n")
+        .arg(record.key, spelledOut(record.value), codeMeaning(record.key));
 }
 
 QJsonObject recordJson(const StepRecord &record)

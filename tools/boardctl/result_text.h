@@ -12,7 +12,7 @@ namespace BoardCtl {
 
 // "1=0<TAB>Desligado<TAB>Estado do relé - Endereço lógico #1" for a parameter,
 // "li=10.0.0.5<TAB>Endereço IP Local" for a setting, "factory: restored" for a command; a raw
-// line's answer as it came.
+// line's answer as it came. What the board sent is spelt out where it holds control characters.
 QString recordText(const StepRecord &record);
 
 QJsonObject recordJson(const StepRecord &record);
