@@ -1,7 +1,14 @@
 #include "console_output.h"
 
+#include <QtGlobal>
+
 #include <cstdio>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace BoardCtl {
 
@@ -33,7 +40,11 @@ void printMessage(const QString &message)
 
 bool errorStreamIsTerminal()
 {
+#ifdef Q_OS_WIN
+    return ::_isatty(::_fileno(stderr)) != 0;
+#else
     return ::isatty(STDERR_FILENO) == 1;
+#endif
 }
 
 } // namespace BoardCtl

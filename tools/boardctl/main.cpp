@@ -15,8 +15,10 @@ int main(int argc, char *argv[])
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardctl"));
     QCoreApplication::setApplicationVersion(AppIdentity::version());
+#ifdef SIGPIPE
     // A board that closes on us must fail its own step, not end the program.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
 
     const auto parsed = BoardCtl::parseCommandLine(QCoreApplication::arguments().mid(1));
     if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&parsed)) {

@@ -43,8 +43,8 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("n")},
         {QStringLiteral("no-serial"), QStringLiteral("Play the TCP side only.")},
         {QStringLiteral("boards"),
-         QStringLiteral("Play a fleet of n boards, each with its own state, on n consecutive TCP "
-                        "ports from --port (and n COM numbers from --com) (default 1)."),
+         QStringLiteral("Play n boards, each with its own state, on n consecutive TCP ports from "
+                        "--port and, with their serial sides, n COM numbers (default 1)."),
          QStringLiteral("n")},
         {QStringLiteral("restart-ms"),
          QStringLiteral("How long a restart refuses connections (default 2000)."),
