@@ -174,6 +174,8 @@ void ConsoleWindow::createParameterRow(int rowIndex, QWidget *page)
 void ConsoleWindow::createLogAndStatus(QWidget *client)
 {
     log_ = place(new TrafficLog(client), "Memo1", 0, 326, 634, 87);
+    // A log that cannot be saved says so in the program's own boxes.
+    log_->setPresenter(&presenter_);
     log_->setFont(FormFonts::courierNew());
     clearLogButton_ = button(client, "Button26", QStringLiteral("Limpar"), 536, 382, 70, 25, true);
     clearLogButton_->raise();

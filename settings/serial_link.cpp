@@ -114,7 +114,7 @@ void SerialLink::inputArrived()
         inputDuringLineEvent_ = true;
         return;
     }
-    takeInput(InputHoldLimit - input_.heldSize());
+    takeInput(input_.room());
     updateInputHold();
     if (!input_.hasLines() || heldLineEvent_.isActive() || holdLineEvent())
         return;
@@ -132,7 +132,7 @@ void SerialLink::updateInputHold()
 {
     // While a line event is handled, or lines enough wait for one, the bytes behind them wait in
     // the device's own bounded queue rather than in this program's memory.
-    device_->holdInput(inLineEvent_ || input_.heldSize() >= InputHoldLimit);
+    device_->holdInput(inLineEvent_ || input_.isFull());
 }
 
 bool SerialLink::holdLineEvent()
@@ -206,6 +206,19 @@ void SerialLink::loseDevice()
     throw Failure(deviceLostText(deviceName()));
 }
 
+void SerialLink::reportLossLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, session = session_] {
+            guard_.run([&] {
+                if (session == session_ && open_)
+                    throw Failure(deviceLostText(deviceName()));
+            });
+        },
+        Qt::QueuedConnection);
+}
+
 // --- Sending ------------------------------------------------------------------------------------
 
 void SerialLink::send(QByteArrayView bytes)
@@ -213,17 +226,24 @@ void SerialLink::send(QByteArrayView bytes)
     if (!open_ || bytes.isEmpty())
         return;
     // A lost device takes nothing, and waiting for it to take something would only stall.
-    if (lost_ || !waitForRoom(bytes.size()))
+    if (lost_)
         throw Failure(FailureText::outputBufferFull());
+    if (!waitForRoom(bytes.size())) {
+        // The device went while this send waited: the loss is the next thing to tell.
+        if (lost_)
+            reportLossLater();
+        throw Failure(FailureText::outputBufferFull());
+    }
     output_.append(bytes.data(), bytes.size());
-    flushOutput();
+    if (!flushOutput())
+        loseDevice();
 }
 
 bool SerialLink::waitForRoom(qsizetype size)
 {
     const QDeadlineTimer deadline(SendWaitMs);
     while (output_.size() + size > OutputQueueSize) {
-        if (deadline.hasExpired() || lost_)
+        if (deadline.hasExpired())
             return false;
         const int remaining = int(deadline.remainingTime());
         if (output_.isEmpty()) {
@@ -231,35 +251,32 @@ bool SerialLink::waitForRoom(qsizetype size)
             QThread::msleep(quint64(remaining));
             continue;
         }
-        switch (device_->waitForWritable(remaining)) {
-        case SerialDevice::Wait::Ready:
-            flushOutput();
-            break;
-        case SerialDevice::Wait::Failed:
+        const SerialDevice::Wait wait = device_->waitForWritable(remaining);
+        if (wait == SerialDevice::Wait::Failed ||
+            (wait == SerialDevice::Wait::Ready && !flushOutput())) {
             markLost();
             return false;
-        case SerialDevice::Wait::TimedOut:
-            break;
         }
     }
     return true;
 }
 
-void SerialLink::flushOutput()
+bool SerialLink::flushOutput()
 {
     while (!output_.isEmpty()) {
         const qsizetype written = device_->write(output_);
         if (written < 0)
-            loseDevice();
+            return false;
         if (written == 0)
             break;
         output_.remove(0, written);
     }
     device_->watchWritable(!output_.isEmpty());
+    return true;
 }
 
 void SerialLink::writable()
 {
-    if (holdsDevice())
-        flushOutput();
+    if (holdsDevice() && !flushOutput())
+        loseDevice();
 }

@@ -33,9 +33,6 @@ public:
     static constexpr qint32 BaudRate = 115200;
     // What the board's device holds: no line it sends is longer.
     static constexpr qsizetype InputQueueSize = LineAssembler::DeviceInputSize;
-    // How much received input the link keeps in memory while its line event waits: beyond it,
-    // input waits in the device. Sixteen of the board's longest lines.
-    static constexpr qsizetype InputHoldLimit = 16 * InputQueueSize;
     static constexpr qsizetype OutputQueueSize = 2048;
     static constexpr int SendWaitMs = 1000;
     // The shortest time between two line-received events. A line that comes after a quiet spell
@@ -97,9 +94,11 @@ private:
     void deviceTroubled();
     [[noreturn]] void loseDevice();
     void markLost();
+    void reportLossLater();
 
     bool waitForRoom(qsizetype size);
-    void flushOutput();
+    // False when the device failed.
+    bool flushOutput();
     void writable();
 
     EventGuard &guard_;

@@ -215,6 +215,8 @@ void SettingsWindow::createLogPanel()
 {
     QFrame *panel = raisedPanel(this, "Panel3", 0, logPanelTop(), ClientWidth, LogPanelHeight);
     log_ = place(new TrafficLog(panel), "Memo1", 1, 1, 342, 78);
+    // A log that cannot be saved says so in the program's own boxes.
+    log_->setPresenter(&presenter_);
     clearLogButton_ = button(panel, "Button20", QStringLiteral("Limpar"), 264, 49, 55, 25, true);
     clearLogButton_->raise();
     auto *statusBar = place(new QStatusBar(this), "StatusBar1", 0, logPanelTop() + LogPanelHeight,
@@ -379,7 +381,7 @@ void SettingsWindow::takeReceivedLines()
     QStringList shown;
     for (const QString &line : lines)
         shown.append(TrafficLog::RxPrefix + withoutLineEnd(line));
-    log_->addLine(shown.join(u'\n'));
+    log_->addLines(shown);
     for (const QString &line : lines)
         handleReplyLine(line);
 }

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <chrono>
+#include <thread>
+
 #include <sys/file.h>
 
 using namespace Qt::StringLiterals;
@@ -77,6 +80,8 @@ class SerialFaultsTest : public QObject
 private slots:
     void cablePulledWhileOpenThenReopened_data();
     void cablePulledWhileOpenThenReopened();
+    void pulledWhileASendWaitsForRoom_data();
+    void pulledWhileASendWaitsForRoom();
     void portHeldByAnotherOpener_data();
     void portHeldByAnotherOpener();
     void boardThatNeverPausesLosesNoLine();
@@ -149,6 +154,69 @@ void SerialFaultsTest::cablePulledWhileOpenThenReopened()
     f.click("Button5");
     QTRY_COMPARE_WITH_TIMEOUT(again.received(), QByteArray("LI\r\n"), Patience);
     QCOMPARE(f.failures.size(), 2);
+    QVERIFY(f.presenter.boxes.isEmpty());
+}
+
+void SerialFaultsTest::pulledWhileASendWaitsForRoom_data()
+{
+    QTest::addColumn<bool>("duringTheWait"); // or just before the click, the link none the wiser
+    QTest::newRow("pulled just before the send") << false;
+    QTest::newRow("pulled while the send waits") << true;
+}
+
+void SerialFaultsTest::pulledWhileASendWaitsForRoom()
+{
+    QFETCH(bool, duringTheWait);
+    const int port = FirstPort + 3;
+    SettingsFixture f;
+    QVERIFY(f.show());
+    PtyBoard board(port);
+    QVERIFY(board.isValid());
+    f.openPort(port);
+    QVERIFY(f.button("Button2")->isEnabled());
+
+    // A board that reads nothing: the terminal's buffer fills, then the link's queue, until the
+    // next line no longer fits in it.
+    board.stopReading();
+    const QString line(1500, u'A');
+    const qsizetype lineSize = line.size() + 2; // with CR LF
+    QGuiApplication::clipboard()->setText(line);
+    QTest::keyClick(f.edit("Edit1"), Qt::Key_V, Qt::ControlModifier);
+    for (int i = 0; i < 500 && f.link()->pendingOutput() + lineSize <= SerialLink::OutputQueueSize;
+         ++i)
+        f.click("Button3");
+    QVERIFY(f.link()->pendingOutput() + lineSize > SerialLink::OutputQueueSize);
+    QVERIFY(f.failures.isEmpty());
+
+    std::thread puller;
+    if (duringTheWait)
+        puller = std::thread([&board] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            board.closeFarSide();
+        });
+    else
+        board.closeFarSide();
+    QElapsedTimer clock;
+    clock.start();
+    f.click("Button3");
+    const qint64 waited = clock.elapsed();
+    if (puller.joinable())
+        puller.join();
+    // The send gave up when the device went, not at the end of its wait.
+    QVERIFY2(waited < SerialLink::SendWaitMs - 100, qPrintable(QString::number(waited)));
+
+    // Both, in that order, and then nothing more: the link settles as for any pulled device.
+    const QStringList both = {u"Output buffer is full. Please check comm status."_s,
+                              lostText(port)};
+    QTRY_COMPARE_WITH_TIMEOUT(f.failures, both, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(board.openCount(), 1, Patience);
+    QTest::qWait(200);
+    QCOMPARE(f.failures, both);
+    QVERIFY(!f.link()->holdsDevice());
+    QVERIFY(f.button("Button2")->isEnabled());
+    f.click("Button2");
+    QVERIFY(f.button("Button1")->isEnabled());
+    QCOMPARE(f.failures, both);
     QVERIFY(f.presenter.boxes.isEmpty());
 }
 

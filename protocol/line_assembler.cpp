@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-LineAssembler::LineAssembler(qsizetype maxLineLength)
-    : maxLineLength_(std::max<qsizetype>(1, maxLineLength))
+LineAssembler::LineAssembler(qsizetype maxLineLength, qsizetype heldLines)
+    : maxLineLength_(std::max<qsizetype>(1, maxLineLength)),
+      holdLimit_(maxLineLength_ * std::max<qsizetype>(1, heldLines))
 {
 }
 

@@ -14,6 +14,7 @@ private slots:
     void cutsLines();
     void accountsForEveryByte();
     void boundsWhatWaitsAtTheDeviceSize();
+    void leavesRoomUpToItsHoldLimit();
 };
 
 void TestLineAssembler::cutsLines_data()
@@ -117,6 +118,29 @@ void TestLineAssembler::boundsWhatWaitsAtTheDeviceSize()
         QVERIFY(assembler.partialSize() < LineAssembler::DeviceInputSize);
     }
     QCOMPARE(lines * LineAssembler::DeviceInputSize + assembler.partialSize(), 10000 * 1000);
+}
+
+void TestLineAssembler::leavesRoomUpToItsHoldLimit()
+{
+    LineAssembler assembler;
+    QCOMPARE(assembler.holdLimit(), 16 * LineAssembler::DeviceInputSize);
+    QCOMPARE(assembler.room(), assembler.holdLimit());
+    assembler.append(QByteArray(10 * 4096 + 5, 'a'));
+    QCOMPARE(assembler.room(), 6 * 4096 - 5);
+    QVERIFY(!assembler.isFull());
+    assembler.append(QByteArray(6 * 4096 - 5, '\n'));
+    QCOMPARE(assembler.room(), 0);
+    QVERIFY(assembler.isFull());
+    // Taking the lines leaves only the partial line, which is none here.
+    QCOMPARE(assembler.takeLines().size(), 10 + 6 * 4096 - 5);
+    QCOMPARE(assembler.room(), assembler.holdLimit());
+
+    LineAssembler small(3, 2);
+    QCOMPARE(small.holdLimit(), 6);
+    small.append("abcdefgh");
+    QCOMPARE(small.room(), 0); // past the limit when a reader appends more than the room
+    QCOMPARE(small.takeLines(), (Lines{"abc", "def"}));
+    QCOMPARE(small.room(), 4);
 }
 
 QTEST_APPLESS_MAIN(TestLineAssembler)
