@@ -122,6 +122,18 @@ def memory(bench, rounds):
     return floor, tool
 
 
+def fleet(bench, rounds):
+    """velmora-boardctl provisioning simulated fleets: 200 and 50 TCP boards, 16 and 4 serial."""
+    command = [os.path.join(bench, "vbt-bench-boardctl-fleet")]
+    sizes = {"tcp200": ["tcp", "200", "8"], "tcp50": ["tcp", "50", "8"],
+             "serial16": ["serial", "16", "16"], "serial4": ["serial", "4", "16"]}
+    samples = {name: [] for name in sizes}
+    for _ in range(rounds):
+        for name, arguments in sizes.items():
+            samples[name].append(run(command + arguments))
+    return {name: {key: median(s, key) for key in s[0]} for name, s in samples.items()}
+
+
 def verdict(ok):
     return "met" if ok else "NOT met"
 
@@ -196,6 +208,19 @@ def main():
     rows.append(("RSS per 10,000 lines of 40 chars", f"{tool_kb / 1024:.2f} MB",
                  f"bare QPlainTextEdit {floor_kb / 1024:.2f} MB", f"{tool_kb / floor_kb:.2f}x",
                  "linear", f"last/first 10k {linear:.2f}"))
+
+    print("boardctl fleets ...", flush=True)
+    fleets = fleet(bench, 3 if options.quick else 5)
+    for name, label in (("tcp200", "provision 200 TCP boards, --jobs 8"),
+                        ("serial16", "provision 16 serial boards at once")):
+        f = fleets[name]
+        rows.append((label, f"{f['wall_ms']:.0f} ms", f"floor {f['floor_ms']:.1f} ms",
+                     f"{f['ratio']:.1f}x", "", ""))
+    for big, small, label in (("tcp200", "tcp50", "boardctl peak RSS, 200 vs 50 TCP boards"),
+                              ("serial16", "serial4", "boardctl peak RSS, 16 vs 4 serial boards")):
+        rss_big, rss_small = fleets[big]["peak_rss_kb"] / 1024, fleets[small]["peak_rss_kb"] / 1024
+        rows.append((label, f"{rss_big:.1f} MB", f"{rss_small:.1f} MB", f"{rss_big / rss_small:.2f}x",
+                     "flat (<= 1.1x)", verdict(rss_big / rss_small <= 1.1)))
 
     print()
     header = ("figure", "tool", "reference", "ratio", "target", "")
