@@ -30,15 +30,29 @@ def startup_steps(errors):
     return {}
 
 
+def execute(command, env=None, timeout=300):
+    """Runs a benchmark program to its end; a failure ends this run with what it printed."""
+    done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
+    if done.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed ({done.returncode}):\n{done.stderr}")
+    return done
+
+
+def run(command, env=None, timeout=300):
+    """The figures of a benchmark program's last line."""
+    return parse(execute(command, env, timeout).stdout)
+
+
 class Runner:
+    """Runs benchmark programs, keeping the whole output of the long ones and the start-up steps
+    a program reports of itself."""
+
     def __init__(self, results):
         self.results = results
         os.makedirs(results, exist_ok=True)
 
     def run(self, command, env=None, timeout=300, keep=None):
-        done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
-        if done.returncode != 0:
-            sys.exit(f"{' '.join(command)} failed ({done.returncode}):\n{done.stderr}")
+        done = execute(command, env, timeout)
         if keep:
             with open(os.path.join(self.results, keep), "w") as out:
                 out.write(done.stdout)
@@ -173,6 +187,18 @@ def long_line(runner, bench, run_bytes, lines, line_bytes):
     command = [os.path.join(bench, "vbt-bench-serial"), "longline", str(run_bytes), str(lines),
                str(line_bytes)]
     return runner.run(command, timeout=400, keep="long-line.txt")
+
+
+def fleet(bench, rounds):
+    """velmora-boardctl provisioning simulated fleets: 200 and 50 TCP boards, 16 and 4 serial."""
+    command = [os.path.join(bench, "vbt-bench-boardctl-fleet")]
+    sizes = {"tcp200": ["tcp", "200", "8"], "tcp50": ["tcp", "50", "8"],
+             "serial16": ["serial", "16", "16"], "serial4": ["serial", "4", "16"]}
+    samples = {name: [] for name in sizes}
+    for _ in range(rounds):
+        for name, arguments in sizes.items():
+            samples[name].append(run(command + arguments))
+    return {name: {key: median(s, key) for key in s[0]} for name, s in samples.items()}
 
 
 def verdict(ok):
@@ -330,6 +356,19 @@ def main():
     notes.append(f"long line: {long['mb_per_s']:.2f} MB/s through the pseudo-terminal, "
                  f"{long['seconds']:.0f} s")
     notes.append(f"load average at the end: {load():.1f}")
+
+    print("boardctl fleets ...", flush=True)
+    fleets = fleet(bench, 3 if options.quick else 5)
+    for name, label in (("tcp200", "provision 200 TCP boards, --jobs 8"),
+                        ("serial16", "provision 16 serial boards at once")):
+        f = fleets[name]
+        rows.append((label, f"{f['wall_ms']:.0f} ms", f"floor {f['floor_ms']:.1f} ms",
+                     f"{f['ratio']:.1f}x", "", ""))
+    for big, small, label in (("tcp200", "tcp50", "boardctl peak RSS, 200 vs 50 TCP boards"),
+                              ("serial16", "serial4", "boardctl peak RSS, 16 vs 4 serial boards")):
+        rss_big, rss_small = fleets[big]["peak_rss_kb"] / 1024, fleets[small]["peak_rss_kb"] / 1024
+        rows.append((label, f"{rss_big:.1f} MB", f"{rss_small:.1f} MB", f"{rss_big / rss_small:.2f}x",
+                     "flat (<= 1.1x)", verdict(rss_big / rss_small <= 1.1)))
 
     print()
     header = ("figure", "tool", "reference", "ratio", "target", "")

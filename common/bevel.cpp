@@ -1,5 +1,7 @@
 #include "bevel.h"
 
+#include "crisp_edges.h"
+
 #include <QPainter>
 
 Bevel::Bevel(Edge edge, QWidget *parent) : QWidget(parent), edge_(edge)
@@ -10,9 +12,6 @@ Bevel::Bevel(Edge edge, QWidget *parent) : QWidget(parent), edge_(edge)
 void Bevel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    const int y = edge_ == Edge::Top ? 0 : height() - 2;
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawLine(0, y, width() - 1, y);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawLine(0, y + 1, width() - 1, y + 1);
+    const auto along = edge_ == Edge::Top ? CrispEdges::Along::Top : CrispEdges::Along::Bottom;
+    CrispEdges::etchedLine(painter, QRectF(rect()), along, frameShades(palette()));
 }

@@ -22,13 +22,23 @@ Control *place(Control *control, const char *name, int left, int top, int width,
 }
 
 QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height);
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-                    int height, bool enabled);
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height, bool enabled);
 // Labels and check boxes size themselves to their text: the stored width is what the text took
 // where the window was laid out, so a wider substitute font must not cut the caption off.
-QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top, int width, int height);
-QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top, int width,
-                    int height);
-QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top, int width, int height);
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
+              int width, int height);
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height);
+// After a container's controls are placed: a label or check box that grew to its caption is
+// kept clear of the control beside it, within the space the layout leaves; a caption that
+// still does not fit there is set a little narrower (the font's stretch) until it does.
+void fitCaptions(QWidget *container);
+// Edits take text of any length: a value the board or the user gives is never cut short.
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,
+                int width, int height);
+// Lifts the toolkit's default limit of 32,767 characters from an edit made elsewhere (a combo
+// box's own edit).
+void takeAnyLength(QLineEdit *edit);
 
 } // namespace FormControls

@@ -33,13 +33,14 @@ void appendSymbols(QString &out, QStringView text)
         *c = QChar(visibleSymbol(c->unicode()));
 }
 
-// One line of the entry, in pieces of at most MaxBlockLength; all pieces but its first indented.
-qsizetype appendLine(Shown &shown, QStringView line)
+// One line of the entry, in pieces of at most MaxBlockLength. Only the entry's first piece starts
+// at the left edge; an empty line stands empty, as it cannot pass for anything.
+qsizetype appendLine(Shown &shown, QStringView line, bool continuesEntry)
 {
     qsizetype blocks = 0;
     qsizetype done = 0;
     do {
-        const bool indented = done > 0;
+        const bool indented = done > 0 || (continuesEntry && !line.isEmpty());
         const qsizetype room = MaxBlockLength - (indented ? ContinuationIndent.size() : 0);
         qsizetype length = std::min(room, line.size() - done);
         // A piece never ends between the two halves of a surrogate pair.
@@ -66,7 +67,7 @@ qsizetype appendEntry(Shown &shown, QStringView entry)
         const auto lineEnd = std::find_if(entry.begin() + start, entry.end(),
                                           [](QChar c) { return isLineEnd(c.unicode()); });
         const qsizetype end = lineEnd - entry.begin();
-        blocks += appendLine(shown, entry.sliced(start, end - start));
+        blocks += appendLine(shown, entry.sliced(start, end - start), start > 0);
         if (end == entry.size())
             return blocks;
         const bool crLf = entry[end] == u'\r' && end + 1 < entry.size() && entry[end + 1] == u'\n';

@@ -6,8 +6,9 @@
 // (a line without spaces is searched for a break point again on every wrapped line), so a longer
 // line is shown in pieces, one after the other, every character still there and in order.
 //
-// Every piece of a line but its first is indented by the width of the log's "[Tx] "/"[Rx] " prefix,
-// so that a piece cannot pass for the start of another entry.
+// Only the first line of an entry starts at the left edge: every further line, and every further
+// piece of a long line, is indented by the width of the log's "[Tx] "/"[Rx] " prefix, so that
+// nothing a board sends within its entry can pass for a line of its own (a line the tool sent).
 #pragma once
 
 #include <QString>
@@ -19,7 +20,7 @@ namespace LogDisplay {
 // out a block takes a few milliseconds at most.
 inline constexpr qsizetype MaxBlockLength = 8192;
 
-// Put before every piece of a line after its first.
+// Put before every line and piece of an entry after its first (an empty line stays empty).
 inline const QString ContinuationIndent = QStringLiteral("     ");
 
 // The text of a batch of entries as it goes into the document: blocks separated by LF.

@@ -1,12 +1,39 @@
 #include "traffic_log.h"
 
+#include "error_box.h"
 #include "log_display.h"
+#include "log_file.h"
+#include "message_presenter.h"
 
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QVarLengthArray>
+
+namespace {
+
+// The system's save dialog, starting in the user's documents with a name that tells the moment.
+QString askForLogFile(QWidget *parent)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString name =
+        QStringLiteral("registro-%1.txt")
+            .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
+    return QFileDialog::getSaveFileName(parent, QStringLiteral("Salvar registro"),
+                                        QDir(folder).filePath(name),
+                                        QStringLiteral("Texto (*.txt);;Todos os arquivos (*)"));
+}
+
+} // namespace
 
 TrafficLog::TrafficLog(QWidget *parent) : QPlainTextEdit(parent)
 {
@@ -16,8 +43,11 @@ TrafficLog::TrafficLog(QWidget *parent) : QPlainTextEdit(parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // Undo history would keep every line ever received; a log the user clears has no use for it.
     setUndoRedoEnabled(false);
+    // Tab belongs to the window's focus order, which goes on from the log to its "Limpar".
+    setTabChangesFocus(true);
     connect(document(), &QTextDocument::contentsChange, this,
             &TrafficLog::forgetEntriesWhenEmptied);
+    askSavePath = askForLogFile;
 }
 
 QString TrafficLog::displayText(const QString &text)
@@ -31,6 +61,12 @@ void TrafficLog::addLine(const QString &text)
     append(&entry, 1);
 }
 
+void TrafficLog::addLines(const QStringList &entries)
+{
+    const QList<QStringView> views(entries.begin(), entries.end());
+    append(views.constData(), views.size());
+}
+
 void TrafficLog::setScrollbackLimit(qsizetype lines, qsizetype characters)
 {
     scrollbackLines_ = lines;
@@ -40,38 +76,30 @@ void TrafficLog::setScrollbackLimit(qsizetype lines, qsizetype characters)
 void TrafficLog::append(const QStringView *entries, qsizetype count)
 {
     LogDisplay::Shown shown;
-    std::deque<EntrySize> added;
+    QVarLengthArray<qsizetype, 16> blocks;
+    qsizetype characters = 0;
     for (qsizetype i = 0; i < count; ++i) {
-        const qsizetype start = shown.text.size();
-        const qsizetype blocks = LogDisplay::appendEntry(shown, entries[i]);
-        added.push_back({blocks, shown.text.size() - start});
+        blocks.append(LogDisplay::appendEntry(shown, entries[i]));
+        characters += entries[i].size();
     }
-    makeRoomFor(shown.blocks, shown.text.size());
+    makeRoomFor(shown.blocks, characters);
     // One edit for the whole batch. appendPlainText keeps the view at the end when it was there,
     // and leaves it where the user scrolled to otherwise; its cost does not grow with the log.
     appendPlainText(shown.text);
-    for (const EntrySize &entry : added) {
-        entries_.push_back(entry);
-        blocks_ += entry.blocks;
-        characters_ += entry.characters;
-    }
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (qsizetype i = 0; i < count; ++i)
+        record_.append(now, entries[i], blocks[i]);
 }
 
 void TrafficLog::makeRoomFor(qsizetype blocks, qsizetype characters)
 {
-    if (blocks_ + blocks <= scrollbackLines_ && characters_ + characters <= scrollbackCharacters_)
+    if (record_.blocks() + blocks <= scrollbackLines_ &&
+        record_.characters() + characters <= scrollbackCharacters_)
         return;
     // Down to seven eighths of the limit, so that the next trim is many lines away.
     const qsizetype keepBlocks = scrollbackLines_ - scrollbackLines_ / 8 - blocks;
     const qsizetype keepCharacters = scrollbackCharacters_ - scrollbackCharacters_ / 8 - characters;
-    qsizetype removed = 0;
-    while (!entries_.empty() && (blocks_ > keepBlocks || characters_ > keepCharacters)) {
-        removed += entries_.front().blocks;
-        blocks_ -= entries_.front().blocks;
-        characters_ -= entries_.front().characters;
-        entries_.pop_front();
-    }
-    removeTopBlocks(removed);
+    removeTopBlocks(record_.dropOldestBeyond(keepBlocks, keepCharacters));
 }
 
 void TrafficLog::removeTopBlocks(qsizetype count)
@@ -107,12 +135,53 @@ void TrafficLog::removeTopBlocks(qsizetype count)
 void TrafficLog::forgetEntriesWhenEmptied()
 {
     // Cleared (by a double-click, "Limpar" or the user's own editing): nothing of it is left to
-    // trim.
-    if (!document()->isEmpty())
+    // trim or to save.
+    if (document()->isEmpty())
+        record_.clear();
+}
+
+QMenu *TrafficLog::createContextMenu(const QPoint &position)
+{
+    QMenu *menu = createStandardContextMenu(position);
+    menu->addSeparator();
+    QAction *save = menu->addAction(QStringLiteral("Salvar registro..."));
+    save->setObjectName(QStringLiteral("saveLog"));
+    save->setEnabled(record_.size() > 0);
+    // Once the menu has gone: the file dialog is modal and runs an event loop of its own.
+    connect(save, &QAction::triggered, this, &TrafficLog::saveLog, Qt::QueuedConnection);
+    return menu;
+}
+
+void TrafficLog::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createContextMenu(event->pos() - contentOffset().toPoint());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
+void TrafficLog::saveLog()
+{
+    const QString path = askSavePath ? askSavePath(this) : QString();
+    if (path.isEmpty())
         return;
-    entries_.clear();
-    blocks_ = 0;
-    characters_ = 0;
+    QString reason;
+    if (LogFile::save(record_, path, &reason))
+        return;
+    static ModalMessagePresenter modal;
+    showErrorBox(presenter_ ? *presenter_ : modal,
+                 QStringLiteral("Não foi possível salvar o registro em \"%1\": %2.")
+                     .arg(QDir::toNativeSeparators(path), reason));
+}
+
+void TrafficLog::keyPressEvent(QKeyEvent *event)
+{
+    // The one way left to type a tab into the log; the edit control itself takes no key with Ctrl.
+    if (event->key() == Qt::Key_Tab && event->modifiers() == Qt::ControlModifier && !isReadOnly()) {
+        insertPlainText(QStringLiteral("\t"));
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
 }
 
 void TrafficLog::mouseDoubleClickEvent(QMouseEvent *event)

@@ -1,5 +1,6 @@
 #include "console_window.h"
 
+#include "accessible_names.h"
 #include "app_icon.h"
 #include "app_identity.h"
 #include "bevel.h"
@@ -19,6 +20,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
@@ -114,22 +116,28 @@ void ConsoleWindow::createMenu()
 void ConsoleWindow::createAddressPanel(QWidget *client)
 {
     QFrame *panel = raisedPanel(client, "pnl1", 0, 0, 634, 62);
-    label(panel, "lblPortaSerial", QStringLiteral("Endereço IP:"), 8, 12, 62, 13);
-    label(panel, "lblTaxaDados", QStringLiteral("Porta TCP:"), 152, 12, 52, 13);
+    QLabel *hostLabel =
+        label(panel, "lblPortaSerial", QStringLiteral("Endereço IP:"), 8, 12, 62, 13);
+    QLabel *portLabel = label(panel, "lblTaxaDados", QStringLiteral("Porta TCP:"), 152, 12, 52, 13);
     hostEdit_ = edit(panel, "MaskEdit1", QStringLiteral("192.168.0.200"), 8, 27, 129, 21);
     portEdit_ = edit(panel, "MaskEdit2", QStringLiteral("2051"), 152, 27, 73, 21);
+    AccessibleNames::labelField(hostLabel, hostEdit_);
+    AccessibleNames::labelField(portLabel, portEdit_);
     openButton_ = button(panel, "Button1", QStringLiteral("Abrir"), 556, 5, 70, 25, true);
     closeButton_ = button(panel, "Button2", QStringLiteral("Fechar"), 556, 30, 70, 25, false);
+    fitCaptions(panel);
 }
 
 void ConsoleWindow::createCommandPanel(QWidget *client)
 {
     QFrame *panel = raisedPanel(client, "pnl2", 0, 62, 634, 264);
-    label(panel, "lbl4", QStringLiteral("Linha de comando:"), 8, 8, 91, 13);
+    QLabel *commandLabel = label(panel, "lbl4", QStringLiteral("Linha de comando:"), 8, 8, 91, 13);
     commandLineEdit_ = edit(panel, "Edit1", QString(), 9, 27, 541, 21);
     commandLineEdit_->installEventFilter(this);
+    AccessibleNames::labelField(commandLabel, commandLineEdit_);
     sendCommandLineButton_ =
         button(panel, "Button3", QStringLiteral("Enviar"), 556, 25, 70, 25, false);
+    AccessibleNames::nameActingOn(sendCommandLineButton_, commandLabel->text());
     place(new Bevel(Bevel::Edge::Top, panel), "bvl1", 8, 56, 618, 9);
     parameterPages_ = place(new QTabWidget(panel), "pgc1", 8, 65, 620, 129);
     createParameterPages();
@@ -139,6 +147,7 @@ void ConsoleWindow::createCommandPanel(QWidget *client)
                618, 25, false);
     restartButton_ =
         button(panel, "Button25", QStringLiteral("Reinicializa a placa"), 8, 233, 618, 25, false);
+    fitCaptions(panel);
 }
 
 void ConsoleWindow::createParameterPages()
@@ -168,15 +177,21 @@ void ConsoleWindow::createParameterRow(int rowIndex, QWidget *page)
                                    QStringLiteral("Enviar"), geometry.writeButton);
     QPushButton *read = rowButton(page, ParameterLayout::readButtonName(rowIndex),
                                   QStringLiteral("Receber"), geometry.readButton);
+    AccessibleNames::nameActingOn(write, parameter.caption);
+    AccessibleNames::nameActingOn(read, parameter.caption);
     rows_.push_back({&parameter, group, write, read});
 }
 
 void ConsoleWindow::createLogAndStatus(QWidget *client)
 {
     log_ = place(new TrafficLog(client), "Memo1", 0, 326, 634, 87);
+    // A log that cannot be saved says so in the program's own boxes.
+    log_->setPresenter(&presenter_);
     log_->setFont(FormFonts::courierNew());
+    const QString logName = AccessibleNames::nameTrafficLog(log_);
     clearLogButton_ = button(client, "Button26", QStringLiteral("Limpar"), 536, 382, 70, 25, true);
     clearLogButton_->raise();
+    AccessibleNames::nameActingOn(clearLogButton_, logName);
     statusBar_ = place(new QStatusBar(client), "StatusBar1", 0, 413, 634, 19);
     // The bar's one panel spans it: its message is the status text.
     statusBar_->setSizeGripEnabled(false);

@@ -1,5 +1,8 @@
 #include "radio_group.h"
 
+#include "crisp_edges.h"
+#include "radio_item.h"
+
 #include <QButtonGroup>
 #include <QPainter>
 #include <QRadioButton>
@@ -10,7 +13,7 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int col
       group_(new QButtonGroup(this))
 {
     for (int i = 0; i < items.size(); ++i) {
-        auto *button = new QRadioButton(items[i], this);
+        auto *button = new RadioItem(items[i], this);
         button->setObjectName(QStringLiteral("item%1").arg(i));
         group_->addButton(button, i);
         buttons_.append(button);
@@ -86,18 +89,15 @@ void RadioGroup::arrangeButtons()
 void RadioGroup::paintEvent(QPaintEvent *)
 {
     // An etched frame whose top edge runs through the middle of the caption, the caption
-    // interrupting it: the classic look of a radio group, whatever the widget style.
+    // interrupting it: the classic look of a radio group, whatever the widget style. The gap is
+    // left out of the line rather than painted over, so the face behind shows as it is.
     QPainter painter(this);
     const QFontMetrics metrics = fontMetrics();
     const int frameTop = metrics.height() / 2;
-    const QRect frame(0, frameTop, width() - 2, height() - frameTop - 2);
-    painter.setPen(palette().color(QPalette::Dark));
-    painter.drawRect(frame);
-    painter.setPen(palette().color(QPalette::Light));
-    painter.drawRect(frame.translated(1, 1));
     const QString text = title();
     const QRect textRect(8, 0, metrics.horizontalAdvance(text), metrics.height());
-    painter.fillRect(textRect, palette().color(QPalette::Window));
+    CrispEdges::etchedFrame(painter, QRectF(0, frameTop, width(), height() - frameTop),
+                            frameShades(palette()), textRect.left(), textRect.right() + 1);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);

@@ -1,11 +1,14 @@
 #include "settings_window.h"
 
+#include "accessible_names.h"
+#include "accessible_roles.h"
 #include "com_ports.h"
 #include "failure_policy.h"
 #include "form_controls.h"
 #include "form_fonts.h"
 #include "frame_pacing.h"
 #include "guarded_connection.h"
+#include "labelled_combo_box.h"
 #include "network_settings_protocol.h"
 #include "serial_link.h"
 #include "settings_layout.h"
@@ -107,6 +110,8 @@ SettingsWindow::SettingsWindow(EventGuard &guard, MessagePresenter &presenter)
 {
     setObjectName(QStringLiteral("Form3"));
     setWindowTitle(caption());
+    // A window of its own, not a part of another (as a plain widget would be taken for).
+    AccessibleRoles::setRole(this, QAccessible::Window);
     setFont(FormFonts::tahoma());
     setFixedSize(ClientWidth, clientHeight());
 
@@ -140,14 +145,18 @@ QString SettingsWindow::caption()
 void SettingsWindow::createPortPanel()
 {
     portPanel_ = place(new SurfacePanel(this), "Panel1", 0, 0, ClientWidth, PortPanelHeight);
-    label(portPanel_, "Label1", QStringLiteral("USB/Serial Port:"), 7, 7, 76, 13);
-    portList_ = place(new QComboBox(portPanel_), "ComboBox1", 7, 26, 90, 21);
+    QLabel *portLabel =
+        label(portPanel_, "Label1", QStringLiteral("USB/Serial Port:"), 7, 7, 76, 13);
+    portList_ = place(new LabelledComboBox(portPanel_), "ComboBox1", 7, 26, 90, 21);
     portList_->setEditable(true);
+    takeAnyLength(portList_->lineEdit());
+    AccessibleNames::labelField(portLabel, portList_);
     // The list is fixed: Enter in its text must not add an entry.
     portList_->setInsertPolicy(QComboBox::NoInsert);
     openButton_ = button(portPanel_, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
     openButton_->setFont(FormFonts::sansSerif());
     closeButton_ = button(portPanel_, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
+    fitCaptions(portPanel_);
 }
 
 QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
@@ -155,18 +164,21 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     settingsPanel_ = raisedPanel(this, "Panel2", 0, PortPanelHeight, ClientWidth,
                                  SettingsLayout::settingsPanelHeight());
     QWidget *p = settingsPanel_;
-    label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
+    QLabel *commandLabel = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     commandLine_->setValidator(new UpperCaseValidator(commandLine_));
+    AccessibleNames::labelField(commandLabel, commandLine_);
     // Only shows how the raw line goes out; nothing ever changes it.
     auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
     lineEnd->setChecked(true);
     lineEnd->setEnabled(false);
     sendLineButton_ = button(p, "Button3", QStringLiteral("Enviar"), 283, 23, 55, 25, false);
+    AccessibleNames::nameActingOn(sendLineButton_, commandLabel->text());
 
     QList<TabStop> tabs = {{15, commandLine_}, {21, sendLineButton_}, {22, lineEnd}};
     createSettingRows(tabs);
     createCommandButtons(tabs);
+    fitCaptions(settingsPanel_);
     return tabs;
 }
 
@@ -188,6 +200,9 @@ void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
             edit(p, at->field.name, setting.defaultText, f.x(), f.y(), f.width(), f.height()),
             placedButton(p, at->setButton, QStringLiteral("Enviar")),
             placedButton(p, at->queryButton, QStringLiteral("Receber"))};
+        AccessibleNames::labelField(row.label, row.edit);
+        AccessibleNames::nameActingOn(row.setButton, setting.label);
+        AccessibleNames::nameActingOn(row.queryButton, setting.label);
         tabs << TabStop{at->field.tab, row.edit} << TabStop{at->setButton.tab, row.setButton}
              << TabStop{at->queryButton.tab, row.queryButton};
         rows_.push_back(row);
@@ -215,8 +230,12 @@ void SettingsWindow::createLogPanel()
 {
     QFrame *panel = raisedPanel(this, "Panel3", 0, logPanelTop(), ClientWidth, LogPanelHeight);
     log_ = place(new TrafficLog(panel), "Memo1", 1, 1, 342, 78);
+    // A log that cannot be saved says so in the program's own boxes.
+    log_->setPresenter(&presenter_);
+    const QString logName = AccessibleNames::nameTrafficLog(log_);
     clearLogButton_ = button(panel, "Button20", QStringLiteral("Limpar"), 264, 49, 55, 25, true);
     clearLogButton_->raise();
+    AccessibleNames::nameActingOn(clearLogButton_, logName);
     auto *statusBar = place(new QStatusBar(this), "StatusBar1", 0, logPanelTop() + LogPanelHeight,
                             ClientWidth, StatusBarHeight);
     statusBar->setSizeGripEnabled(false);
@@ -379,7 +398,7 @@ void SettingsWindow::takeReceivedLines()
     QStringList shown;
     for (const QString &line : lines)
         shown.append(TrafficLog::RxPrefix + withoutLineEnd(line));
-    log_->addLine(shown.join(u'\n'));
+    log_->addLines(shown);
     for (const QString &line : lines)
         handleReplyLine(line);
 }

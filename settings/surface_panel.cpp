@@ -2,15 +2,11 @@
 
 #include <QMouseEvent>
 
-SurfacePanel::SurfacePanel(QWidget *parent) : QFrame(parent)
-{
-    setFrameStyle(QFrame::Panel | QFrame::Raised);
-    setLineWidth(1);
-}
+SurfacePanel::SurfacePanel(QWidget *parent) : RaisedPanel(parent) {}
 
 void SurfacePanel::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QFrame::mouseDoubleClickEvent(event);
+    RaisedPanel::mouseDoubleClickEvent(event);
     // A label passes its clicks on to the panel beneath it; those were aimed at the label.
     if (childAt(event->position().toPoint()) != nullptr)
         return;

@@ -2,9 +2,9 @@
 // together with the keyboard modifiers held when that input event was generated.
 #pragma once
 
-#include <QFrame>
+#include "raised_panel.h"
 
-class SurfacePanel : public QFrame
+class SurfacePanel : public RaisedPanel
 {
     Q_OBJECT
 

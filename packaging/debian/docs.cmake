@@ -27,9 +27,10 @@ endfunction()
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog changelog changelog_gz)
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/${VBT_TITLE}.1.in ${VBT_TITLE}.1 tool_man_gz)
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardsim.1.in velmora-boardsim.1 sim_man_gz)
-add_custom_target(vbt_debian_docs ALL DEPENDS ${changelog_gz} ${tool_man_gz} ${sim_man_gz})
+vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardctl.1.in velmora-boardctl.1 ctl_man_gz)
+add_custom_target(vbt_debian_docs ALL DEPENDS ${changelog_gz} ${tool_man_gz} ${sim_man_gz} ${ctl_man_gz})
 
 install(FILES debian/copyright ${changelog_gz} DESTINATION ${VBT_DOC_DIR})
-install(FILES ${tool_man_gz} ${sim_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${tool_man_gz} ${sim_man_gz} ${ctl_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME velmora-board-tool)

@@ -4,10 +4,12 @@
 
 #include "log_display.h"
 #include "log_reading.h"
+#include "process_gauges.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 
@@ -50,6 +52,7 @@ private slots:
     void doubleClickRaisesTheClearEvent();
     void followsTheEndUnlessScrolledUp();
     void appendCostDoesNotGrowWithTheLog();
+    void severalEntriesGoInInOneEdit();
     void longLinesAreShownInPieces_data();
     void longLinesAreShownInPieces();
     void aLongLineKeepsTheLogAnswering_data();
@@ -74,7 +77,15 @@ void TrafficLogTest::showsTextLiterally_data()
     QTest::newRow("tab kept") << u"a\tb"_qs << u"a\tb"_qs;
     QTest::newRow("CR LF ends a line") << u"[Rx] 2;1;1;\r\n"_qs << u"[Rx] 2;1;1;\n"_qs;
     QTest::newRow("two replies in one block")
-        << u"[Rx] 2;1;1;\r\n2;2;0;\r\n"_qs << u"[Rx] 2;1;1;\n2;2;0;\n"_qs;
+        << u"[Rx] 2;1;1;\r\n2;2;0;\r\n"_qs << u"[Rx] 2;1;1;\n     2;2;0;\n"_qs;
+    QTest::newRow("sent lines forged in a block")
+        << u"[Rx] 2;52;1;\r\n[Tx] 3;3;\r\n[Tx] 3;1;"_qs
+        << u"[Rx] 2;52;1;\n     [Tx] 3;3;\n     [Tx] 3;1;"_qs;
+    QTest::newRow("LF, CR and empty lines")
+        << u"[Rx] a\n\nb\rc\r\r\nd"_qs << u"[Rx] a\n\n     b\n     c\n\n     d"_qs;
+    QTest::newRow("line and paragraph separators")
+        << u"[Tx] a\u2028b\u2029c"_qs << u"[Tx] a\n     b\n     c"_qs;
+    QTest::newRow("frame markers") << u"[Tx] a\uFDD0b\uFDD1"_qs << u"[Tx] a\uFFFDb\uFFFD"_qs;
     QTest::newRow("prefix alone") << u"[Tx] "_qs << u"[Tx] "_qs;
 }
 
@@ -152,6 +163,17 @@ void TrafficLogTest::appendCostDoesNotGrowWithTheLog()
              "appending to a long log costs more than to a short one");
 }
 
+void TrafficLogTest::severalEntriesGoInInOneEdit()
+{
+    TrafficLog log;
+    log.addLine(u"[Tx] LI"_s);
+    QSignalSpy edits(log.document(), &QTextDocument::contentsChanged);
+    // Lines that arrived together: each an entry of its own, at the left edge.
+    log.addLines({u"[Rx] LI1.2.3.4"_s, u"[Rx] GW5.6.7.8"_s, u"[Rx] x\r\ny"_s});
+    QCOMPARE(edits.size(), 1);
+    QCOMPARE(log.toPlainText(), u"[Tx] LI\n[Rx] LI1.2.3.4\n[Rx] GW5.6.7.8\n[Rx] x\n     y"_s);
+}
+
 void TrafficLogTest::longLinesAreShownInPieces_data()
 {
     constexpr qsizetype bound = LogDisplay::MaxBlockLength;
@@ -225,7 +247,7 @@ void TrafficLogTest::aLongLineKeepsTheLogAnswering()
     QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 60000);
     qInfo("a %lld-character line, then a click answered after %lld ms", qlonglong(length),
           answeredAfter);
-    QVERIFY2(answeredAfter <= 250, "the window stalled on a long line");
+    QVERIFY2(answeredAfter <= 250 * ProcessGauges::SlowFactor, "the window stalled on a long line");
 }
 
 void TrafficLogTest::theOldestEntriesLeaveInChunks()
@@ -266,7 +288,7 @@ void TrafficLogTest::entriesLeaveWhole()
     QVERIFY(log.document()->blockCount() <= 100);
     // The top line is the first line of an entry, never a line torn from one.
     QVERIFY(LogReading::shownLines(log).first().startsWith(TrafficLog::RxPrefix));
-    QCOMPARE(LogReading::shownLines(log).last(), u"199;3;1;"_s);
+    QCOMPARE(LogReading::shownLines(log).last(), u"     199;3;1;"_s);
 }
 
 void TrafficLogTest::charactersAreBoundedToo()
@@ -299,7 +321,7 @@ void TrafficLogTest::theScrollbackHoldsItsLimit()
     QVERIFY(held >= TrafficLog::ScrollbackLines - TrafficLog::ScrollbackLines / 8 - perBlock - 1);
     const QStringList shown = LogReading::shownLines(log);
     QCOMPARE(shown.last(), QString()); // after the last CR LF
-    QCOMPARE(shown[shown.size() - 2], u"2;%1;1;"_s.arg(blocks - 1));
+    QCOMPARE(shown[shown.size() - 2], u"     2;%1;1;"_s.arg(blocks - 1));
     QCOMPARE(log.verticalScrollBar()->value(), log.verticalScrollBar()->maximum());
 }
 

@@ -226,10 +226,15 @@ void ConsoleParametersTest::replies()
     QFETCH(QString, failure);
     Connected c;
     QVERIFY(c.deliver(block));
-    // Logged as it came, whatever its fate.
+    // Logged as it came, whatever its fate; its further lines indented under its "[Rx] ".
     QString logged = TrafficLog::RxPrefix + QString::fromLatin1(block);
     logged.replace(u"\r\n"_qs, u"\n"_qs).replace(u'\r', u'\n');
-    QCOMPARE(c.fixture.logText(), logged);
+    QStringList lines = logged.split(u'\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!lines[i].isEmpty())
+            lines[i].prepend(QString(TrafficLog::RxPrefix.size(), u' '));
+    }
+    QCOMPARE(c.fixture.logText(), lines.join(u'\n'));
     for (int n = 1; n <= 10; ++n)
         QCOMPARE(c.group(n)->itemIndex(), n == group ? selection : 0);
     if (failure.isEmpty()) {

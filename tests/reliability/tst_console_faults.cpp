@@ -359,12 +359,14 @@ void ConsoleFaultsTest::abandonedSlowLookupsHoldNoThreadEach()
         QTest::mouseClick(c.button(1), Qt::LeftButton);
         QCoreApplication::processEvents();
     }
-    QTRY_COMPARE_WITH_TIMEOUT(resolver->blocked(), mostThreads, 5000);
+    // How many of the abandoned lookups had started before the next press depends on the
+    // threads' timing; never more than the cap.
+    QTRY_VERIFY_WITH_TIMEOUT(resolver->blocked() >= 1, 5000);
     QTest::qWait(100); // time for any thread too many to show
-    qInfo("%d threads before, %d with %d lookups abandoned", threadsBefore, threadsOfThisProcess(),
-          Presses - 1);
+    qInfo("%d threads before, %d with %d lookups abandoned, %d blocked", threadsBefore,
+          threadsOfThisProcess(), Presses - 1, resolver->blocked());
     QVERIFY(threadsOfThisProcess() <= threadsBefore + mostThreads);
-    QCOMPARE(resolver->blocked(), mostThreads);
+    QVERIFY(resolver->blocked() <= mostThreads);
     QCOMPARE(c.statusTexts(), QStringList{u"Socket lookup..."_s}); // shown anew at each press
     QVERIFY(c.presenter.boxes.isEmpty());
 

@@ -10,6 +10,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 using namespace Qt::StringLiterals;
 
@@ -161,7 +163,17 @@ void TestSettingsWindow::layoutFollowsTheTables()
     QCOMPARE(control->pos(), bounds.topLeft());
     QCOMPARE(control->height(), bounds.height());
     // Labels and the check box grow to their text; everything else keeps its width.
-    if (qobject_cast<QLabel *>(control) || qobject_cast<QCheckBox *>(control)) {
+    if (auto *box = qobject_cast<QCheckBox *>(control)) {
+        // It grows only as far as the room beside it, so what must fit is its caption, in the
+        // place the style gives it (the size hint adds spare margin beyond it).
+        QVERIFY(control->width() >= bounds.width());
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        const QRect contents =
+            box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+        QVERIFY(box->fontMetrics().horizontalAdvance(box->text()) <= contents.width());
+    } else if (qobject_cast<QLabel *>(control)) {
         QVERIFY(control->width() >= bounds.width());
         QVERIFY(control->width() >= control->sizeHint().width());
     } else

@@ -1,5 +1,6 @@
 // Reads a traffic log back the way its user reads it: an entry starts at the left edge, and every
-// indented line below it (a continuation line, or a further piece of a long line) belongs to it.
+// indented line below it (a continuation line, or a further piece of a long line) belongs to it,
+// as does an empty line (the log leaves those unindented).
 #pragma once
 
 #include "log_display.h"
@@ -26,7 +27,8 @@ inline QList<QStringList> shownEntries(const QPlainTextEdit &log)
 {
     QList<QStringList> entries;
     for (const QString &line : shownLines(log)) {
-        if (line.startsWith(LogDisplay::ContinuationIndent) && !entries.isEmpty())
+        const bool continues = line.isEmpty() || line.startsWith(LogDisplay::ContinuationIndent);
+        if (continues && !entries.isEmpty())
             entries.last().append(line.sliced(LogDisplay::ContinuationIndent.size()));
         else
             entries.append(QStringList{line});

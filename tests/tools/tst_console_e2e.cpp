@@ -201,7 +201,7 @@ void ConsoleEndToEndTest::twoRepliesInOneBlockApplyTheFirst()
     QVERIFY(c.up());
     QTest::mouseClick(c.fixture.button(26), Qt::LeftButton);
     QVERIFY(c.exchange(11));
-    QCOMPARE(c.fixture.logText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n2;22;1;\n"_qs);
+    QCOMPARE(c.fixture.logText(), u"[Tx] 2;21;\n[Rx] 2;21;1;\n     2;22;1;\n"_qs);
     QCOMPARE(c.group(4)->itemIndex(), 1);
     QCOMPARE(c.group(6)->itemIndex(), 0);
     QVERIFY(c.reports().isEmpty());

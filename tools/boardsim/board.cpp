@@ -5,54 +5,109 @@
 #include "tcp_side.h"
 
 #include <QCoreApplication>
-#include <QHostAddress>
 
 namespace BoardSim {
 
 namespace {
 
-const QString Channel = QStringLiteral("board");
 // After a restart another program may briefly hold the port; the board tries for a while.
 constexpr int ListenAttempts = 20;
 constexpr int ListenRetryMs = 250;
 
+QString logPrefix(int number)
+{
+    return number == 0 ? QString() : QStringLiteral("board%1/").arg(number);
+}
+
 } // namespace
 
-Board::Board(const Options &options, QObject *parent)
-    : QObject(parent), options_(options), tcp_(new TcpSide(parameters_, options_.faults, this)),
-      serial_(new SerialSide(settings_, options_.faults, this))
+Board::Board(const Options &options, int number, QObject *parent)
+    : QObject(parent), options_(options), number_(number),
+      channel_(number == 0 ? QStringLiteral("board") : QStringLiteral("board%1").arg(number)),
+      address_(options.address),
+      tcp_(new TcpSide(parameters_, options_.faults, logPrefix(number), this)),
+      serial_(new SerialSide(settings_, options_.faults, logPrefix(number), this))
 {
     tcp_->OnRestart = [this] { restart(); };
     serial_->OnRestart = [this] { restart(); };
+    serial_->OnDropped = [this] { say(QStringLiteral("Serial side dropped")); };
     restartTimer_.setSingleShot(true);
     connect(&restartTimer_, &QTimer::timeout, this, [this] { tryListening(); });
 }
 
 Board::~Board() = default;
 
+QString Board::title() const
+{
+    return number_ == 0 ? QStringLiteral("Board") : QStringLiteral("Board %1").arg(number_);
+}
+
+// What a board on its own prints as it is; in a fleet each line names its board, so that a
+// restart's "Ready" of one board is not taken for the fleet's.
+void Board::say(const QString &text)
+{
+    if (number_ == 0)
+        announce(text);
+    else
+        announce(title() + u' ' + text.front().toLower() + text.mid(1));
+}
+
+quint16 Board::port() const
+{
+    return tcp_->port();
+}
+
 bool Board::start(QString *error)
 {
-    const QHostAddress address(options_.address);
-    if (address.isNull()) {
-        *error = QStringLiteral("\"%1\" is not an IP address.").arg(options_.address);
+    if (!listen(quint16(options_.port), error))
         return false;
-    }
-    if (!tcp_->listen(address, quint16(options_.port), error))
-        return false;
-    if (!address.isLoopback())
-        logLine(Channel, QStringLiteral("warning: listening on %1, which other machines can reach")
-                             .arg(options_.address));
-    announce(
-        QStringLiteral("Board listening on %1 port %2").arg(address.toString()).arg(tcp_->port()));
+    announceListening();
     if (options_.serial) {
-        if (!serial_->start(options_.comNumber, error))
+        if (!startSerial(options_.comNumber, error))
             return false;
-        announce(QStringLiteral("Serial side on COM%1 (%2)")
-                     .arg(serial_->comNumber())
-                     .arg(serial_->devicePath()));
+        announceSerial();
     }
     announce(QStringLiteral("Ready"));
     return true;
+}
+
+bool Board::listen(quint16 port, QString *error)
+{
+    if (address_.isNull()) {
+        *error = QStringLiteral("\"%1\" is not an IP address.").arg(options_.address);
+        return false;
+    }
+    return tcp_->listen(address_, port, error);
+}
+
+void Board::releasePort()
+{
+    tcp_->release();
+}
+
+bool Board::startSerial(int comNumber, QString *error)
+{
+    return serial_->start(comNumber, error);
+}
+
+void Board::announceListening()
+{
+    if (!address_.isLoopback())
+        logLine(channel_, QStringLiteral("warning: listening on %1, which other machines can reach")
+                              .arg(options_.address));
+    announce(QStringLiteral("%1 listening on %2 port %3")
+                 .arg(title(), address_.toString())
+                 .arg(tcp_->port()));
+}
+
+void Board::announceSerial()
+{
+    const QString side =
+        number_ == 0 ? QStringLiteral("Serial side") : title() + QStringLiteral(" serial side");
+    announce(QStringLiteral("%1 on COM%2 (%3)")
+                 .arg(side)
+                 .arg(serial_->comNumber())
+                 .arg(serial_->devicePath()));
 }
 
 void Board::restart()
@@ -60,8 +115,8 @@ void Board::restart()
     if (restarting_)
         return;
     restarting_ = true;
-    logLine(Channel, QStringLiteral("restarting for %1 ms").arg(options_.restartMs));
-    announce(QStringLiteral("Restarting"));
+    logLine(channel_, QStringLiteral("restarting for %1 ms").arg(options_.restartMs));
+    say(QStringLiteral("Restarting"));
     tcp_->stop();
     serial_->setAsleep(true);
     parameters_.powerOn();
@@ -77,7 +132,7 @@ void Board::tryListening()
         return;
     }
     if (++listenAttempts_ >= ListenAttempts) {
-        logLine(Channel, error);
+        logLine(channel_, error);
         QCoreApplication::exit(1);
         return;
     }
@@ -88,17 +143,17 @@ void Board::comeBack()
 {
     serial_->setAsleep(false);
     restarting_ = false;
-    logLine(Channel, QStringLiteral("up again"));
-    announce(QStringLiteral("Ready"));
+    logLine(channel_, QStringLiteral("up again"));
+    say(QStringLiteral("Ready"));
 }
 
 void Board::dropSerial()
 {
     if (!serial_->isAttached())
         return;
-    logLine(Channel, QStringLiteral("dropping the serial side"));
+    logLine(channel_, QStringLiteral("dropping the serial side"));
     serial_->drop();
-    announce(QStringLiteral("Serial side dropped"));
+    say(QStringLiteral("Serial side dropped"));
 }
 
 } // namespace BoardSim

@@ -6,6 +6,7 @@
 #include "parameter_store.h"
 #include "settings_store.h"
 
+#include <QHostAddress>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -18,19 +19,38 @@ class TcpSide;
 class Board : public QObject
 {
 public:
-    explicit Board(const Options &options, QObject *parent = nullptr);
+    // Number 0 is a board on its own; a fleet numbers its boards from 1, and each one says which
+    // it is in what it prints and logs.
+    explicit Board(const Options &options, int number = 0, QObject *parent = nullptr);
     ~Board() override;
 
     // Brings both sides up and says where they are on standard output.
     bool start(QString *error);
+
+    // A fleet's boards come up in steps: every TCP side first, on ports that may have to be
+    // tried again, then every serial side, and only then does each say where it is.
+    bool listen(quint16 port, QString *error);
+    void releasePort();
+    bool startSerial(int comNumber, QString *error);
+    void announceListening();
+    void announceSerial();
+
     void restart();
     void dropSerial();
+
+    quint16 port() const;
 
 private:
     void comeBack();
     void tryListening();
+    // "Board" alone, or "Board n" in a fleet.
+    QString title() const;
+    void say(const QString &text);
 
     Options options_;
+    int number_;
+    QString channel_;
+    QHostAddress address_;
     ParameterStore parameters_;
     SettingsStore settings_;
     TcpSide *tcp_;

@@ -1,8 +1,8 @@
-// velmora-boardsim: a relay board on this machine, for trying the tool, training and the
-// project's end-to-end tests.
+// velmora-boardsim: a relay board (or a fleet of them) on this machine, for trying the tool,
+// training and the project's end-to-end tests.
 #include "app_identity.h"
-#include "board.h"
 #include "exit_signals.h"
+#include "fleet.h"
 #include "options.h"
 #include "sim_log.h"
 
@@ -31,11 +31,11 @@ int main(int argc, char *argv[])
     }
 
     BoardSim::ExitSignals exitSignals;
-    BoardSim::Board board(std::get<BoardSim::Options>(parsed));
+    BoardSim::Fleet fleet(std::get<BoardSim::Options>(parsed));
     exitSignals.OnStop = [] { QCoreApplication::quit(); };
-    exitSignals.OnDropSerial = [&board] { board.dropSerial(); };
+    exitSignals.OnDropSerial = [&fleet] { fleet.dropSerial(); };
     QString error;
-    if (!board.start(&error)) {
+    if (!fleet.start(&error)) {
         std::fputs((QStringLiteral("velmora-boardsim: ") + error + u'\n').toLocal8Bit().constData(),
                    stderr);
         return 1;

@@ -42,6 +42,10 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("COM number of the serial side (default: the first free from 97)."),
          QStringLiteral("n")},
         {QStringLiteral("no-serial"), QStringLiteral("Play the TCP side only.")},
+        {QStringLiteral("boards"),
+         QStringLiteral("Play n boards, each with its own state, on n consecutive TCP ports from "
+                        "--port and, with their serial sides, n COM numbers (default 1)."),
+         QStringLiteral("n")},
         {QStringLiteral("restart-ms"),
          QStringLiteral("How long a restart refuses connections (default 2000)."),
          QStringLiteral("ms")},
@@ -85,6 +89,21 @@ QString readNumbers(const QCommandLineParser &parser, const QList<NumberOption> 
     return {};
 }
 
+// A fleet's last board must still have a port and a COM number.
+QString fleetOutOfRange(const Options &options)
+{
+    const int last = options.boards - 1;
+    if (options.port != 0 && options.port + last > 65535)
+        return QStringLiteral("%1 boards from port %2 would pass port 65535.")
+            .arg(options.boards)
+            .arg(options.port);
+    if (options.comNumber != 0 && options.comNumber + last > 256)
+        return QStringLiteral("%1 boards from COM%2 would pass COM256.")
+            .arg(options.boards)
+            .arg(options.comNumber);
+    return {};
+}
+
 } // namespace
 
 std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
@@ -110,6 +129,7 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
         {
             {QStringLiteral("port"), 0, 65535, &options.port},
             {QStringLiteral("com"), 1, 256, &options.comNumber},
+            {QStringLiteral("boards"), 1, MaxBoards, &options.boards},
             {QStringLiteral("restart-ms"), 0, Minute, &options.restartMs},
             {QStringLiteral("split-gap-ms"), 1, Minute, &options.faults.splitGapMs},
             {QStringLiteral("delay-ms"), 0, Minute, &options.faults.delayMs},
@@ -127,6 +147,9 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
     if (!options.serial && parser.isSet(QStringLiteral("com")))
         return OptionsError{QStringLiteral("--com and --no-serial contradict each other."),
                             usage(parser)};
+    const QString tooMany = fleetOutOfRange(options);
+    if (!tooMany.isEmpty())
+        return OptionsError{tooMany, usage(parser)};
     return options;
 }
 

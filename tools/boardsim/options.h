@@ -1,5 +1,5 @@
 // The simulator's command line: where it listens, which COM number its serial side takes, how
-// long a restart lasts, and the faults it shows.
+// many boards it plays, how long a restart lasts, and the faults it shows.
 #pragma once
 
 #include "fault_plan.h"
@@ -18,8 +18,13 @@ struct Options
     int comNumber = 0; // 0: the first COM number from 97 not yet mapped
     bool serial = true;
     int restartMs = 2000;
+    // A fleet: this many boards, each with its own state, on consecutive TCP ports from `port`
+    // (and consecutive COM numbers from `comNumber` when one is given).
+    int boards = 1;
     FaultPlan faults;
 };
+
+inline constexpr int MaxBoards = 500;
 
 struct OptionsError
 {

@@ -16,7 +16,6 @@ namespace BoardSim {
 
 namespace {
 
-const QString Channel = QStringLiteral("serial");
 // What the board holds back for a far end that does not read; more is a far end gone astray.
 constexpr qsizetype MaxOutput = 64 * 1024;
 
@@ -34,8 +33,10 @@ void makeRaw(int fd)
 
 } // namespace
 
-SerialSide::SerialSide(SettingsStore &store, const FaultPlan &faults, QObject *parent)
+SerialSide::SerialSide(SettingsStore &store, const FaultPlan &faults, const QString &logPrefix,
+                       QObject *parent)
     : QObject(parent), store_(store), faults_(faults),
+      channel_(logPrefix + QStringLiteral("serial")),
       answers_([this](const QByteArray &b) { write(b); }, this)
 {
 }
@@ -68,7 +69,7 @@ bool SerialSide::start(int comNumber, QString *error)
     writer_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
     writer_->setEnabled(false);
     connect(writer_, &QSocketNotifier::activated, this, [this] { writeQueued(); });
-    logLine(Channel, QStringLiteral("COM%1 is %2").arg(link_.number()).arg(devicePath_));
+    logLine(channel_, QStringLiteral("COM%1 is %2").arg(link_.number()).arg(devicePath_));
     return true;
 }
 
@@ -110,7 +111,7 @@ void SerialSide::readable()
     if (n <= 0) {
         // Only when no one holds the near end, which this side itself prevents; never spin on it.
         logLine(
-            Channel,
+            channel_,
             QStringLiteral("read failed: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
         reader_->setEnabled(false);
         return;
@@ -126,16 +127,17 @@ void SerialSide::readable()
 
 void SerialSide::answer(const QByteArray &line)
 {
-    logLine(Channel, QStringLiteral("<- ") + spelt(line));
+    logLine(channel_, QStringLiteral("<- ") + spelt(line));
     if (passesLimit(faults_.dropSerialAfter, ++lines_)) {
-        logLine(Channel, QStringLiteral("dropping the serial side (fault)"));
+        logLine(channel_, QStringLiteral("dropping the serial side (fault)"));
         drop();
-        announce(QStringLiteral("Serial side dropped"));
+        if (OnDropped)
+            OnDropped();
         return;
     }
     const SettingsAnswer reply = answerSettingsLine(store_, line);
     if (!reply.note.isEmpty())
-        logLine(Channel, QStringLiteral("   ignored: ") + reply.note);
+        logLine(channel_, QStringLiteral("   ignored: ") + reply.note);
     if (!reply.lines.isEmpty())
         answers_.schedule(shapeAnswer(faults_, ++answerCount_, reply.lines, reply.companion));
     if (reply.restart && OnRestart)
@@ -146,9 +148,9 @@ void SerialSide::write(const QByteArray &bytes)
 {
     if (master_ < 0)
         return;
-    logLine(Channel, QStringLiteral("-> ") + spelt(bytes));
+    logLine(channel_, QStringLiteral("-> ") + spelt(bytes));
     if (output_.size() + bytes.size() > MaxOutput) {
-        logLine(Channel, QStringLiteral("   dropped: the far end reads nothing"));
+        logLine(channel_, QStringLiteral("   dropped: the far end reads nothing"));
         return;
     }
     output_ += bytes;

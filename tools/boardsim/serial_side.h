@@ -21,7 +21,9 @@ namespace BoardSim {
 class SerialSide : public QObject
 {
 public:
-    SerialSide(SettingsStore &store, const FaultPlan &faults, QObject *parent = nullptr);
+    // The log prefix names the board in a fleet; empty for a board on its own.
+    SerialSide(SettingsStore &store, const FaultPlan &faults, const QString &logPrefix = {},
+               QObject *parent = nullptr);
     ~SerialSide() override;
 
     // Creates the pseudo-terminal and maps it as COMn (0: the first free number).
@@ -36,6 +38,8 @@ public:
     QString devicePath() const { return devicePath_; }
 
     std::function<void()> OnRestart;
+    // The fault plan pulled the cable.
+    std::function<void()> OnDropped;
 
 private:
     void readable();
@@ -45,6 +49,7 @@ private:
 
     SettingsStore &store_;
     const FaultPlan &faults_;
+    QString channel_;
     int master_ = -1;
     int slave_ = -1;
     QString devicePath_;

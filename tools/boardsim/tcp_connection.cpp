@@ -8,8 +8,9 @@
 
 namespace BoardSim {
 
-TcpConnection::TcpConnection(QTcpSocket *socket, int id, const FaultPlan &faults, QObject *parent)
-    : QObject(parent), socket_(socket), channel_(QStringLiteral("tcp#%1").arg(id)), faults_(faults),
+TcpConnection::TcpConnection(QTcpSocket *socket, QString channel, const FaultPlan &faults,
+                             QObject *parent)
+    : QObject(parent), socket_(socket), channel_(std::move(channel)), faults_(faults),
       writer_([this](const QByteArray &bytes) { write(bytes); }, this)
 {
     socket_->setParent(this);

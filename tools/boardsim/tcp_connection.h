@@ -19,7 +19,9 @@ namespace BoardSim {
 class TcpConnection : public QObject
 {
 public:
-    TcpConnection(QTcpSocket *socket, int id, const FaultPlan &faults, QObject *parent = nullptr);
+    // The channel names the connection in the traffic log.
+    TcpConnection(QTcpSocket *socket, QString channel, const FaultPlan &faults,
+                  QObject *parent = nullptr);
 
     // Answers one message; set by the TCP side, which knows the other connections.
     std::function<void(TcpConnection *, const QByteArray &message)> OnMessage;

@@ -27,8 +27,9 @@ QString listenError(const QTcpServer &server, const QHostAddress &address, quint
 
 } // namespace
 
-TcpSide::TcpSide(ParameterStore &store, const FaultPlan &faults, QObject *parent)
-    : QObject(parent), store_(store), faults_(faults), server_(new QTcpServer(this))
+TcpSide::TcpSide(ParameterStore &store, const FaultPlan &faults, QString logPrefix, QObject *parent)
+    : QObject(parent), store_(store), faults_(faults), logPrefix_(std::move(logPrefix)),
+      server_(new QTcpServer(this))
 {
     connect(server_, &QTcpServer::newConnection, this, [this] { accept(); });
 }
@@ -51,6 +52,12 @@ bool TcpSide::listen(const QHostAddress &address, quint16 port, QString *error)
     return true;
 }
 
+void TcpSide::release()
+{
+    server_->close();
+    port_ = 0;
+}
+
 bool TcpSide::listenAgain(QString *error)
 {
     return listen(address_, port_, error);
@@ -66,7 +73,8 @@ void TcpSide::stop()
 void TcpSide::accept()
 {
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
-        auto *connection = new TcpConnection(socket, nextId_++, faults_, this);
+        auto *connection = new TcpConnection(
+            socket, logPrefix_ + QStringLiteral("tcp#%1").arg(nextId_++), faults_, this);
         connection->OnMessage = [this](TcpConnection *from, const QByteArray &message) {
             handle(from, message);
         };

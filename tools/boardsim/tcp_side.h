@@ -21,13 +21,17 @@ class TcpConnection;
 class TcpSide : public QObject
 {
 public:
-    TcpSide(ParameterStore &store, const FaultPlan &faults, QObject *parent = nullptr);
+    // The log prefix names the board in a fleet; empty for a board on its own.
+    TcpSide(ParameterStore &store, const FaultPlan &faults, QString logPrefix = {},
+            QObject *parent = nullptr);
     ~TcpSide() override;
 
     // Port 0 takes any free port; the port taken stays the board's across restarts.
     bool listen(const QHostAddress &address, quint16 port, QString *error);
     // The restart: every console's connection ends in order and new ones are refused.
     void stop();
+    // Gives the port up before anyone connected: a fleet that could not take consecutive ports.
+    void release();
     // Back after a restart, on the same address and port.
     bool listenAgain(QString *error);
 
@@ -42,6 +46,7 @@ private:
 
     ParameterStore &store_;
     const FaultPlan &faults_;
+    QString logPrefix_;
     QTcpServer *server_;
     QHostAddress address_;
     quint16 port_ = 0;

@@ -1,51 +1,32 @@
 // Renders the program's windows to PNG files, offscreen, for the README: the console window as
 // it starts and once connected to a board on 127.0.0.1 with a reply applied, the About dialog
-// and the settings window.
+// and the settings window; then, in the folder "variants" beside them, every window at each
+// scale factor, palette and font set (see variants.h).
 //
 // Usage: render-windows OUTPUT-FOLDER
-#include "console_window.h"
+//        render-windows --variant SCALE PALETTE FONTS OUTPUT-FOLDER   (one variant, as the first
+//        form runs it, with QT_SCALE_FACTOR and FONTCONFIG_FILE set)
 #include "about_dialog.h"
-#include "settings_window.h"
 #include "application.h"
+#include "capture.h"
+#include "console_window.h"
+#include "font_sets.h"
+#include "palettes.h"
 #include "radio_group.h"
+#include "settings_window.h"
+#include "variants.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTextStream>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return condition();
-}
-
-bool save(QWidget *window, const QDir &folder, const QString &name)
-{
-    window->show();
-    waitFor([window] { return window->isVisible(); });
-    QCoreApplication::processEvents();
-    const QString path = folder.filePath(name);
-    if (!window->grab().save(path)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(path));
-    return true;
-}
 
 // A control by the name the board's documentation gives it.
 template <typename Control> Control *control(const QWidget &window, const char16_t *name)
@@ -76,6 +57,34 @@ bool connectAndReadRelay(ConsoleWindow &console, QTcpServer &board)
     return waitFor([&] { return relay1->itemIndex() == 1; });
 }
 
+bool renderReadmePictures(QApplication &toolkit, const QDir &folder)
+{
+    initialiseApplication(toolkit);
+    Application application;
+    application.createWindows();
+
+    bool ok = saveWindow(application.consoleWindow(), folder, QStringLiteral("console.png"));
+    QTcpServer board;
+    if (!board.listen(QHostAddress::LocalHost, 0) ||
+        !connectAndReadRelay(*application.consoleWindow(), board)) {
+        std::fprintf(stderr, "could not reach the loopback board\n");
+        return false;
+    }
+    ok = saveWindow(application.consoleWindow(), folder, QStringLiteral("console-connected.png")) &&
+         ok;
+    ok = saveWindow(application.aboutDialog(), folder, QStringLiteral("about.png")) && ok;
+    application.aboutDialog()->hide();
+    ok = saveWindow(application.settingsWindow(), folder, QStringLiteral("settings.png")) && ok;
+    return ok;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: render-windows OUTPUT-FOLDER\n"
+                         "       render-windows --variant SCALE PALETTE FONTS OUTPUT-FOLDER\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -83,26 +92,22 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication toolkit(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: render-windows OUTPUT-FOLDER\n");
-        return 2;
-    }
-    QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.mkpath(QStringLiteral(".")))
-        return 1;
-    initialiseApplication(toolkit);
-    Application application;
-    application.createWindows();
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
 
-    bool ok = save(application.consoleWindow(), folder, QStringLiteral("console.png"));
-    QTcpServer board;
-    if (!board.listen(QHostAddress::LocalHost, 0) || !connectAndReadRelay(*application.consoleWindow(), board)) {
-        std::fprintf(stderr, "could not reach the loopback board\n");
-        return 1;
+    if (arguments.size() == 5 && arguments[0] == u"--variant") {
+        const Variant variant{arguments[1], arguments[2], arguments[3]};
+        if (!Palettes::isKnown(variant.palette) || !FontSets::isKnown(variant.fonts))
+            return usage();
+        return renderVariant(toolkit, variant, QDir(arguments[4])) ? 0 : 1;
     }
-    ok = save(application.consoleWindow(), folder, QStringLiteral("console-connected.png")) && ok;
-    ok = save(application.aboutDialog(), folder, QStringLiteral("about.png")) && ok;
-    application.aboutDialog()->hide();
-    ok = save(application.settingsWindow(), folder, QStringLiteral("settings.png")) && ok;
+    if (arguments.size() != 1)
+        return usage();
+
+    QDir folder(arguments[0]);
+    QDir variants(folder.filePath(u"variants"_qs));
+    if (!folder.mkpath(u"."_qs) || !variants.mkpath(u"."_qs))
+        return 1;
+    bool ok = renderReadmePictures(toolkit, folder);
+    ok = renderVariants(QCoreApplication::applicationFilePath(), variants) && ok;
     return ok ? 0 : 1;
 }

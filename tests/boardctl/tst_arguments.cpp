@@ -1,0 +1,379 @@
+// What velmora-boardctl takes from its command line, checked before anything is sent: board
+// targets, parameter addresses and values against the parameter table, settings by their kind,
+// raw lines, and the command line as a whole.
+#include "board_targets.h"
+#include "cli_options.h"
+#include "parameter_arguments.h"
+#include "raw_text.h"
+#include "reply_lines.h"
+#include "setting_arguments.h"
+
+#include <QTest>
+
+using namespace BoardCtl;
+using namespace Qt::StringLiterals;
+
+class ArgumentsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tcpTargets_data();
+    void tcpTargets();
+    void comPorts_data();
+    void comPorts();
+    void parameterValues_data();
+    void parameterValues();
+    void parameterAddresses();
+    void settingValues_data();
+    void settingValues();
+    void sameSettingValues_data();
+    void sameSettingValues();
+    void rawText_data();
+    void rawText();
+    void replyLines();
+    void parameterReplies_data();
+    void parameterReplies();
+    void spelledOut_data();
+    void spelledOut();
+    void commandLines_data();
+    void commandLines();
+};
+
+void ArgumentsTest::tcpTargets_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("host"); // empty: refused
+    QTest::addColumn<int>("port");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("host alone") << u"127.0.0.1"_s << u"127.0.0.1"_s << 2051 << u"127.0.0.1:2051"_s;
+    QTest::newRow("host and port")
+        << u"localhost:2052"_s << u"localhost"_s << 2052 << u"localhost:2052"_s;
+    QTest::newRow("IPv6 in brackets") << u"[::1]:2060"_s << u"::1"_s << 2060 << u"[::1]:2060"_s;
+    QTest::newRow("IPv6 bare") << u"::1"_s << u"::1"_s << 2051 << u"[::1]:2051"_s;
+    QTest::newRow("port 0") << u"127.0.0.1:0"_s << QString() << 0 << QString();
+    QTest::newRow("port too high") << u"127.0.0.1:65536"_s << QString() << 0 << QString();
+    QTest::newRow("port in hex") << u"127.0.0.1:0x10"_s << QString() << 0 << QString();
+    QTest::newRow("empty port") << u"127.0.0.1:"_s << QString() << 0 << QString();
+    QTest::newRow("no host") << u":2051"_s << QString() << 0 << QString();
+    QTest::newRow("open bracket") << u"[::1"_s << QString() << 0 << QString();
+    QTest::newRow("junk after bracket") << u"[::1]x"_s << QString() << 0 << QString();
+}
+
+void ArgumentsTest::tcpTargets()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, host);
+    QString error;
+    const auto target = parseTcpTarget(text, &error);
+    if (host.isEmpty()) {
+        QVERIFY(!target);
+        QVERIFY2(error.contains(text), qPrintable(error));
+        return;
+    }
+    QVERIFY2(target, qPrintable(error));
+    QCOMPARE(target->host, host);
+    QTEST(target->port, "port");
+    QTEST(target->text(), "shown");
+}
+
+void ArgumentsTest::comPorts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("number"); // 0: refused
+    QTest::newRow("COM1") << u"COM1"_s << 1;
+    QTest::newRow("lower case") << u"com97"_s << 97;
+    QTest::newRow("COM256") << u"COM256"_s << 256;
+    QTest::newRow("COM0") << u"COM0"_s << 0;
+    QTest::newRow("COM257") << u"COM257"_s << 0;
+    QTest::newRow("no number") << u"COM"_s << 0;
+    QTest::newRow("a device") << u"/dev/ttyS0"_s << 0;
+}
+
+void ArgumentsTest::comPorts()
+{
+    QFETCH(QString, text);
+    QFETCH(int, number);
+    QString error;
+    const auto port = parseComPort(text, &error);
+    QCOMPARE(port.value_or(0), number);
+    QCOMPARE(error.isEmpty(), number != 0);
+}
+
+void ArgumentsTest::parameterValues_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("address"); // 0: refused
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("named"); // what the refusal names
+
+    QTest::newRow("relay on") << u"1=1"_s << 1 << 1 << QString();
+    QTest::newRow("power-on remembered") << u"52=2"_s << 52 << 2 << QString();
+    QTest::newRow("acknowledge off") << u"53=0"_s << 53 << 0 << QString();
+    QTest::newRow("LED logic") << u"24=0"_s << 24 << 0 << QString();
+    QTest::newRow("past the last item") << u"52=3"_s << 0 << 0 << u"\"Memorizados\""_s;
+    QTest::newRow("negative") << u"1=-1"_s << 0 << 0 << u"\"-1\""_s;
+    QTest::newRow("not a number") << u"1=on"_s << 0 << 0 << u"\"on\""_s;
+    QTest::newRow("no value") << u"1="_s << 0 << 0 << u"parameter 1"_s;
+    QTest::newRow("unknown address") << u"30=1"_s << 0 << 0 << u"\"30\""_s;
+    QTest::newRow("address 0") << u"0=0"_s << 0 << 0 << u"\"0\""_s;
+    QTest::newRow("no equals sign") << u"1"_s << 0 << 0 << u"ADDRESS=VALUE"_s;
+    QTest::newRow("no address") << u"=1"_s << 0 << 0 << u"\"\""_s;
+}
+
+void ArgumentsTest::parameterValues()
+{
+    QFETCH(QString, word);
+    QFETCH(int, address);
+    QFETCH(QString, named);
+    QString error;
+    const auto value = parseParameterValue(word, &error);
+    if (address == 0) {
+        QVERIFY(!value);
+        QVERIFY2(error.contains(named), qPrintable(error));
+        return;
+    }
+    QVERIFY2(value, qPrintable(error));
+    QCOMPARE(value->address, address);
+    QTEST(value->value, "value");
+}
+
+void ArgumentsTest::parameterAddresses()
+{
+    QString error;
+    QCOMPARE(parseParameterAddresses({u"all"_s}, &error),
+             (QList<int>{1, 2, 3, 4, 21, 22, 23, 24, 52, 53}));
+    QCOMPARE(parseParameterAddresses({u"53"_s, u"1"_s}, &error), (QList<int>{53, 1}));
+    QVERIFY(!parseParameterAddresses({u"1"_s, u"5"_s}, &error));
+    QVERIFY2(error.contains(u"\"5\""_s) && error.contains(u"21"_s), qPrintable(error));
+}
+
+void ArgumentsTest::settingValues_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("code"); // empty: refused
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("IP address") << u"li=10.0.0.5"_s << u"LI"_s << u"10.0.0.5"_s;
+    QTest::newRow("upper-case code") << u"LP=65535"_s << u"LP"_s << u"65535"_s;
+    QTest::newRow("port 0") << u"lp=0"_s << u"LP"_s << u"0"_s;
+    QTest::newRow("MAC") << u"mc=40:d8:55:10:40:0A"_s << u"MC"_s << u"40:d8:55:10:40:0A"_s;
+    QTest::newRow("mask") << u"sm=255.255.0.0"_s << u"SM"_s << u"255.255.0.0"_s;
+    QTest::newRow("octet too big") << u"gw=10.0.0.256"_s << QString() << QString();
+    QTest::newRow("three octets") << u"ds=10.0.0"_s << QString() << QString();
+    QTest::newRow("port too high") << u"lp=65536"_s << QString() << QString();
+    QTest::newRow("five MAC pairs") << u"mc=40:D8:55:10:40"_s << QString() << QString();
+    QTest::newRow("empty value") << u"li="_s << QString() << QString();
+    QTest::newRow("unknown code") << u"ip=10.0.0.5"_s << QString() << QString();
+    QTest::newRow("version is no setting") << u"vr=1.0"_s << QString() << QString();
+    QTest::newRow("no value") << u"li"_s << QString() << QString();
+}
+
+void ArgumentsTest::settingValues()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, code);
+    QString error;
+    const auto value = parseSettingValue(word, &error);
+    if (code.isEmpty()) {
+        QVERIFY(!value);
+        QVERIFY(!error.isEmpty());
+        return;
+    }
+    QVERIFY2(value, qPrintable(error));
+    QCOMPARE(value->code, code);
+    QTEST(value->value, "value");
+}
+
+void ArgumentsTest::sameSettingValues_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("same address") << u"LI"_s << u"10.0.0.5"_s << u"10.0.0.5"_s << true;
+    QTest::newRow("leading zeros") << u"LI"_s << u"10.0.0.05"_s << u"10.0.0.5"_s << true;
+    QTest::newRow("other address") << u"GW"_s << u"10.0.0.6"_s << u"10.0.0.5"_s << false;
+    QTest::newRow("MAC case") << u"MC"_s << u"40:D8:55:10:40:0A"_s << u"40:d8:55:10:40:0a"_s
+                              << true;
+    QTest::newRow("port") << u"LP"_s << u"02051"_s << u"2051"_s << true;
+    QTest::newRow("garbage answer") << u"LI"_s << u"OK"_s << u"10.0.0.5"_s << false;
+    QTest::newRow("model exactly") << u"MN"_s << u"vlm-4re-eth"_s << u"VLM-4RE-ETH"_s << false;
+}
+
+void ArgumentsTest::sameSettingValues()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, answer);
+    QFETCH(QString, given);
+    QTEST(sameSettingValue(code, answer, given), "same");
+}
+
+void ArgumentsTest::rawText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a read") << u"2;52"_s << true;
+    QTest::newRow("empty") << QString() << true;
+    QTest::newRow("Portuguese") << u"ação"_s << true;
+    QTest::newRow("euro sign") << u"€"_s << true;
+    QTest::newRow("CR inside") << u"2;1;\r2;2;"_s << false;
+    QTest::newRow("LF") << u"a\nb"_s << false;
+    QTest::newRow("tab") << u"a\tb"_s << false;
+    QTest::newRow("not in the code page") << u"日本"_s << false;
+}
+
+void ArgumentsTest::rawText()
+{
+    QFETCH(QString, text);
+    QString error;
+    QTEST(checkRawText(text, &error), "taken");
+}
+
+void ArgumentsTest::replyLines()
+{
+    ReplyLines lines;
+    QCOMPARE(lines.take("2;1;"), QStringList());
+    QCOMPARE(lines.take("0;\r"), QStringList{u"2;1;0;"_s});
+    QCOMPARE(lines.take("\n2;2;1;\r\n2;3;0;\r\n"), (QStringList{u"2;2;1;"_s, u"2;3;0;"_s}));
+    QCOMPARE(lines.take("\r\n\r\n"), QStringList());
+    // A run longer than any reply is dropped whole; the line after it is read again.
+    QCOMPARE(lines.take(QByteArray(ReplyLines::MaxLine + 10, 'x') + "\r\n2;4;1;\r\n"),
+             QStringList{u"2;4;1;"_s});
+    QCOMPARE(lines.take("\xA7\r\n"), QStringList{u"§"_s});
+}
+
+void ArgumentsTest::parameterReplies_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("address"); // 0: no parameter reply
+    QTest::addColumn<int>("value");
+    QTest::newRow("reply") << u"2;21;1;"_s << 21 << 1;
+    QTest::newRow("leading blank") << u" 2;1;1;"_s << 1 << 1;
+    QTest::newRow("no final semicolon") << u"2;1;1"_s << 0 << 0;
+    QTest::newRow("two replies in one") << u"2;1;1;2;2;0;"_s << 0 << 0;
+    QTest::newRow("command acknowledgement") << u"3;3;"_s << 0 << 0;
+    QTest::newRow("a write") << u"1;1;1;"_s << 0 << 0;
+    QTest::newRow("garbage") << u"~#%&§¿*;@!"_s << 0 << 0;
+    QTest::newRow("words") << u"OK;1;1;"_s << 0 << 0;
+}
+
+void ArgumentsTest::parameterReplies()
+{
+    QFETCH(QString, line);
+    QFETCH(int, address);
+    const auto reply = parameterReplyIn(line);
+    QCOMPARE(reply ? reply->address : 0, address);
+    if (reply)
+        QTEST(reply->value, "value");
+}
+
+void ArgumentsTest::spelledOut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("plain") << u"1.0.7"_s << u"1.0.7"_s;
+    QTest::newRow("Portuguese") << u"Memorizados ação"_s << u"Memorizados ação"_s;
+    QTest::newRow("escape sequence") << u"\x1b[2J"_s << u"\\x1b[2J"_s;
+    QTest::newRow("CR and NUL") << QStringLiteral("a\r\0b") << u"a\\x0d\\x00b"_s;
+    QTest::newRow("DEL") << u"\x7f"_s << u"\\x7f"_s;
+    // A C1 control such as CSI starts an escape sequence on some terminals all by itself.
+    QTest::newRow("C1 CSI") << QString(QChar(0x9B)) + u"31m"_s << u"\\x9b31m"_s;
+    QTest::newRow("euro sign stays") << u"€"_s << u"€"_s;
+}
+
+void ArgumentsTest::spelledOut()
+{
+    QFETCH(QString, text);
+    QTEST(BoardCtl::spelledOut(text), "shown");
+}
+
+void ArgumentsTest::commandLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error"); // a part of the message; empty: parses
+    QTest::addColumn<int>("steps");
+
+    QTest::newRow("get") << QStringList{u"tcp"_s, u"127.0.0.1"_s, u"get"_s, u"1"_s, u"21"_s}
+                         << QString() << 2;
+    QTest::newRow("get all") << QStringList{u"tcp"_s, u"h:2052"_s, u"get"_s, u"all"_s} << QString()
+                             << 10;
+    QTest::newRow("set") << QStringList{u"tcp"_s, u"h"_s, u"set"_s, u"1=1"_s, u"53=0"_s}
+                         << QString() << 2;
+    QTest::newRow("factory") << QStringList{u"tcp"_s, u"h"_s, u"factory"_s} << QString() << 1;
+    QTest::newRow("send") << QStringList{u"tcp"_s, u"h"_s, u"send"_s, u"2;52"_s} << QString() << 1;
+    QTest::newRow("JSON and a time-out anywhere")
+        << QStringList{u"tcp"_s, u"h"_s, u"--json"_s, u"restart"_s, u"--timeout"_s, u"500"_s}
+        << QString() << 1;
+    QTest::newRow("serial get all")
+        << QStringList{u"serial"_s, u"COM5"_s, u"get"_s, u"all"_s} << QString() << 6;
+    QTest::newRow("serial set") << QStringList{u"serial"_s, u"com5"_s, u"set"_s, u"li=10.0.0.5"_s,
+                                               u"lp=2051"_s}
+                                << QString() << 2;
+    QTest::newRow("serial version")
+        << QStringList{u"serial"_s, u"COM5"_s, u"version"_s} << QString() << 1;
+    QTest::newRow("provision") << QStringList{u"provision"_s, u"plan.csv"_s,  u"--jobs"_s,
+                                              u"16"_s,        u"--retries"_s, u"0"_s}
+                               << QString() << 0;
+    QTest::newRow("nothing") << QStringList{} << u"tcp, serial or provision"_s << 0;
+    QTest::newRow("unknown command") << QStringList{u"ping"_s} << u"\"ping\""_s << 0;
+    QTest::newRow("no board") << QStringList{u"tcp"_s} << u"HOST[:PORT]"_s << 0;
+    QTest::newRow("no verb") << QStringList{u"tcp"_s, u"h"_s} << u"needs a command"_s << 0;
+    QTest::newRow("unknown verb") << QStringList{u"tcp"_s, u"h"_s, u"read"_s, u"1"_s}
+                                  << u"\"read\""_s << 0;
+    QTest::newRow("get nothing") << QStringList{u"tcp"_s, u"h"_s, u"get"_s} << u"get needs"_s << 0;
+    QTest::newRow("unknown address")
+        << QStringList{u"tcp"_s, u"h"_s, u"get"_s, u"1"_s, u"99"_s} << u"\"99\""_s << 0;
+    QTest::newRow("value out of range")
+        << QStringList{u"tcp"_s, u"h"_s, u"set"_s, u"53=2"_s} << u"parameter 53"_s << 0;
+    QTest::newRow("factory with words")
+        << QStringList{u"tcp"_s, u"h"_s, u"factory"_s, u"now"_s} << u"\"now\""_s << 0;
+    QTest::newRow("send two words")
+        << QStringList{u"tcp"_s, u"h"_s, u"send"_s, u"2;1;"_s, u"2;2;"_s} << u"one argument"_s << 0;
+    QTest::newRow("send a CR") << QStringList{u"tcp"_s, u"h"_s, u"send"_s, u"2;1;\r2;2;"_s}
+                               << u"\\x0d"_s << 0;
+    QTest::newRow("bad port") << QStringList{u"tcp"_s, u"h:99999"_s, u"get"_s, u"1"_s} << u"65535"_s
+                              << 0;
+    QTest::newRow("bad COM") << QStringList{u"serial"_s, u"/dev/ttyS0"_s, u"get"_s, u"li"_s}
+                             << u"COM1 to COM256"_s << 0;
+    QTest::newRow("bad setting") << QStringList{u"serial"_s, u"COM5"_s, u"set"_s, u"li=1.2.3"_s}
+                                 << u"IPv4"_s << 0;
+    QTest::newRow("jobs outside provision")
+        << QStringList{u"tcp"_s, u"h"_s, u"get"_s, u"1"_s, u"--jobs"_s, u"4"_s}
+        << u"provision only"_s << 0;
+    QTest::newRow("time-out 0") << QStringList{u"--timeout"_s, u"0"_s,   u"tcp"_s,
+                                               u"h"_s,         u"get"_s, u"1"_s}
+                                << u"--timeout"_s << 0;
+    QTest::newRow("too many retries")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--retries"_s, u"11"_s} << u"--retries"_s << 0;
+    QTest::newRow("two plans") << QStringList{u"provision"_s, u"a.csv"_s, u"b.csv"_s}
+                               << u"one plan"_s << 0;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s} << u"fast"_s << 0;
+}
+
+void ArgumentsTest::commandLines()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QFETCH(int, steps);
+    const auto parsed = parseCommandLine(arguments);
+    if (!error.isEmpty()) {
+        QVERIFY(std::holds_alternative<UsageStop>(parsed));
+        const QString message = std::get<UsageStop>(parsed).message;
+        QVERIFY2(message.contains(error), qPrintable(message));
+        return;
+    }
+    const auto *stop = std::get_if<UsageStop>(&parsed);
+    QVERIFY2(!stop, stop ? qPrintable(stop->message) : "");
+    const auto &command = std::get<Invocation>(parsed).command;
+    if (const auto *tcp = std::get_if<TcpInvocation>(&command))
+        QCOMPARE(tcp->steps.size(), steps);
+    else if (const auto *serial = std::get_if<SerialInvocation>(&command))
+        QCOMPARE(serial->steps.size(), steps);
+    else
+        QCOMPARE(std::get<ProvisionInvocation>(command).planPath, u"plan.csv"_s);
+}
+
+QTEST_GUILESS_MAIN(ArgumentsTest)
+#include "tst_arguments.moc"

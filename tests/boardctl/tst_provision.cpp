@@ -1,0 +1,362 @@
+// velmora-boardctl provision as a program: a plan of healthy boards of a simulated fleet beside
+// boards that refuse the connection, never answer, reset the connection mid-plan, keep a value
+// or have no serial device, each reported on its own row while the others finish; retries,
+// the time limit of a board, the bound on boards at once, one board at a time on a COM port,
+// a wrong plan that touches nothing, the progress line, and the exit status.
+#include "boardctl_run.h"
+#include "boardsim_process.h"
+#include "fleet_process.h"
+#include "loopback_peer.h"
+#include "scripted_board.h"
+
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString AllTen = u"1,2,3,4,21,22,23,24,52,53"_s;
+const QString TenValues = u"1,0,1,0,0,1,0,1,2,1"_s;
+
+class PlanFile
+{
+public:
+    explicit PlanFile(const QString &text, const QString &name = u"plan.csv"_s)
+    {
+        QFile file(folder_.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+        path_ = file.fileName();
+    }
+    QString path() const { return path_; }
+
+private:
+    QTemporaryDir folder_;
+    QString path_;
+};
+
+QJsonObject boardIn(const QJsonObject &report, const QString &name)
+{
+    for (const QJsonValue &board : report.value(u"boards"_s).toArray()) {
+        if (board[u"board"_s].toString() == name)
+            return board.toObject();
+    }
+    return {};
+}
+
+QMap<int, int> valuesOf(const QString &tcp)
+{
+    const BoardCtlRun run = runBoardCtl({u"tcp"_s, tcp, u"--json"_s, u"get"_s, u"all"_s});
+    QMap<int, int> values;
+    for (const QJsonValue &result : run.json().value(u"results"_s).toArray())
+        values[result[u"address"_s].toInt()] = result[u"value"_s].toInt();
+    return values;
+}
+
+} // namespace
+
+class ProvisionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void eachBoardOnItsOwnRow();
+    void everyBoardDoneExitsZero();
+    void bothLinksOfABoard();
+    void reportInThePlansOrder_data();
+    void reportInThePlansOrder();
+    void wrongPlanTouchesNoBoard();
+    void boardTimeLimit();
+    void boardsAtOnceBoundedByJobs();
+    void oneBoardAtATimeOnAComPort();
+    void planFromStandardInput();
+    void progressLineOnlyOnATerminal();
+};
+
+void ProvisionTest::eachBoardOnItsOwnRow()
+{
+    FleetProcess fleet({u"--boards"_s, u"3"_s, u"--no-serial"_s});
+    QVERIFY(fleet.start());
+    BoardSimProcess resetting({u"--no-serial"_s, u"--reset-after"_s, u"4"_s});
+    QVERIFY(resetting.start());
+    ScriptedBoard silent;
+    ScriptedBoard keeper([](const QByteArray &message) -> ScriptedBoard::Answer {
+        if (message == "2;53;" || message == "1;53;1;")
+            return {"2;53;1;\r\n"};
+        if (message.startsWith("1;52;") || message == "2;52;")
+            return {"2;52;0;\r\n"};
+        return {};
+    });
+    const quint16 refusing = refusingPort();
+
+    PlanFile plan(u"board,tcp,serial,"_s + AllTen + u"\n"_s +
+                  u"good-1,%1,,%2\n"_s.arg(fleet.tcp(1), TenValues) +
+                  u"refusing,127.0.0.1:%1,,%2\n"_s.arg(refusing).arg(TenValues) +
+                  u"good-2,%1,,%2\n"_s.arg(fleet.tcp(2), TenValues) +
+                  u"silent,%1,,%2\n"_s.arg(silent.address(), TenValues) +
+                  u"resetting,127.0.0.1:%1,,%2\n"_s.arg(resetting.port()).arg(TenValues) +
+                  u"keeper,%1,,,,,,,,,,2,1\n"_s.arg(keeper.address()) + u"no-device,,COM201,\n"_s +
+                  u"good-3,%1,,%2\n"_s.arg(fleet.tcp(3), TenValues));
+
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--jobs"_s,
+                                         u"4"_s, u"--timeout"_s, u"500"_s, u"--retries"_s, u"1"_s});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject report = run.json();
+    QCOMPARE(report.value(u"total"_s).toInt(), 8);
+    QCOMPARE(report.value(u"done"_s).toInt(), 3);
+    QCOMPARE(report.value(u"failed"_s).toInt(), 5);
+
+    const QMap<int, int> expected{{1, 1},  {2, 0},  {3, 1},  {4, 0},  {21, 0},
+                                  {22, 1}, {23, 0}, {24, 1}, {52, 2}, {53, 1}};
+    for (int n = 1; n <= 3; ++n) {
+        const QJsonObject good = boardIn(report, u"good-%1"_s.arg(n));
+        QVERIFY2(good.value(u"ok"_s).toBool(), qPrintable(run.out));
+        QCOMPARE(good.value(u"attempts"_s).toInt(), 1);
+        // Ten set and ten verified, and the board holds them.
+        QCOMPARE(good.value(u"results"_s).toArray().size(), 20);
+        QCOMPARE(valuesOf(fleet.tcp(n)), expected);
+    }
+
+    struct Failed
+    {
+        QString name, step, error;
+        int attempts;
+    };
+    const Failed failures[] = {
+        {u"refusing"_s, u"connect"_s, u"refused"_s, 2},
+        {u"silent"_s, u"set 53=1"_s, u"no answer to \"2;53;\" within 500 ms"_s, 2},
+        {u"resetting"_s, u"set 3=1"_s, u"before answering \"1;3;1;\""_s, 2},
+        // A board that answers with the wrong value is not asked again.
+        {u"keeper"_s, u"set 52=2"_s, u"the board kept 0"_s, 1},
+        {u"no-device"_s, u"open"_s, u"COM201 has no device"_s, 2},
+    };
+    for (const Failed &failed : failures) {
+        const QJsonObject board = boardIn(report, failed.name);
+        QVERIFY2(!board.value(u"ok"_s).toBool(true), qPrintable(failed.name));
+        QCOMPARE(board.value(u"failedStep"_s).toString(), failed.step);
+        QVERIFY2(board.value(u"error"_s).toString().contains(failed.error),
+                 qPrintable(board.value(u"error"_s).toString()));
+        QCOMPARE(board.value(u"attempts"_s).toInt(), failed.attempts);
+    }
+    QCOMPARE(silent.connections(), 2);
+}
+
+void ProvisionTest::everyBoardDoneExitsZero()
+{
+    FleetProcess fleet({u"--boards"_s, u"3"_s, u"--no-serial"_s});
+    QVERIFY(fleet.start());
+    PlanFile plan(u"board,tcp,52,verify\n"_s + u"bay-01,%1,1,\n"_s.arg(fleet.tcp(1)) +
+                  u"bay-02,%1,2,set 53=1\n"_s.arg(fleet.tcp(2)) +
+                  u"bay-03,%1,,\n"_s.arg(fleet.tcp(3)));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    QVERIFY2(lines[0].startsWith(u"bay-01  done    1 attempt "_s), qPrintable(lines[0]));
+    QVERIFY2(lines[0].endsWith(fleet.tcp(1) + u": 1 set, 1 verified"_s), qPrintable(lines[0]));
+    QVERIFY2(lines[1].endsWith(u": 1 set, 2 verified"_s), qPrintable(lines[1]));
+    QVERIFY2(lines[2].endsWith(fleet.tcp(3) + u": reached"_s), qPrintable(lines[2]));
+    QCOMPARE(lines[3], u"3 boards: 3 done, 0 failed"_s);
+    // Standard error is no terminal here: no progress line, and nothing else to say.
+    QCOMPARE(run.err, QString());
+}
+
+void ProvisionTest::bothLinksOfABoard()
+{
+    FleetProcess fleet({u"--boards"_s, u"2"_s, u"--com"_s, u"150"_s});
+    QVERIFY(fleet.start());
+    QCOMPARE(fleet.comNumber(2), 151);
+    PlanFile plan(QStringLiteral(R"([
+        {"board": "bay-01", "serial": "COM150", "tcp": "%1",
+         "settings": {"li": "10.0.0.21", "gw": "10.0.0.1"}, "parameters": {"1": 1},
+         "verify": "set vr=1.0.7 mn=VLM-4RE-ETH"},
+        {"board": "bay-02", "serial": "COM151", "tcp": "%2",
+         "settings": {"li": "10.0.0.22"}, "parameters": {"1": 1}, "verify": "set vr=9.9"}])")
+                      .arg(fleet.tcp(1), fleet.tcp(2)),
+                  u"plan.json"_s);
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path()});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.contains(u"bay-01  done    1 attempt "_s), qPrintable(run.out));
+    QVERIFY2(
+        run.out.contains(u"COM150: 2 set, 4 verified; %1: 1 set, 1 verified"_s.arg(fleet.tcp(1))),
+        qPrintable(run.out));
+    // The serial side failed: its TCP steps were never tried.
+    QVERIFY2(
+        run.out.contains(u"bay-02  FAILED  1 attempt "_s) &&
+            run.out.contains(u"COM151: verify vr=9.9: the board holds \"1.0.7\", not \"9.9\""_s),
+        qPrintable(run.out));
+    QCOMPARE(valuesOf(fleet.tcp(2)).value(1), 0);
+    const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM150"_s, u"get"_s, u"li"_s});
+    QCOMPARE(li.out, u"li=10.0.0.21\tEndereço IP Local\n"_s);
+}
+
+void ProvisionTest::reportInThePlansOrder_data()
+{
+    QTest::addColumn<bool>("json");
+    QTest::newRow("text") << false;
+    QTest::newRow("JSON") << true;
+}
+
+void ProvisionTest::reportInThePlansOrder()
+{
+    QFETCH(bool, json);
+    // The first board answers slowly and settles last; its row still comes first.
+    auto regular = ScriptedBoard::regularBoard();
+    ScriptedBoard slow([regular](const QByteArray &message) {
+        ScriptedBoard::Answer answer = regular(message);
+        answer.delayMs = 150;
+        return answer;
+    });
+    ScriptedBoard fast(ScriptedBoard::regularBoard());
+    ScriptedBoard quick(ScriptedBoard::regularBoard());
+    PlanFile plan(u"board,tcp,1\nslow,%1,1\nfast,%2,1\nquick,%3,1\n"_s.arg(
+        slow.address(), fast.address(), quick.address()));
+    QStringList arguments{u"provision"_s, plan.path(), u"--jobs"_s, u"3"_s};
+    if (json)
+        arguments << u"--json"_s;
+    const BoardCtlRun run = runBoardCtl(arguments);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QStringList names;
+    if (json) {
+        QJsonParseError error{};
+        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError,
+                 qPrintable(error.errorString() + run.out));
+        for (const QJsonValue &board : document.object().value(u"boards"_s).toArray())
+            names << board[u"board"_s].toString();
+        QCOMPARE(document.object().value(u"done"_s).toInt(), 3);
+    } else {
+        for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts))
+            names << line.section(u' ', 0, 0);
+        names.removeLast(); // the total
+    }
+    QCOMPARE(names, (QStringList{u"slow"_s, u"fast"_s, u"quick"_s}));
+}
+
+void ProvisionTest::wrongPlanTouchesNoBoard()
+{
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    PlanFile plan(u"tcp,1,52\n%1,1,0\n%1,1,0\n%1,1,7\n"_s.arg(board.address()));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path()});
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(u"line 4"_s) && run.err.contains(u"parameter 52"_s),
+             qPrintable(run.err));
+    QCOMPARE(run.out, QString());
+    QTest::qWait(50);
+    QCOMPARE(board.connections(), 0);
+}
+
+void ProvisionTest::boardTimeLimit()
+{
+    ScriptedBoard silent;
+    PlanFile plan(u"tcp,1\n%1,1\n"_s.arg(silent.address()));
+    QElapsedTimer clock;
+    clock.start();
+    const BoardCtlRun run =
+        runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--timeout"_s, u"20000"_s,
+                     u"--board-timeout"_s, u"300"_s, u"--retries"_s, u"0"_s});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject board = run.json().value(u"boards"_s).toArray().at(0).toObject();
+    QCOMPARE(board.value(u"error"_s).toString(), u"the board took longer than 300 ms"_s);
+    QCOMPARE(board.value(u"failedStep"_s).toString(), u"set 1=1"_s);
+    QVERIFY2(clock.elapsed() < 10000, "the board's limit, not the request's, ended it");
+}
+
+void ProvisionTest::boardsAtOnceBoundedByJobs()
+{
+    // A board is at work from its first message ("2;53;", whether it acknowledges) to its last
+    // ("2;1;", the verification): the program starts the next board only after the answer to
+    // that, so the count cannot run ahead of what the program does.
+    struct Gauge
+    {
+        int open = 0;
+        int most = 0;
+    } gauge;
+    std::vector<std::unique_ptr<ScriptedBoard>> boards;
+    QString text = u"tcp,1\n"_s;
+    for (int i = 0; i < 6; ++i) {
+        auto regular = ScriptedBoard::regularBoard();
+        boards.push_back(
+            std::make_unique<ScriptedBoard>([regular, &gauge](const QByteArray &message) {
+                if (message == "2;53;")
+                    gauge.most = std::max(gauge.most, ++gauge.open);
+                if (message == "2;1;")
+                    --gauge.open;
+                ScriptedBoard::Answer answer = regular(message);
+                answer.delayMs = 100;
+                return answer;
+            }));
+        text += boards.back()->address() + u",1\n"_s;
+    }
+    PlanFile plan(text);
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--jobs"_s, u"2"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QCOMPARE(gauge.most, 2);
+    for (const auto &board : boards)
+        QCOMPARE(board->connections(), 1);
+}
+
+void ProvisionTest::oneBoardAtATimeOnAComPort()
+{
+    // The link opens a port for itself alone: two rows on one port at once would fail one.
+    FleetProcess fleet({u"--boards"_s, u"2"_s, u"--com"_s, u"160"_s});
+    QVERIFY(fleet.start());
+    PlanFile plan(u"board,serial,li,lp\n"
+                  "first,COM160,10.0.0.1,2052\nsecond,COM160,10.0.0.2,2053\n"
+                  "other,COM161,10.0.0.3,2054\nthird,COM160,10.0.0.4,2055\n"_s);
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--jobs"_s, u"4"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM160"_s, u"get"_s, u"li"_s, u"lp"_s});
+    QCOMPARE(li.out, u"li=10.0.0.4\tEndereço IP Local\nlp=2055\tPorta TCP Local\n"_s);
+}
+
+void ProvisionTest::planFromStandardInput()
+{
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    QProcess process;
+    startBoardCtl(process, {u"provision"_s, u"-"_s, u"--json"_s});
+    process.write(
+        (u"[{\"tcp\": \"%1\", \"parameters\": {\"4\": 1}}]"_s.arg(board.address())).toUtf8());
+    process.closeWriteChannel();
+    const BoardCtlRun run = finishBoardCtl(process);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(run.json().value(u"done"_s).toInt(), 1);
+    QCOMPARE(board.received(), QByteArray("2;53;\r1;4;1;\r2;4;\r"));
+}
+
+void ProvisionTest::progressLineOnlyOnATerminal()
+{
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    PlanFile plan(u"tcp,1\n%1,1\n"_s.arg(board.address()));
+
+    int master = -1, slave = -1;
+    char name[128] = {};
+    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess process;
+    process.setStandardErrorFile(QString::fromLocal8Bit(name));
+    startBoardCtl(process, {u"provision"_s, plan.path()});
+    const BoardCtlRun run = finishBoardCtl(process);
+    QByteArray terminal;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        terminal.append(buffer, n);
+    ::close(slave);
+    ::close(master);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(terminal.contains("provisioning: 1 of 1 boards finished, 0 failed, 0 running"),
+             terminal.constData());
+    // The line is taken away again before the report.
+    QVERIFY(terminal.endsWith("\r\x1b[K"));
+    QVERIFY2(!run.out.contains(u"provisioning:"_s), qPrintable(run.out));
+}
+
+QTEST_GUILESS_MAIN(ProvisionTest)
+#include "tst_provision.moc"

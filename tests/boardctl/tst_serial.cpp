@@ -1,0 +1,202 @@
+// velmora-boardctl's serial commands as a program, through the settings window's serial link
+// and COM mapping, against pseudo-terminals attached as COM ports in the test's own port folder:
+// each command's line on the wire, what it prints, values refused before the port is opened, a
+// board that keeps a value or does not answer, a port with no device, and the simulator's own
+// serial side.
+#include "boardctl_run.h"
+#include "boardsim_process.h"
+#include "serial_responder.h"
+
+#include <QJsonArray>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Port = 140;
+
+QStringList serial(const QStringList &words)
+{
+    return QStringList{u"serial"_s, u"COM%1"_s.arg(Port)} + words;
+}
+
+} // namespace
+
+class SerialCommandsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linesOnTheWire_data();
+    void linesOnTheWire();
+    void getPrintsLabels();
+    void refusedBeforeOpening_data();
+    void refusedBeforeOpening();
+    void boardKeepsItsValue();
+    void boardThatDoesNotAnswer();
+    void otherLinesArePassedOver();
+    void terminalEscapesSpeltOut();
+    void portWithoutDevice();
+    void simulatorsSerialSide();
+};
+
+void SerialCommandsTest::linesOnTheWire_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QByteArray>("wire");
+    QTest::addColumn<QString>("printed");
+
+    QTest::newRow("get")
+        << QStringList{u"get"_s, u"li"_s, u"MC"_s} << QByteArray("LI\r\nMC\r\n")
+        << u"li=192.168.0.200\tEndereço IP Local\nmc=40:D8:55:10:40:00\tMAC Address\n"_s;
+    QTest::newRow("set") << QStringList{u"set"_s, u"li=10.0.0.5"_s, u"lp=2052"_s}
+                         << QByteArray("LI10.0.0.5\r\nLP2052\r\n")
+                         << u"li=10.0.0.5\tEndereço IP Local\nlp=2052\tPorta TCP Local\n"_s;
+    QTest::newRow("version") << QStringList{u"version"_s} << QByteArray("VR\r\n")
+                             << u"vr=1.0.7\tVersão do Firmware\n"_s;
+    QTest::newRow("model") << QStringList{u"model"_s} << QByteArray("MN\r\n")
+                           << u"mn=VLM-4RE-ETH\tModelo da Placa\n"_s;
+    QTest::newRow("factory") << QStringList{u"factory"_s} << QByteArray("FR\r\n")
+                             << u"factory: OK\n"_s;
+    QTest::newRow("restart") << QStringList{u"restart"_s} << QByteArray("RT\r\n")
+                             << u"restart: OK\n"_s;
+}
+
+void SerialCommandsTest::linesOnTheWire()
+{
+    QFETCH(QStringList, words);
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial(words));
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QTEST(board.received(), "wire");
+    QTEST(run.out, "printed");
+}
+
+void SerialCommandsTest::getPrintsLabels()
+{
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial({u"--json"_s, u"get"_s, u"all"_s}));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(board.received(), QByteArray("LI\r\nLP\r\nSM\r\nGW\r\nDS\r\nMC\r\n"));
+    const QJsonArray results = run.json().value(u"results"_s).toArray();
+    QCOMPARE(results.size(), 6);
+    QCOMPARE(results.at(2)[u"code"_s].toString(), u"sm"_s);
+    QCOMPARE(results.at(2)[u"value"_s].toString(), u"255.255.255.0"_s);
+    QCOMPARE(results.at(2)[u"label"_s].toString(), u"Máscara de Sub-rede"_s);
+}
+
+void SerialCommandsTest::refusedBeforeOpening_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("address with three parts") << QStringList{u"set"_s, u"li=10.0.0"_s} << u"IPv4"_s;
+    QTest::newRow("port too high")
+        << QStringList{u"set"_s, u"lp=2051"_s, u"lp=65536"_s} << u"0 to 65535"_s;
+    QTest::newRow("MAC of five pairs")
+        << QStringList{u"set"_s, u"mc=40:D8:55:10:40"_s} << u"hex pairs"_s;
+    QTest::newRow("unknown setting") << QStringList{u"get"_s, u"ip"_s} << u"\"ip\""_s;
+}
+
+void SerialCommandsTest::refusedBeforeOpening()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, named);
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial(words));
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(named), qPrintable(run.err));
+    QTest::qWait(50);
+    QCOMPARE(board.received(), QByteArray());
+}
+
+void SerialCommandsTest::boardKeepsItsValue()
+{
+    SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
+        return line.startsWith("LI") ? QByteArray("LI192.168.0.200\r\n") : QByteArray();
+    });
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial({u"set"_s, u"li=10.0.0.5"_s, u"lp=2052"_s}));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"set li=10.0.0.5: the board kept \"192.168.0.200\""_s),
+             qPrintable(run.err));
+    // The step after it is not tried.
+    QCOMPARE(board.received(), QByteArray("LI10.0.0.5\r\n"));
+}
+
+void SerialCommandsTest::boardThatDoesNotAnswer()
+{
+    SerialResponder board(Port, {});
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial({u"--timeout"_s, u"300"_s, u"version"_s}));
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"version: no answer to \"VR\" within 300 ms"_s),
+             qPrintable(run.err));
+}
+
+void SerialCommandsTest::otherLinesArePassedOver()
+{
+    // Garbage and another setting's line before the answer; the last of them is named when a
+    // later request gets no answer at all.
+    SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
+        if (line == "GW\r\n")
+            return "~#%&*;@!\r\nDS0.0.0.0\r\nGW10.0.0.1\r\n";
+        return "xx\r\n";
+    });
+    QVERIFY(board.isValid());
+    const BoardCtlRun run =
+        runBoardCtl(serial({u"--timeout"_s, u"400"_s, u"get"_s, u"gw"_s, u"sm"_s}));
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, u"gw=10.0.0.1\tGateway\n"_s);
+    QVERIFY2(run.err.contains(u"get sm: no answer"_s) &&
+                 run.err.contains(u"the last line it sent was \"xx\\x0d\""_s),
+             qPrintable(run.err));
+}
+
+void SerialCommandsTest::terminalEscapesSpeltOut()
+{
+    // A board's answer goes to a terminal: an escape sequence in it is shown, not obeyed.
+    SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
+        return line == "MN\r\n" ? QByteArray("MN\x1b]0;owned\x07VLM\r\n") : QByteArray();
+    });
+    QVERIFY(board.isValid());
+    const BoardCtlRun run = runBoardCtl(serial({u"model"_s}));
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, u"mn=\\x1b]0;owned\\x07VLM\tModelo da Placa\n"_s);
+    // JSON carries the text as it came, escaped the JSON way.
+    const BoardCtlRun json = runBoardCtl(serial({u"--json"_s, u"model"_s}));
+    QCOMPARE(json.json().value(u"results"_s).toArray().at(0)[u"value"_s].toString(),
+             u"\x1b]0;owned\x07VLM"_s);
+    QVERIFY(!json.out.contains(QChar(0x1b)));
+}
+
+void SerialCommandsTest::portWithoutDevice()
+{
+    // COM200 is neither in the fixed table nor mapped in the test's folder.
+    const BoardCtlRun run = runBoardCtl({u"serial"_s, u"COM200"_s, u"get"_s, u"li"_s, u"--json"_s});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.json().value(u"failedStep"_s).toString(), u"open"_s);
+    QVERIFY2(run.json().value(u"error"_s).toString().contains(u"COM200 has no device"_s),
+             qPrintable(run.out));
+}
+
+void SerialCommandsTest::simulatorsSerialSide()
+{
+    BoardSimProcess sim({u"--com"_s, u"141"_s});
+    QVERIFY(sim.start());
+    const BoardCtlRun set = runBoardCtl(
+        {u"serial"_s, u"COM141"_s, u"set"_s, u"gw=10.1.1.1"_s, u"mc=40:D8:55:10:40:0B"_s});
+    QVERIFY2(set.exitCode == 0, qPrintable(set.err));
+    const BoardCtlRun get = runBoardCtl({u"serial"_s, u"COM141"_s, u"get"_s, u"gw"_s, u"mc"_s});
+    QCOMPARE(get.out, u"gw=10.1.1.1\tGateway\nmc=40:D8:55:10:40:0B\tMAC Address\n"_s);
+    const BoardCtlRun factory = runBoardCtl({u"serial"_s, u"COM141"_s, u"factory"_s});
+    QCOMPARE(factory.exitCode, 0);
+    const BoardCtlRun after = runBoardCtl({u"serial"_s, u"COM141"_s, u"get"_s, u"gw"_s});
+    QCOMPARE(after.out, u"gw=0.0.0.0\tGateway\n"_s);
+}
+
+QTEST_GUILESS_MAIN(SerialCommandsTest)
+#include "tst_serial.moc"

@@ -1,0 +1,55 @@
+// One attempt at one board of a plan: its serial steps over its COM port, then its TCP steps,
+// all within the board's time limit. Whichever link fails first ends the attempt.
+#pragma once
+
+#include "cli_options.h"
+#include "provision_plan.h"
+#include "task_outcome.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+namespace BoardCtl {
+
+class SerialTask;
+class TcpTask;
+
+struct AttemptOutcome
+{
+    TaskOutcome outcome;
+    QString failedLink; // "COM5" or "127.0.0.1:2051"; empty when the attempt succeeded
+    qint64 elapsedMs = 0;
+};
+
+class BoardJob : public QObject
+{
+public:
+    BoardJob(const BoardPlan &plan, const RunSettings &settings, QObject *parent = nullptr);
+    ~BoardJob() override;
+
+    void start();
+
+    std::function<void(const AttemptOutcome &)> OnFinished;
+
+private:
+    void startSerial();
+    void startTcp();
+    void linkDone(const QString &link, const TaskOutcome &outcome, bool last);
+    void timedOut();
+    void finish(const QString &failedLink);
+
+    const BoardPlan &plan_;
+    RunSettings settings_;
+    SerialTask *serial_ = nullptr;
+    TcpTask *tcp_ = nullptr;
+    QTimer deadline_;
+    QElapsedTimer clock_;
+    AttemptOutcome attempt_;
+    QString runningLink_;
+    bool finished_ = false;
+};
+
+} // namespace BoardCtl

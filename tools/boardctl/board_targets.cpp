@@ -1,0 +1,79 @@
+#include "board_targets.h"
+
+#include <QRegularExpression>
+
+namespace BoardCtl {
+
+namespace {
+
+// Plain decimal digits only: "0x10" or " 80" in a plan is a typing error, not a port.
+std::optional<int> decimalNumber(const QString &text, int minimum, int maximum)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    const int value = text.toInt();
+    if (value < minimum || value > maximum)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString TcpTarget::text() const
+{
+    const QString shown = host.contains(u':') ? u'[' + host + u']' : host;
+    return shown + u':' + QString::number(port);
+}
+
+std::optional<TcpTarget> parseTcpTarget(const QString &text, QString *error)
+{
+    TcpTarget target;
+    std::optional<QString> portText;
+    if (text.startsWith(u'[')) {
+        const qsizetype close = text.indexOf(u']');
+        const QString rest = close < 0 ? QString() : text.mid(close + 1);
+        if (close < 0 || (!rest.isEmpty() && !rest.startsWith(u':'))) {
+            *error = QStringLiteral("\"%1\" is not HOST[:PORT]; an IPv6 address goes in brackets, "
+                                    "as in [::1]:2051.")
+                         .arg(text);
+            return std::nullopt;
+        }
+        target.host = text.mid(1, close - 1);
+        if (!rest.isEmpty())
+            portText = rest.mid(1);
+    } else if (text.count(u':') == 1) {
+        const qsizetype colon = text.indexOf(u':');
+        target.host = text.left(colon);
+        portText = text.mid(colon + 1);
+    } else {
+        target.host = text;
+    }
+    if (target.host.isEmpty()) {
+        *error = QStringLiteral("\"%1\" names no host.").arg(text);
+        return std::nullopt;
+    }
+    if (portText) {
+        const auto port = decimalNumber(*portText, 1, 65535);
+        if (!port) {
+            *error = QStringLiteral("\"%1\": the port must be a number from 1 to 65535.").arg(text);
+            return std::nullopt;
+        }
+        target.port = *port;
+    }
+    return target;
+}
+
+std::optional<int> parseComPort(const QString &text, QString *error)
+{
+    const auto number = text.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)
+                            ? decimalNumber(text.mid(3), 1, HighestComNumber)
+                            : std::nullopt;
+    if (!number)
+        *error = QStringLiteral("\"%1\" is not a serial port: COM1 to COM%2.")
+                     .arg(text)
+                     .arg(HighestComNumber);
+    return number;
+}
+
+} // namespace BoardCtl

@@ -1,0 +1,58 @@
+// velmora-boardctl's command line: which link, which board, what to do, and how long to wait.
+// Everything the user typed is checked here, before any connection is opened or byte sent.
+#pragma once
+
+#include "board_targets.h"
+#include "serial_step.h"
+#include "tcp_step.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <variant>
+
+namespace BoardCtl {
+
+struct RunSettings
+{
+    bool json = false;
+    int timeoutMs = 2000;       // for each request, and for a connection to come up
+    int jobs = 8;               // boards provisioned at once
+    int boardTimeoutMs = 60000; // for all of one board's steps in one attempt
+    int retries = 1;            // further attempts for a board that failed on the way
+};
+
+struct TcpInvocation
+{
+    TcpTarget target;
+    QList<TcpStep> steps;
+};
+
+struct SerialInvocation
+{
+    int comNumber = 0;
+    QList<SerialStep> steps;
+};
+
+struct ProvisionInvocation
+{
+    QString planPath;
+};
+
+struct Invocation
+{
+    RunSettings settings;
+    std::variant<TcpInvocation, SerialInvocation, ProvisionInvocation> command;
+};
+
+struct UsageStop
+{
+    QString message; // empty when the user asked for help or the version: not an error
+    QString output;  // what to print
+};
+
+// The arguments without the program name.
+std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &arguments);
+
+} // namespace BoardCtl

@@ -1,0 +1,40 @@
+// velmora-boardctl: the relay board's two protocols from a script, for one board or a whole
+// plan of them.
+#include "app_identity.h"
+#include "cli_options.h"
+#include "console_output.h"
+#include "provisioning.h"
+#include "single_board.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("velmora-boardctl"));
+    QCoreApplication::setApplicationVersion(AppIdentity::version());
+#ifdef SIGPIPE
+    // A board that closes on us must fail its own step, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+
+    const auto parsed = BoardCtl::parseCommandLine(QCoreApplication::arguments().mid(1));
+    if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&parsed)) {
+        if (stop->message.isEmpty()) {
+            BoardCtl::printOut(stop->output);
+            return 0;
+        }
+        BoardCtl::printMessage(stop->message);
+        BoardCtl::printErr(stop->output);
+        return 2;
+    }
+    const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
+    if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
+        return BoardCtl::runTcp(*tcp, invocation.settings);
+    if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
+        return BoardCtl::runSerial(*serial, invocation.settings);
+    return BoardCtl::runProvisioning(std::get<BoardCtl::ProvisionInvocation>(invocation.command),
+                                     invocation.settings);
+}

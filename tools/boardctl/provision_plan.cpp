@@ -1,0 +1,471 @@
+#include "provision_plan.h"
+
+#include "csv_reader.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace BoardCtl {
+
+namespace {
+
+const QString FirmwareCode = NetworkSettingsProtocol::FirmwareVersion;
+const QString ModelCode = NetworkSettingsProtocol::BoardModel;
+
+bool isParameterColumn(const QString &name)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    return digits.match(name).hasMatch() && BoardProtocol::parameterAt(name.toInt());
+}
+
+bool isSettingColumn(const QString &name)
+{
+    return NetworkSettingsProtocol::settingWithCode(name.toUpper()) != nullptr;
+}
+
+// Fills one board's plan from its cells and tells what is wrong with them, naming the row.
+class RowBuilder
+{
+public:
+    explicit RowBuilder(QString where) { plan_.where = std::move(where); }
+
+    bool setName(const QString &name)
+    {
+        plan_.name = name;
+        return true;
+    }
+
+    bool setSerial(const QString &text)
+    {
+        if (text.isEmpty())
+            return true;
+        plan_.comNumber = parseComPort(text, &error_);
+        return plan_.comNumber.has_value();
+    }
+
+    bool setTcp(const QString &text)
+    {
+        if (text.isEmpty())
+            return true;
+        plan_.tcp = parseTcpTarget(text, &error_);
+        return plan_.tcp.has_value();
+    }
+
+    bool addSetting(const QString &code, const QString &value)
+    {
+        if (value.isEmpty())
+            return true;
+        const auto setting = parseSettingValue(code + u'=' + value, &error_);
+        if (setting)
+            plan_.settings << *setting;
+        return setting.has_value();
+    }
+
+    bool addParameter(const QString &address, const QString &value)
+    {
+        if (value.isEmpty())
+            return true;
+        const auto parameter = parseParameterValue(address + u'=' + value, &error_);
+        if (parameter)
+            plan_.parameters << *parameter;
+        return parameter.has_value();
+    }
+
+    bool setVerify(const QStringList &words)
+    {
+        bool all = words.isEmpty(), none = false;
+        for (const QString &word : words) {
+            if (word == QStringLiteral("set"))
+                all = true;
+            else if (word == QStringLiteral("none"))
+                none = true;
+            else if (!addCheck(word))
+                return false;
+        }
+        if (none && (all || !plan_.settingChecks.isEmpty() || !plan_.parameterChecks.isEmpty()))
+            return refuse(QStringLiteral("verify \"none\" goes alone"));
+        plan_.verifySet = all && !none;
+        return true;
+    }
+
+    std::optional<BoardPlan> finish(QString *error)
+    {
+        if (!error_.isEmpty() || !checkLinks()) {
+            *error = plan_.where + QStringLiteral(": ") + error_;
+            return std::nullopt;
+        }
+        if (plan_.name.isEmpty())
+            plan_.name =
+                plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
+        return plan_;
+    }
+
+    QString error() const { return plan_.where + QStringLiteral(": ") + error_; }
+
+private:
+    bool refuse(const QString &message)
+    {
+        error_ = message;
+        return false;
+    }
+
+    bool addCheck(const QString &word)
+    {
+        const qsizetype equals = word.indexOf(u'=');
+        const QString key = word.left(equals);
+        const QString value = word.mid(equals + 1);
+        if (equals <= 0)
+            return refuse(
+                QStringLiteral("\"%1\" is not set, none, CODE=VALUE or ADDRESS=VALUE").arg(word));
+        const QString code = key.toUpper();
+        if (code == FirmwareCode || code == ModelCode) {
+            if (value.isEmpty())
+                return refuse(QStringLiteral("\"%1\" checks against nothing").arg(word));
+            plan_.settingChecks << SettingValue{code, value};
+            return true;
+        }
+        if (isSettingColumn(key)) {
+            const auto setting = parseSettingValue(word, &error_);
+            if (setting)
+                plan_.settingChecks << *setting;
+            return setting.has_value();
+        }
+        const auto parameter = parseParameterValue(word, &error_);
+        if (parameter)
+            plan_.parameterChecks << *parameter;
+        return parameter.has_value();
+    }
+
+    bool checkLinks()
+    {
+        if (!plan_.comNumber && !plan_.tcp)
+            return refuse(QStringLiteral("no serial port and no tcp address: the row reaches no "
+                                         "board"));
+        if (!plan_.comNumber && (!plan_.settings.isEmpty() || !plan_.settingChecks.isEmpty()))
+            return refuse(QStringLiteral("%1 goes over the serial link, and the row has no serial "
+                                         "port")
+                              .arg(plan_.settings.isEmpty()
+                                       ? plan_.settingChecks.front().code.toLower()
+                                       : plan_.settings.front().code.toLower()));
+        if (!plan_.tcp && (!plan_.parameters.isEmpty() || !plan_.parameterChecks.isEmpty()))
+            return refuse(QStringLiteral("parameters go over TCP, and the row has no tcp address"));
+        return true;
+    }
+
+    BoardPlan plan_;
+    QString error_;
+};
+
+QStringList words(const QString &text)
+{
+    return text.split(u' ', Qt::SkipEmptyParts);
+}
+
+// --- CSV ----------------------------------------------------------------------------------------
+
+bool checkHeader(const QStringList &columns, QString *error)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString &name = columns[i];
+        const bool known = name == QStringLiteral("board") || name == QStringLiteral("serial") ||
+                           name == QStringLiteral("tcp") || name == QStringLiteral("verify") ||
+                           isSettingColumn(name) || isParameterColumn(name);
+        if (!known) {
+            *error = QStringLiteral("the column \"%1\" is none of board, serial, tcp, verify, a "
+                                    "setting (%2) or a parameter address (%3)")
+                         .arg(name, codeList(), addressList());
+            return false;
+        }
+        if (columns.indexOf(name) != i) {
+            *error = QStringLiteral("the column \"%1\" comes twice").arg(name);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
+{
+    if (column == QStringLiteral("board"))
+        return row.setName(cell);
+    if (column == QStringLiteral("serial"))
+        return row.setSerial(cell);
+    if (column == QStringLiteral("tcp"))
+        return row.setTcp(cell);
+    if (column == QStringLiteral("verify"))
+        return row.setVerify(words(cell));
+    if (isSettingColumn(column))
+        return row.addSetting(column, cell);
+    return row.addParameter(column, cell);
+}
+
+std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row, QString *error)
+{
+    RowBuilder builder(QStringLiteral("line %1").arg(row.line));
+    for (qsizetype i = columns.size(); i < row.fields.size(); ++i) {
+        if (!row.fields[i].trimmed().isEmpty()) {
+            *error =
+                QStringLiteral("line %1: more cells than the header has columns").arg(row.line);
+            return std::nullopt;
+        }
+    }
+    bool verifyGiven = false;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const QString cell = i < row.fields.size() ? row.fields[i].trimmed() : QString();
+        verifyGiven = verifyGiven || columns[i] == QStringLiteral("verify");
+        if (!fillCell(builder, columns[i], cell)) {
+            *error = builder.error();
+            return std::nullopt;
+        }
+    }
+    if (!verifyGiven)
+        builder.setVerify({});
+    return builder.finish(error);
+}
+
+std::optional<Plan> parseCsv(const QString &text, QString *error)
+{
+    const auto rows = readCsv(text, error);
+    if (!rows)
+        return std::nullopt;
+    if (rows->isEmpty()) {
+        *error = QStringLiteral("the plan has no header row");
+        return std::nullopt;
+    }
+    QStringList columns;
+    for (const QString &name : rows->front().fields)
+        columns << name.trimmed().toLower();
+    if (!checkHeader(columns, error)) {
+        *error = QStringLiteral("line %1: ").arg(rows->front().line) + *error;
+        return std::nullopt;
+    }
+    Plan plan;
+    for (qsizetype i = 1; i < rows->size(); ++i) {
+        const auto board = csvBoard(columns, (*rows)[i], error);
+        if (!board)
+            return std::nullopt;
+        plan.boards << *board;
+    }
+    return plan;
+}
+
+// --- JSON ---------------------------------------------------------------------------------------
+
+std::optional<QString> jsonText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble() && value.toDouble() == double(value.toInteger()))
+        return QString::number(value.toInteger());
+    return std::nullopt;
+}
+
+bool fillJsonMap(RowBuilder &row, const QString &key, const QJsonValue &value, QString *error)
+{
+    if (!value.isObject()) {
+        *error = QStringLiteral("\"%1\" must be an object").arg(key);
+        return false;
+    }
+    const QJsonObject map = value.toObject();
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        const auto text = jsonText(it.value());
+        if (!text) {
+            *error =
+                QStringLiteral("the value of \"%1\" in \"%2\" must be a text or a whole number")
+                    .arg(it.key(), key);
+            return false;
+        }
+        const bool done = key == QStringLiteral("settings") ? row.addSetting(it.key(), *text)
+                                                            : row.addParameter(it.key(), *text);
+        if (!done)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QStringList> jsonWords(const QJsonValue &value)
+{
+    if (value.isString())
+        return words(value.toString());
+    if (!value.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &word : value.toArray()) {
+        if (!word.isString())
+            return std::nullopt;
+        list << word.toString();
+    }
+    return list;
+}
+
+bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, QString *error)
+{
+    if (key == QStringLiteral("settings") || key == QStringLiteral("parameters"))
+        return fillJsonMap(row, key, value, error);
+    if (key == QStringLiteral("verify")) {
+        const auto list = jsonWords(value);
+        if (!list) {
+            *error = QStringLiteral("\"verify\" must be a text or an array of texts");
+            return false;
+        }
+        return row.setVerify(*list);
+    }
+    const bool known = key == QStringLiteral("board") || key == QStringLiteral("serial") ||
+                       key == QStringLiteral("tcp");
+    if (!known) {
+        *error =
+            QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify")
+                .arg(key);
+        return false;
+    }
+    if (!value.isString()) {
+        *error = QStringLiteral("\"%1\" must be a text").arg(key);
+        return false;
+    }
+    if (key == QStringLiteral("board"))
+        return row.setName(value.toString());
+    return key == QStringLiteral("serial") ? row.setSerial(value.toString().trimmed())
+                                           : row.setTcp(value.toString().trimmed());
+}
+
+std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString *error)
+{
+    const QString where = QStringLiteral("board %1").arg(number);
+    if (!value.isObject()) {
+        *error = where + QStringLiteral(": must be an object");
+        return std::nullopt;
+    }
+    RowBuilder builder(where);
+    const QJsonObject object = value.toObject();
+    if (!object.contains(QStringLiteral("verify")))
+        builder.setVerify({});
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        QString own;
+        if (!fillJsonKey(builder, it.key(), it.value(), &own)) {
+            *error = own.isEmpty() ? builder.error() : where + QStringLiteral(": ") + own;
+            return std::nullopt;
+        }
+    }
+    return builder.finish(error);
+}
+
+std::optional<Plan> parseJson(const QByteArray &content, QString *error)
+{
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
+    if (document.isNull()) {
+        *error = QStringLiteral("not JSON: %1 at offset %2")
+                     .arg(parseError.errorString())
+                     .arg(parseError.offset);
+        return std::nullopt;
+    }
+    const QJsonValue boards = document.isArray()
+                                  ? QJsonValue(document.array())
+                                  : document.object().value(QStringLiteral("boards"));
+    if (!boards.isArray()) {
+        *error = QStringLiteral("the plan must be an array of boards or an object whose "
+                                "\"boards\" is one");
+        return std::nullopt;
+    }
+    Plan plan;
+    int number = 0;
+    for (const QJsonValue &value : boards.toArray()) {
+        const auto board = jsonBoard(value, ++number, error);
+        if (!board)
+            return std::nullopt;
+        plan.boards << *board;
+    }
+    return plan;
+}
+
+} // namespace
+
+// --- Steps --------------------------------------------------------------------------------------
+
+QList<SerialStep> BoardPlan::serialSteps() const
+{
+    QList<SerialStep> steps;
+    for (const SettingValue &setting : settings)
+        steps << SerialStep{SerialStep::Kind::Set, setting.code, setting.value};
+    if (verifySet) {
+        for (const SettingValue &setting : settings)
+            steps << SerialStep{SerialStep::Kind::Check, setting.code, setting.value};
+    }
+    for (const SettingValue &check : settingChecks)
+        steps << SerialStep{SerialStep::Kind::Check, check.code, check.value};
+    return steps;
+}
+
+QList<TcpStep> BoardPlan::tcpSteps() const
+{
+    QList<ParameterValue> writes = parameters;
+    std::stable_partition(writes.begin(), writes.end(), [](const ParameterValue &value) {
+        return value.address == BoardProtocol::AcknowledgeAddress;
+    });
+    QList<TcpStep> steps;
+    for (const ParameterValue &value : writes)
+        steps << TcpStep{TcpStep::Kind::Write, value.address, value.value, {}};
+    if (verifySet) {
+        for (const ParameterValue &value : writes)
+            steps << TcpStep{TcpStep::Kind::Check, value.address, value.value, {}};
+    }
+    for (const ParameterValue &check : parameterChecks)
+        steps << TcpStep{TcpStep::Kind::Check, check.address, check.value, {}};
+    return steps;
+}
+
+// --- Reading ------------------------------------------------------------------------------------
+
+PlanFormat planFormatOf(const QString &path, const QByteArray &content)
+{
+    if (path.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive))
+        return PlanFormat::Json;
+    if (path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        return PlanFormat::Csv;
+    const QByteArray start = content.trimmed().left(1);
+    return start == "{" || start == "[" ? PlanFormat::Json : PlanFormat::Csv;
+}
+
+std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error)
+{
+    if (format == PlanFormat::Json)
+        return parseJson(content, error);
+    return parseCsv(QString::fromUtf8(content), error);
+}
+
+std::optional<Plan> readPlan(const QString &path, QString *error)
+{
+    // A plan is a few lines a board; anything far larger is not one.
+    constexpr qint64 MaxPlanBytes = 64 * 1024 * 1024;
+    QFile file(path);
+    const bool opened = path == QStringLiteral("-") ? file.open(stdin, QIODevice::ReadOnly)
+                                                    : file.open(QIODevice::ReadOnly);
+    if (!opened) {
+        *error = QStringLiteral("cannot read the plan %1: %2").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray content = file.read(MaxPlanBytes + 1);
+    if (content.size() > MaxPlanBytes) {
+        *error =
+            QStringLiteral("the plan %1 is larger than %2 MB").arg(path).arg(MaxPlanBytes >> 20);
+        return std::nullopt;
+    }
+    auto plan = parsePlan(content, planFormatOf(path, content), error);
+    if (!plan) {
+        *error = path + QStringLiteral(": ") + *error;
+        return std::nullopt;
+    }
+    if (plan->boards.isEmpty()) {
+        *error = path + QStringLiteral(": the plan holds no board");
+        return std::nullopt;
+    }
+    return plan;
+}
+
+} // namespace BoardCtl

@@ -1,0 +1,68 @@
+// A provisioning plan: one board a row, with the links to reach it, the settings and parameters
+// to give it and what to verify afterwards. Read from CSV or JSON and checked whole before any
+// board is touched.
+//
+// CSV: a header row names the columns, in any order and case: "board" (a name for the report),
+// "serial" (COMn), "tcp" (HOST[:PORT]), "verify", one column per setting code (li lp sm gw ds mc)
+// and one per parameter address (1 2 3 4 21 22 23 24 52 53). An empty cell gives nothing.
+// JSON: an array of boards, or an object whose "boards" is one; a board is an object with
+// "board", "serial", "tcp", "settings" (code to text), "parameters" (address to number) and
+// "verify" (a text as in CSV, or an array of its words).
+//
+// verify: "set" (the default) reads back everything the row sets; "none" reads back nothing;
+// CODE=VALUE or ADDRESS=VALUE checks a setting or parameter, "vr=..." and "mn=..." the firmware
+// version and model. "set" and checks may be combined.
+#pragma once
+
+#include "board_targets.h"
+#include "parameter_arguments.h"
+#include "serial_step.h"
+#include "setting_arguments.h"
+#include "tcp_step.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace BoardCtl {
+
+struct BoardPlan
+{
+    QString where; // the row's place in the plan, for messages: "line 4", "board 3"
+    QString name;
+    std::optional<int> comNumber;
+    std::optional<TcpTarget> tcp;
+    QList<SettingValue> settings;
+    QList<ParameterValue> parameters;
+    bool verifySet = true;
+    QList<SettingValue> settingChecks; // the settings, and the firmware version and model
+    QList<ParameterValue> parameterChecks;
+
+    // Sets first, then the checks. The acknowledge parameter is written before the others, so
+    // that how the board answers the rest is known without asking.
+    QList<SerialStep> serialSteps() const;
+    QList<TcpStep> tcpSteps() const;
+};
+
+struct Plan
+{
+    QList<BoardPlan> boards;
+};
+
+enum class PlanFormat
+{
+    Csv,
+    Json
+};
+
+// By the file's extension, else by its first character.
+PlanFormat planFormatOf(const QString &path, const QByteArray &content);
+
+std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error);
+
+// "-" reads standard input.
+std::optional<Plan> readPlan(const QString &path, QString *error);
+
+} // namespace BoardCtl

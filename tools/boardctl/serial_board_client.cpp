@@ -1,0 +1,121 @@
+#include "serial_board_client.h"
+
+#include "com_ports.h"
+#include "failure.h"
+#include "network_settings_protocol.h"
+#include "reply_lines.h"
+#include "wire_text.h"
+
+namespace BoardCtl {
+
+namespace {
+
+// A received line as the settings window takes it: up to and including its first CR.
+QString replyLine(const QByteArray &bytes)
+{
+    const QString text = fromWireText(bytes);
+    const qsizetype cr = text.indexOf(u'\r');
+    return cr < 0 ? text : text.left(cr + 1);
+}
+
+} // namespace
+
+SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
+    : QObject(parent), guard_([this](const QString &message) { linkFailed(message); }),
+      link_(guard_, this), timeoutMs_(timeoutMs)
+{
+    timer_.setSingleShot(true);
+    connect(&timer_, &QTimer::timeout, this, [this] { timedOut(); });
+    connect(&link_, &SerialLink::lineReceived, this, [this] { linesArrived(); });
+}
+
+SerialBoardClient::~SerialBoardClient()
+{
+    done_ = nullptr;
+}
+
+void SerialBoardClient::open(int comNumber, ExchangeDone done)
+{
+    done_ = std::move(done);
+    broken_.clear();
+    try {
+        link_.open(comNumber);
+    } catch (const Failure &failure) {
+        broken_ = failure.text();
+        return finish(ExchangeResult::failure(failure.text(), true));
+    }
+    finish(ExchangeResult::success(ComPorts::devicePath(comNumber)));
+}
+
+void SerialBoardClient::request(const QString &code, const QString &line, ExchangeDone done)
+{
+    done_ = std::move(done);
+    ++exchange_;
+    if (!broken_.isEmpty())
+        return finish(ExchangeResult::failure(broken_, true));
+    code_ = code;
+    line_ = line;
+    lastOther_.clear();
+    waiting_ = true;
+    timer_.start(timeoutMs_);
+    try {
+        link_.send(toWireText(line + NetworkSettingsProtocol::LineEnd));
+    } catch (const Failure &failure) {
+        linkFailed(failure.text());
+    }
+}
+
+void SerialBoardClient::close()
+{
+    timer_.stop();
+    waiting_ = false;
+    done_ = nullptr;
+    link_.close();
+    broken_ = QStringLiteral("closed");
+}
+
+void SerialBoardClient::linesArrived()
+{
+    const quint64 exchange = exchange_;
+    for (const QByteArray &bytes : link_.takeLines()) {
+        // Lines that came with the answer belong to no later request.
+        if (exchange_ != exchange || !waiting_)
+            return;
+        const QString line = replyLine(bytes);
+        if (line.startsWith(code_)) {
+            finish(ExchangeResult::success(NetworkSettingsProtocol::replyValue(line)));
+            continue;
+        }
+        if (!line.trimmed().isEmpty())
+            lastOther_ = line;
+    }
+}
+
+void SerialBoardClient::linkFailed(const QString &message)
+{
+    broken_ = message;
+    if (waiting_)
+        finish(ExchangeResult::failure(message, true));
+}
+
+void SerialBoardClient::timedOut()
+{
+    if (!waiting_)
+        return;
+    QString error =
+        QStringLiteral("no answer to %1 within %2 ms").arg(quoted(line_)).arg(timeoutMs_);
+    if (!lastOther_.isEmpty())
+        error += QStringLiteral(" (the last line it sent was %1)").arg(quoted(lastOther_));
+    finish(ExchangeResult::failure(error, true));
+}
+
+void SerialBoardClient::finish(const ExchangeResult &result)
+{
+    timer_.stop();
+    waiting_ = false;
+    const ExchangeDone done = std::exchange(done_, nullptr);
+    if (done)
+        done(result);
+}
+
+} // namespace BoardCtl

@@ -1,0 +1,28 @@
+// One step a script runs against a board's USB/serial side: query, set or check a network
+// setting, ask for the firmware version or model, restore the factory settings, restart.
+#pragma once
+
+#include <QString>
+
+namespace BoardCtl {
+
+struct SerialStep
+{
+    enum class Kind
+    {
+        Query,
+        Set,
+        Check, // query, and fail unless the board answers the value
+        Version,
+        Model,
+        Factory,
+        Restart
+    };
+    Kind kind;
+    QString code; // the setting's code, upper case; for Version and Model their own code
+    QString value;
+
+    QString label() const;
+};
+
+} // namespace BoardCtl

@@ -1,0 +1,252 @@
+#include "tcp_task.h"
+
+#include "parameter_arguments.h"
+#include "reply_lines.h"
+
+namespace BoardCtl {
+
+namespace {
+
+TcpBoardClient::Matcher parameterReplyFor(int address)
+{
+    return [address](const QString &line) -> std::optional<QString> {
+        const auto reply = parameterReplyIn(line);
+        if (!reply || reply->address != address)
+            return std::nullopt;
+        return QString::number(reply->value);
+    };
+}
+
+TcpBoardClient::Matcher exactly(const QString &expected)
+{
+    return [expected](const QString &line) -> std::optional<QString> {
+        if (line.trimmed() != expected)
+            return std::nullopt;
+        return QStringLiteral("acknowledged");
+    };
+}
+
+int factoryValue(int address)
+{
+    const BoardProtocol::Parameter *parameter = BoardProtocol::parameterAt(address);
+    return parameter ? parameter->factoryValue : 0;
+}
+
+} // namespace
+
+TcpTask::TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject *parent)
+    : QObject(parent), target_(std::move(target)), steps_(std::move(steps)),
+      client_(timeoutMs, this)
+{
+}
+
+QString TcpTask::currentStep() const
+{
+    if (current_ < 0)
+        return QStringLiteral("connect");
+    return current_ < steps_.size() ? steps_[current_].label() : QString();
+}
+
+void TcpTask::start()
+{
+    client_.open(target_, [this](const ExchangeResult &result) {
+        if (!result.ok)
+            return fail(result);
+        next();
+    });
+}
+
+void TcpTask::abort(const QString &error, bool retryable)
+{
+    if (finished_)
+        return;
+    client_.close();
+    fail(error, retryable);
+}
+
+void TcpTask::next()
+{
+    if (finished_)
+        return;
+    if (++current_ >= steps_.size()) {
+        client_.close();
+        return finish();
+    }
+    run(steps_[current_]);
+}
+
+void TcpTask::run(const TcpStep &step)
+{
+    const QString key = QString::number(step.address);
+    switch (step.kind) {
+    case TcpStep::Kind::Read:
+        return read(step.address, [this, key](int value) {
+            record(key, QString::number(value));
+            next();
+        });
+    case TcpStep::Kind::Check:
+        return read(step.address, [this, key, step](int value) {
+            record(key, QString::number(value));
+            if (value != step.value)
+                return fail(QStringLiteral("the board holds %1, not %2").arg(value).arg(step.value),
+                            false);
+            next();
+        });
+    case TcpStep::Kind::Write:
+        return write(step.address, step.value, [this, key, step] {
+            record(key, QString::number(step.value));
+            next();
+        });
+    case TcpStep::Kind::Factory:
+        return restoreFactory([this] { next(); });
+    case TcpStep::Kind::Restart:
+        return restart([this] { next(); });
+    case TcpStep::Kind::Raw:
+        return sendRaw(step.text, [this] { next(); });
+    }
+}
+
+void TcpTask::read(int address, ThenValue then)
+{
+    client_.request(BoardProtocol::readRequest(address), parameterReplyFor(address),
+                    [this, address, then](const ExchangeResult &result) {
+                        if (!result.ok)
+                            return fail(result);
+                        const int value = result.value.toInt();
+                        if (address == BoardProtocol::AcknowledgeAddress)
+                            acknowledges_ = value != 0;
+                        then(value);
+                    });
+}
+
+void TcpTask::knowAcknowledge(Then then)
+{
+    if (acknowledges_)
+        return then();
+    read(BoardProtocol::AcknowledgeAddress, [then](int) { then(); });
+}
+
+void TcpTask::write(int address, int value, Then then)
+{
+    const QString message = BoardProtocol::writeRequest(address, value);
+    if (address == BoardProtocol::AcknowledgeAddress) {
+        // Whether this very write is acknowledged depends on the board: the read that follows
+        // answers after it either way, and whichever reply comes first carries the new state.
+        return client_.post(message, [this, address, value, then](const ExchangeResult &result) {
+            if (!result.ok)
+                return fail(result);
+            read(address, [this, address, value, then](int held) {
+                confirmWrite(address, value, held, then);
+            });
+        });
+    }
+    knowAcknowledge([this, address, value, message, then] {
+        if (*acknowledges_) {
+            return client_.request(message, parameterReplyFor(address),
+                                   [this, address, value, then](const ExchangeResult &result) {
+                                       if (!result.ok)
+                                           return fail(result);
+                                       confirmWrite(address, value, result.value.toInt(), then);
+                                   });
+        }
+        client_.post(message, [this, address, value, then](const ExchangeResult &result) {
+            if (!result.ok)
+                return fail(result);
+            read(address, [this, address, value, then](int held) {
+                confirmWrite(address, value, held, then);
+            });
+        });
+    });
+}
+
+void TcpTask::confirmWrite(int address, int value, int held, Then then)
+{
+    if (held == value)
+        return then();
+    // A reply to an earlier message can arrive late (a doubled answer split in two); a read now
+    // tells what the board really holds.
+    read(address, [this, value, then](int now) {
+        if (now != value)
+            return fail(QStringLiteral("the board kept %1").arg(now), false);
+        then();
+    });
+}
+
+void TcpTask::restoreFactory(Then then)
+{
+    client_.post(BoardProtocol::restoreFactoryParameters(),
+                 [this, then](const ExchangeResult &result) {
+                     if (!result.ok)
+                         return fail(result);
+                     // The board answers in order, so this read comes back only after the reset.
+                     read(BoardProtocol::AcknowledgeAddress, [this, then](int value) {
+                         const int expected = factoryValue(BoardProtocol::AcknowledgeAddress);
+                         if (value != expected)
+                             return fail(QStringLiteral("after the reset the board holds %1=%2, "
+                                                        "not its factory value %3")
+                                             .arg(BoardProtocol::AcknowledgeAddress)
+                                             .arg(value)
+                                             .arg(expected),
+                                         false);
+                         record(QString(), QStringLiteral("restored"));
+                         then();
+                     });
+                 });
+}
+
+void TcpTask::restart(Then then)
+{
+    const QString message = BoardProtocol::restartBoard();
+    client_.request(message, exactly(message), [this, then](const ExchangeResult &result) {
+        // A board that does not acknowledge shows that it restarts by closing the connection.
+        if (!result.ok && !result.closedByBoard)
+            return fail(result);
+        record(QString(),
+               result.ok ? QStringLiteral("acknowledged") : QStringLiteral("connection closed"));
+        client_.close();
+        then();
+    });
+}
+
+void TcpTask::sendRaw(const QString &text, Then then)
+{
+    client_.gather(text, [this, then](const ExchangeResult &result) {
+        if (!result.ok)
+            return fail(result);
+        record(QString(), result.value);
+        then();
+    });
+}
+
+void TcpTask::record(const QString &key, const QString &value)
+{
+    outcome_.records << StepRecord{currentStep(), key, value};
+}
+
+void TcpTask::fail(const ExchangeResult &result)
+{
+    fail(result.error, result.retryable);
+}
+
+void TcpTask::fail(const QString &error, bool retryable)
+{
+    if (finished_)
+        return;
+    outcome_.ok = false;
+    outcome_.failedStep = currentStep();
+    outcome_.error = error;
+    outcome_.retryable = retryable;
+    client_.close();
+    finish();
+}
+
+void TcpTask::finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (OnFinished)
+        OnFinished(outcome_);
+}
+
+} // namespace BoardCtl

@@ -1,0 +1,65 @@
+// The steps a script runs against one board's Ethernet side, in order, over one connection:
+// read, write and check parameters, restore the factory parameters, restart, or send a raw line.
+//
+// The board acknowledges a write when its acknowledge parameter (53) is on, with a parameter
+// reply that carries what it now holds; with it off a write gets no answer and is confirmed by
+// reading the parameter back. Whether it is on is asked once, when a write first needs it, or
+// known from a write of 53 itself. A write of 53 and a factory reset, which change it, are
+// confirmed by reading 53 back, whichever way the board then acknowledges them. A restart is
+// confirmed by its acknowledgement or by the board closing the connection.
+#pragma once
+
+#include "board_targets.h"
+#include "task_outcome.h"
+#include "tcp_board_client.h"
+#include "tcp_step.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace BoardCtl {
+
+class TcpTask : public QObject
+{
+public:
+    TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject *parent = nullptr);
+
+    void start();
+    // Stops at the step under way, which fails with this error.
+    void abort(const QString &error, bool retryable);
+    QString currentStep() const;
+
+    TaskFinished OnFinished;
+
+private:
+    using Then = std::function<void()>;
+    using ThenValue = std::function<void(int value)>;
+
+    void next();
+    void run(const TcpStep &step);
+    void read(int address, ThenValue then);
+    void knowAcknowledge(Then then);
+    void write(int address, int value, Then then);
+    void confirmWrite(int address, int value, int held, Then then);
+    void restoreFactory(Then then);
+    void restart(Then then);
+    void sendRaw(const QString &text, Then then);
+    void record(const QString &key, const QString &value);
+    void fail(const ExchangeResult &result);
+    void fail(const QString &error, bool retryable);
+    void finish();
+
+    TcpTarget target_;
+    QList<TcpStep> steps_;
+    TcpBoardClient client_;
+    qsizetype current_ = -1;
+    std::optional<bool> acknowledges_;
+    TaskOutcome outcome_;
+    bool finished_ = false;
+};
+
+} // namespace BoardCtl
