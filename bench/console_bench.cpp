@@ -436,14 +436,22 @@ int flood(bool limited, double duration)
         const size_t settled = limitAt < 0
                                    ? seconds.size() / 2
                                    : std::min(seconds.size() - 1, size_t(limitAt + SettleSeconds));
+        long lowKb = seconds[settled].residentKb;
+        long highKb = lowKb;
+        for (size_t i = settled; i < seconds.size(); ++i) {
+            lowKb = std::min(lowKb, seconds[i].residentKb);
+            highKb = std::max(highKb, seconds[i].residentKb);
+        }
         std::printf("lines_per_s=%.0f lines=%d limit_s=%d rss_start_mb=%.1f rss_settled_mb=%.1f "
+                    "rss_low_mb=%.1f rss_high_mb=%.1f "
                     "rss_end_mb=%.1f rss_slope_mb_s=%.3f worst_second_timer_p99_ms=%.2f "
                     "timer_max_ms=%.2f click_handled_max_ms=%.2f click_painted_max_ms=%.2f "
                     "click_painted_p50_ms=%.2f clicks=%zu clicks_missed=%d reports=%d\n",
                     sent / took, sent, limitAt + 1, double(seconds.front().residentKb) / 1024,
-                    double(seconds[settled].residentKb) / 1024,
-                    double(seconds.back().residentKb) / 1024, residentSlope(seconds, settled),
-                    worstP99, Bench::percentile(watch.lateness, 100) / 1000,
+                    double(seconds[settled].residentKb) / 1024, double(lowKb) / 1024,
+                    double(highKb) / 1024, double(seconds.back().residentKb) / 1024,
+                    residentSlope(seconds, settled), worstP99,
+                    Bench::percentile(watch.lateness, 100) / 1000,
                     Bench::percentile(clicker.handled, 100) / 1000,
                     Bench::percentile(clicker.painted, 100) / 1000,
                     Bench::percentile(clicker.painted, 50) / 1000, clicker.painted.size(),
