@@ -363,6 +363,15 @@ double residentSlope(const std::vector<FloodSecond> &seconds, size_t from)
     return n < 2 || d == 0 ? 0 : (n * sxy - sx * sy) / d;
 }
 
+// The mean memory over the seconds [from, to), in MB.
+double meanResidentMb(const std::vector<FloodSecond> &seconds, size_t from, size_t to)
+{
+    double sum = 0;
+    for (size_t i = from; i < to; ++i)
+        sum += double(seconds[i].residentKb) / 1024;
+    return to > from ? sum / double(to - from) : 0;
+}
+
 // The first second in which the log was trimmed (it held fewer blocks than before), or -1.
 int secondLimitReached(const std::vector<FloodSecond> &seconds)
 {
@@ -442,16 +451,22 @@ int flood(bool limited, double duration)
             lowKb = std::min(lowKb, seconds[i].residentKb);
             highKb = std::max(highKb, seconds[i].residentKb);
         }
+        // Memory that grows shows in the last third of the seconds after the limit against the
+        // first, whatever the allocator's ups and downs from one second to the next.
+        const size_t third = std::max<size_t>(1, (seconds.size() - settled) / 3);
+        const double firstThirdMb = meanResidentMb(seconds, settled, settled + third);
+        const double lastThirdMb = meanResidentMb(seconds, seconds.size() - third, seconds.size());
         std::printf("lines_per_s=%.0f lines=%d limit_s=%d rss_start_mb=%.1f rss_settled_mb=%.1f "
-                    "rss_low_mb=%.1f rss_high_mb=%.1f "
+                    "rss_low_mb=%.1f rss_high_mb=%.1f rss_first_third_mb=%.1f "
+                    "rss_last_third_mb=%.1f "
                     "rss_end_mb=%.1f rss_slope_mb_s=%.3f worst_second_timer_p99_ms=%.2f "
                     "timer_max_ms=%.2f click_handled_max_ms=%.2f click_painted_max_ms=%.2f "
                     "click_painted_p50_ms=%.2f clicks=%zu clicks_missed=%d reports=%d\n",
                     sent / took, sent, limitAt + 1, double(seconds.front().residentKb) / 1024,
                     double(seconds[settled].residentKb) / 1024, double(lowKb) / 1024,
-                    double(highKb) / 1024, double(seconds.back().residentKb) / 1024,
-                    residentSlope(seconds, settled), worstP99,
-                    Bench::percentile(watch.lateness, 100) / 1000,
+                    double(highKb) / 1024, firstThirdMb, lastThirdMb,
+                    double(seconds.back().residentKb) / 1024, residentSlope(seconds, settled),
+                    worstP99, Bench::percentile(watch.lateness, 100) / 1000,
                     Bench::percentile(clicker.handled, 100) / 1000,
                     Bench::percentile(clicker.painted, 100) / 1000,
                     Bench::percentile(clicker.painted, 50) / 1000, clicker.painted.size(),

@@ -305,13 +305,16 @@ def main():
                  f"the same without a limit {unlimited['lines_per_s']:,.0f} lines/s",
                  f"{ratio(limited['lines_per_s'], unlimited['lines_per_s']):.2f}x", ">= 0.9x",
                  verdict(ratio(limited["lines_per_s"], unlimited["lines_per_s"]) >= 0.9)))
-    # Flat: no trend over the seconds after the limit, whatever the allocator's ups and downs.
+    # Flat: the last third of the seconds after the limit holds no more than the first, give or
+    # take the allocator's ups and downs from one second to the next.
+    growth = ratio(limited["rss_last_third_mb"], limited["rss_first_third_mb"])
     rows.append(("  memory once the limit is reached",
-                 f"{limited['rss_low_mb']:.0f} to {limited['rss_high_mb']:.0f} MB, "
-                 f"{limited['rss_end_mb']:.0f} at the end ({limited['rss_slope_mb_s']:+.2f} MB/s)",
+                 f"{limited['rss_low_mb']:.0f} to {limited['rss_high_mb']:.0f} MB; mean "
+                 f"{limited['rss_first_third_mb']:.0f} then {limited['rss_last_third_mb']:.0f} MB",
                  f"without a limit {unlimited['rss_end_mb']:.0f} MB at the end "
-                 f"({unlimited['rss_slope_mb_s']:+.1f} MB/s)", "", "flat (|trend| <= 0.2 MB/s)",
-                 verdict(abs(limited["rss_slope_mb_s"]) <= 0.2 and limited["limit_s"] > 0)))
+                 f"({unlimited['rss_slope_mb_s']:+.1f} MB/s)", f"{growth:.2f}x",
+                 "flat (last/first third <= 1.25x)",
+                 verdict(growth <= 1.25 and limited["limit_s"] > 0)))
     rows.append(("  10 ms timer, p99 of the worst second",
                  f"{limited['worst_second_timer_p99_ms']:.1f} ms",
                  f"without a limit {unlimited['worst_second_timer_p99_ms']:.1f} ms", "", "<= 50 ms",
