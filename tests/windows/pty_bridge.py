@@ -11,6 +11,10 @@ side and the test drives it with one-line commands on 127.0.0.1 (bytes spelt in 
   hangup          the board goes away, as a pulled adapter does (the master is closed)   -> ok
 
 Usage: pty_bridge.py --link PATH --port-file FILE; it runs until it is killed.
+
+As a tap (--tap DEVICE --record FILE, no port file) it sits on the line between the program and a
+board that is itself a terminal device (the simulator's serial side): it passes every byte both
+ways and writes what the program sent, byte for byte, to FILE.
 """
 import argparse
 import os
@@ -18,6 +22,7 @@ import select
 import socket
 import termios
 import threading
+import tty
 
 
 class Terminal:
@@ -115,11 +120,40 @@ def serve(connection, terminal):
         connection.sendall(answer.encode("ascii") + b"\n")
 
 
+def tap(link, device, record):
+    master, slave = os.openpty()
+    temporary = link + ".new"
+    if os.path.lexists(temporary):
+        os.unlink(temporary)
+    os.symlink(os.ttyname(slave), temporary)
+    os.replace(temporary, link)
+    board = os.open(device, os.O_RDWR | os.O_NOCTTY)
+    tty.setraw(board)
+    with open(record, "wb", buffering=0) as sent:
+        while True:
+            ready, _, _ = select.select([master, board], [], [])
+            if master in ready:
+                try:
+                    data = os.read(master, 65536)
+                except OSError:  # no one has the port open just now
+                    data = b""
+                    select.select([], [], [], 0.05)
+                sent.write(data)
+                os.write(board, data)
+            if board in ready:
+                os.write(master, os.read(board, 65536))
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--link", required=True)
-    parser.add_argument("--port-file", required=True)
+    parser.add_argument("--port-file")
+    parser.add_argument("--tap")
+    parser.add_argument("--record")
     options = parser.parse_args()
+    if options.tap:
+        tap(options.link, options.tap, options.record)
+        return
     terminal = Terminal(options.link)
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.bind(("127.0.0.1", 0))
