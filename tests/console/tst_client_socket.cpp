@@ -316,8 +316,8 @@ void ClientSocketTest::sendPastTheQueueBoundIsRefused()
         raised = failure.text();
     }
     QCOMPARE(raised, u"Windows socket error: %1 (%2), on API 'send'"_qs
-                         .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
-                         .arg(EWOULDBLOCK));
+                         .arg(SystemCodes::callText(SystemCodes::WouldBlock))
+                         .arg(SystemCodes::WouldBlock));
     // Only that send is refused: nothing of it is queued, and the connection goes on.
     QCOMPARE(r.socket.pendingOutput(), queued);
     QVERIFY(r.socket.isConnected());

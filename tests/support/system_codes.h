@@ -3,6 +3,8 @@
 // from the system itself, not through the link's own code.
 #pragma once
 
+#include "tcp_socket.h"
+
 #include <QString>
 
 #ifdef _WIN32
@@ -12,6 +14,7 @@
 #include <winsock2.h> // brings windows.h in, after itself as it must
 #else
 #include <cerrno>
+#include <cstring>
 #include <netdb.h>
 #endif
 
@@ -22,6 +25,7 @@ namespace SystemCodes {
 inline constexpr int ConnectionRefused = WSAECONNREFUSED;
 inline constexpr int ConnectionReset = WSAECONNRESET;
 inline constexpr int HostNotFound = WSAHOST_NOT_FOUND;
+inline constexpr int WouldBlock = WSAEWOULDBLOCK;
 
 // What FormatMessageW says of the code, without the line end and the full stop after it.
 inline QString description(int code)
@@ -40,15 +44,29 @@ inline QString hostNotFoundText()
     return description(HostNotFound);
 }
 
+// The words a failed call's report carries: the system's, or the link's own where the system
+// has none (Wine lacks several).
+inline QString callText(int code)
+{
+    const QString system = description(code);
+    return system.isEmpty() ? TcpSocket::systemText(code) : system;
+}
+
 #else
 
 inline constexpr int ConnectionRefused = ECONNREFUSED;
 inline constexpr int ConnectionReset = ECONNRESET;
 inline constexpr int HostNotFound = EAI_NONAME;
+inline constexpr int WouldBlock = EWOULDBLOCK;
 
 inline QString hostNotFoundText()
 {
     return QString::fromLocal8Bit(gai_strerror(HostNotFound));
+}
+
+inline QString callText(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
 }
 
 #endif
