@@ -61,9 +61,23 @@ class Terminal:
                 self.received += data
 
     def send(self, data):
-        view = memoryview(data)
-        while view:
-            view = view[os.write(self.master, view):]
+        # Written on a thread of its own: a burst larger than the terminal holds waits for the
+        # program to read, and the program may be waiting for this answer before it reads. A short
+        # write is done by the time the answer goes; a long one goes on after it.
+        master = self.master
+        done = threading.Event()
+
+        def write():
+            view = memoryview(data)
+            try:
+                while view:
+                    view = view[os.write(master, view):]
+            except OSError:
+                pass
+            done.set()
+
+        threading.Thread(target=write, daemon=True).start()
+        done.wait(0.5)
 
     def take(self):
         with self.lock:
