@@ -6,6 +6,7 @@
 #include "console_window.h"
 #include "form_fonts.h"
 #include "settings_window.h"
+#include "startup_timing.h"
 
 #include <QApplication>
 
@@ -40,8 +41,11 @@ Application::~Application()
 void Application::createWindows()
 {
     consoleWindow_ = new ConsoleWindow(guard_, *presenter_);
+    StartupTiming::mark("console");
     aboutDialog_ = new AboutDialog();
+    StartupTiming::mark("about");
     settingsWindow_ = new SettingsWindow(guard_, *presenter_);
+    StartupTiming::mark("settings");
     consoleWindow()->setAboutDialog(aboutDialog());
     consoleWindow()->setSettingsWindow(settingsWindow());
     // Every event loop ends at once, the nested ones of open failure reports included; quit()
@@ -51,6 +55,8 @@ void Application::createWindows()
 
 int Application::run()
 {
+    StartupTiming::reportAfterFirstPaint(consoleWindow());
     consoleWindow()->show();
+    StartupTiming::mark("show");
     return QApplication::exec();
 }

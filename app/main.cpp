@@ -1,14 +1,18 @@
 // The program's entry point: no arguments, no settings, every window from its defaults.
 #include "application.h"
+#include "startup_timing.h"
 #include "translations.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    StartupTiming::mark("main");
     QApplication toolkit(argc, argv);
+    StartupTiming::mark("toolkit");
     initialiseApplication(toolkit);
     installQtTranslations(toolkit);
+    StartupTiming::mark("application");
     Application application;
     application.createWindows();
     return application.run();

@@ -1,7 +1,9 @@
-// Small statistics shared by the benchmark programs: percentiles of a sample.
+// Small statistics shared by the benchmark programs: percentiles of a sample, and one clock that
+// every thread of a benchmark reads (the steady clock, as QElapsedTimer's on Linux).
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -15,6 +17,13 @@ inline double percentile(std::vector<double> samples, double p)
     std::sort(samples.begin(), samples.end());
     const auto rank = size_t(std::ceil(p / 100.0 * double(samples.size())));
     return samples[std::clamp<size_t>(rank, 1, samples.size()) - 1];
+}
+
+// Microseconds on the steady clock, comparable between threads of one process.
+inline double nowUs()
+{
+    const auto since = std::chrono::steady_clock::now().time_since_epoch();
+    return std::chrono::duration<double, std::micro>(since).count();
 }
 
 } // namespace Bench

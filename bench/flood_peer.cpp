@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 
@@ -50,9 +52,31 @@ void FloodPeer::send(int first, int count, int length)
         first_ = first;
         count_ = count;
         length_ = length;
+        seconds_ = 0;
+        sent_ = 0;
         busy_ = true;
     }
     changed_.notify_all();
+}
+
+void FloodPeer::sendFor(int first, double seconds, int length)
+{
+    {
+        std::lock_guard lock(mutex_);
+        first_ = first;
+        count_ = INT_MAX - first;
+        length_ = length;
+        seconds_ = seconds;
+        sent_ = 0;
+        busy_ = true;
+    }
+    changed_.notify_all();
+}
+
+bool FloodPeer::sending()
+{
+    std::lock_guard lock(mutex_);
+    return busy_;
 }
 
 void FloodPeer::waitUntilSent()
@@ -79,6 +103,7 @@ void FloodPeer::serve()
         int first = 0;
         int count = 0;
         int length = 0;
+        double seconds = 0;
         {
             std::unique_lock lock(mutex_);
             changed_.wait(lock, [this] { return busy_ || stop_; });
@@ -87,12 +112,18 @@ void FloodPeer::serve()
             first = first_;
             count = count_;
             length = length_;
+            seconds = seconds_;
         }
+        using Clock = std::chrono::steady_clock;
+        const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         // Whole chunks of lines per write: the wire, not this thread, sets the pace.
         QByteArray chunk;
-        for (int i = first; i < first + count; ++i) {
+        for (int i = first; i - first < count; ++i) {
             chunk += line(i, length) + "\r\n";
-            if (chunk.size() >= 32768 || i == first + count - 1) {
+            const bool full = chunk.size() >= 32768;
+            const bool last =
+                i - first == count - 1 || (full && seconds > 0 && Clock::now() >= end);
+            if (full || last) {
                 drainInput(fd);
                 const char *data = chunk.constData();
                 qsizetype left = chunk.size();
@@ -106,6 +137,9 @@ void FloodPeer::serve()
                     left -= n;
                 }
                 chunk.clear();
+                sent_ = i - first + 1;
+                if (last)
+                    break;
             }
         }
         {

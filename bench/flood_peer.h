@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,6 +28,13 @@ public:
 
     // Starts sending lines first .. first + count - 1 and returns at once.
     void send(int first, int count, int length);
+    // Starts sending lines from first on for the given time and returns at once: a flood that
+    // stops by itself.
+    void sendFor(int first, double seconds, int length);
+    // Lines of the last send written to the connection so far (whole chunks of them).
+    int sent() const { return sent_; }
+    // True until the last send has been written to the connection.
+    bool sending();
     // Blocks until the last send() has been written to the connection.
     void waitUntilSent();
 
@@ -41,6 +49,8 @@ private:
     int first_ = 0;
     int count_ = 0;
     int length_ = 0;
+    double seconds_ = 0;
+    std::atomic<int> sent_{0};
     bool stop_ = false;
     bool busy_ = false;
     std::thread thread_;

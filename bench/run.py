@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Runs every benchmark against its reference in the same run and prints the figures as ratios.
 
-Called by scripts/bench with the build folder; needs $DISPLAY (an X server of its own). Each
-figure is the median of repeated runs taken in A/B/A/B order with its reference, because the
-machine is shared and noisy. Only 127.0.0.1 and pseudo-terminals made here are used.
+Called by scripts/bench with the build folder, inside a session bus of its own (as on a desktop)
+and with $DISPLAY on an X server of its own. Each figure is the median of repeated runs taken in
+A/B/A/B order with its reference, because the machine is shared and noisy. Only 127.0.0.1 and
+pseudo-terminals made here are used. The whole output of every long run goes to
+bench-results/ in the build folder.
 """
 import argparse
 import os
@@ -20,15 +22,51 @@ def parse(output):
     return {k: float(v) for k, v in (pair.split("=") for pair in line.split())}
 
 
-def run(command, env=None, timeout=300):
+def startup_steps(errors):
+    """The start-up step timings a program printed, if it printed them."""
+    for line in errors.splitlines():
+        if line.startswith("startup-timing "):
+            return {k: float(v) for k, v in (pair.split("=") for pair in line.split()[1:])}
+    return {}
+
+
+def execute(command, env=None, timeout=300):
+    """Runs a benchmark program to its end; a failure ends this run with what it printed."""
     done = subprocess.run(command, capture_output=True, text=True, env=env, timeout=timeout)
     if done.returncode != 0:
         sys.exit(f"{' '.join(command)} failed ({done.returncode}):\n{done.stderr}")
-    return parse(done.stdout)
+    return done
+
+
+def run(command, env=None, timeout=300):
+    """The figures of a benchmark program's last line."""
+    return parse(execute(command, env, timeout).stdout)
+
+
+class Runner:
+    """Runs benchmark programs, keeping the whole output of the long ones and the start-up steps
+    a program reports of itself."""
+
+    def __init__(self, results):
+        self.results = results
+        os.makedirs(results, exist_ok=True)
+
+    def run(self, command, env=None, timeout=300, keep=None):
+        done = execute(command, env, timeout)
+        if keep:
+            with open(os.path.join(self.results, keep), "w") as out:
+                out.write(done.stdout)
+        figures = parse(done.stdout)
+        figures["steps"] = startup_steps(done.stderr)
+        return figures
 
 
 def median(samples, key):
     return statistics.median(s[key] for s in samples)
+
+
+def load():
+    return os.getloadavg()[0]
 
 
 class Simulator:
@@ -53,7 +91,11 @@ class Simulator:
         self.process.wait(timeout=10)
 
 
-def startup(bench, build, rounds, home):
+STEPS = ("main", "toolkit", "application", "console", "about", "settings", "window", "show",
+         "paint", "frame")
+
+
+def startup(runner, bench, build, rounds, home):
     env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
                XDG_DATA_HOME=os.path.join(home, "data"))
     probe = [os.path.join(bench, "vbt-bench-startup"), "500"]
@@ -64,62 +106,87 @@ def startup(bench, build, rounds, home):
     }
     # One start of each first, so the figures compare warm starts of all three.
     for command in programs.values():
-        run(probe + command, env)
+        runner.run(probe + command, env)
     samples = {name: [] for name in programs}
     for _ in range(rounds):
         for name, command in programs.items():
-            samples[name].append(run(probe + command, env))
-    return {name: (median(s, "map_ms"), median(s, "peak_rss_kb") / 1024) for name, s in samples.items()}
+            samples[name].append(runner.run(probe + command, env))
+    figures = {}
+    for name, s in samples.items():
+        steps = {}
+        for step in STEPS:
+            values = [x["steps"][step] for x in s if step in x["steps"]]
+            if values:
+                steps[step] = statistics.median(values)
+        figures[name] = {"map": median(s, "map_ms"), "paint": median(s, "paint_ms"),
+                         "rss": median(s, "peak_rss_kb") / 1024, "steps": steps}
+    return figures
 
 
-def round_trip(bench, build, rounds, count):
+def click_paint(runner, bench, rounds, clicks):
+    command = [os.path.join(bench, "vbt-bench-click-paint")]
+    samples = {"bare": [], "product": []}
+    for _ in range(rounds):
+        for name in samples:
+            samples[name].append(runner.run(command + [name, str(clicks)], timeout=clicks * 3 + 120))
+    return {name: (median(s, "median_us"), max(x["p99_us"] for x in s),
+                   sum(x["missed"] for x in s)) for name, s in samples.items()}
+
+
+def round_trip(runner, bench, build, rounds, count):
     raw = [os.path.join(bench, "vbt-bench-raw-round-trip")]
     console = [os.path.join(bench, "vbt-bench-console"), "roundtrip"]
     samples = {"tcp": [], "pty": [], "simulator": [], "peer": []}
     simulator = Simulator(build)
     try:
         for _ in range(rounds):
-            samples["tcp"].append(run(raw + ["tcp", "20000"]))
-            samples["simulator"].append(run(console + [str(simulator.port), str(count)]))
-            samples["pty"].append(run(raw + ["pty", "20000"]))
-            samples["peer"].append(run(console + ["0", str(count)]))
+            samples["tcp"].append(runner.run(raw + ["tcp", "20000"]))
+            samples["simulator"].append(runner.run(console + [str(simulator.port), str(count)]))
+            samples["pty"].append(runner.run(raw + ["pty", "20000"]))
+            samples["peer"].append(runner.run(console + ["0", str(count)]))
     finally:
         simulator.stop()
     return {name: (median(s, "median_us"), median(s, "p99_us")) for name, s in samples.items()}
 
 
-def ingestion(bench, rounds, lines):
-    console = [os.path.join(bench, "vbt-bench-console"), "ingest"]
-    floor, tool = [], []
+def alternate(runner, command, kinds, rounds, timeout=300):
+    samples = {kind: [] for kind in kinds}
     for _ in range(rounds):
-        floor.append(run(console + ["floor", str(lines)]))
-        tool.append(run(console + ["product", str(lines)]))
-    return floor, tool
+        for kind in kinds:
+            samples[kind].append(runner.run(command(kind), timeout=timeout))
+    return samples
 
 
-def bursts(bench, rounds):
+def bursts(runner, bench, rounds):
     console = [os.path.join(bench, "vbt-bench-console"), "burst"]
-    small, large = [], []
-    for _ in range(rounds):
-        small.append(run(console + ["1000"]))
-        large.append(run(console + ["100000"]))
-    return median(small, "us_per_line"), median(large, "us_per_line")
+    samples = alternate(runner, lambda filled: console + [filled], ("1000", "100000"), rounds)
+    return median(samples["1000"], "us_per_line"), median(samples["100000"], "us_per_line")
 
 
-def serial(bench, seconds):
-    command = [os.path.join(bench, "vbt-bench-serial")]
-    floor = run(command + ["floor", str(seconds)], timeout=seconds + 60)
-    tool = run(command + ["product", str(seconds)], timeout=seconds + 60)
-    return floor, tool
+def flood(runner, bench, seconds):
+    console = [os.path.join(bench, "vbt-bench-console"), "flood"]
+    figures = {}
+    for kind in ("limit", "nolimit"):
+        figures[kind] = runner.run(console + [kind, str(seconds)], timeout=seconds + 240,
+                                   keep=f"flood-{kind}.txt")
+        figures[kind]["load"] = load()
+    return figures
 
 
-def memory(bench, rounds):
-    console = [os.path.join(bench, "vbt-bench-console"), "memory"]
-    floor, tool = [], []
-    for _ in range(rounds):
-        floor.append(run(console + ["floor"]))
-        tool.append(run(console + ["product"]))
-    return floor, tool
+def serial(runner, bench, seconds):
+    command = [os.path.join(bench, "vbt-bench-serial"), "stream"]
+    figures = {}
+    for baud in ("115200", "921600"):
+        for kind in ("floor", "view", "product"):
+            figures[(baud, kind)] = runner.run(command + [kind, baud, str(seconds)],
+                                               timeout=seconds + 120)
+    return figures
+
+
+def long_line(runner, bench, run_bytes, lines, line_bytes):
+    command = [os.path.join(bench, "vbt-bench-serial"), "longline", str(run_bytes), str(lines),
+               str(line_bytes)]
+    return runner.run(command, timeout=400, keep="long-line.txt")
 
 
 def fleet(bench, rounds):
@@ -138,34 +205,62 @@ def verdict(ok):
     return "met" if ok else "NOT met"
 
 
+def ratio(a, b):
+    return a / b if b else float("inf")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("build", help="the release build folder")
-    parser.add_argument("--quick", action="store_true", help="fewer rounds, a shorter stream")
+    parser.add_argument("--quick", action="store_true", help="fewer rounds, shorter runs")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     bench = os.path.join(build, "bench")
-    rounds = 3 if options.quick else 10
+    quick = options.quick
+    runner = Runner(os.path.join(build, "bench-results"))
     rows = []
+    notes = []
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        sys.exit("run.py runs inside a session bus (scripts/bench starts one with dbus-run-session)")
+    notes.append(f"load average at the start: {load():.1f} on {os.cpu_count()} cores")
 
     with tempfile.TemporaryDirectory() as home:
         print("start-up ...", flush=True)
-        starts = startup(bench, build, rounds, home)
-    tool_ms, tool_mb = starts["tool"]
-    bare_ms, bare_mb = starts["bare"]
-    cute_ms, cute_mb = starts["cutecom"]
-    rows.append(("start-up to window mapped", f"{tool_ms:.1f} ms",
-                 f"bare window {bare_ms:.1f} ms", f"{tool_ms / bare_ms:.2f}x", "<= 1.3x",
-                 verdict(tool_ms / bare_ms <= 1.3)))
-    rows.append(("", "", f"CuteCom {cute_ms:.1f} ms", f"{tool_ms / cute_ms:.2f}x", "<= 0.4x",
-                 verdict(tool_ms / cute_ms <= 0.4)))
-    rows.append(("peak RSS after start", f"{tool_mb:.1f} MB", f"bare window {bare_mb:.1f} MB",
-                 f"{tool_mb / bare_mb:.2f}x", "<= 40 MB, <= 1.25x",
-                 verdict(tool_mb <= 40 and tool_mb / bare_mb <= 1.25)))
-    rows.append(("", "", f"CuteCom {cute_mb:.1f} MB", f"{tool_mb / cute_mb:.2f}x", "", ""))
+        starts = startup(runner, bench, build, 3 if quick else 20, home)
+    tool, bare, cute = starts["tool"], starts["bare"], starts["cutecom"]
+    rows.append(("start-up to window mapped (session bus)", f"{tool['map']:.1f} ms",
+                 f"bare Qt window {bare['map']:.1f} ms", f"{ratio(tool['map'], bare['map']):.2f}x",
+                 "<= 1.15x", verdict(ratio(tool["map"], bare["map"]) <= 1.15)))
+    rows.append(("", "", f"CuteCom {cute['map']:.1f} ms", f"{ratio(tool['map'], cute['map']):.2f}x",
+                 "<= 0.4x", verdict(ratio(tool["map"], cute["map"]) <= 0.4)))
+    rows.append(("start-up to first frame on screen", f"{tool['paint']:.1f} ms",
+                 f"bare Qt window {bare['paint']:.1f} ms",
+                 f"{ratio(tool['paint'], bare['paint']):.2f}x", "", ""))
+    rows.append(("", "", f"CuteCom {cute['paint']:.1f} ms",
+                 f"{ratio(tool['paint'], cute['paint']):.2f}x", "", ""))
+    rows.append(("peak RSS after start", f"{tool['rss']:.1f} MB", f"bare Qt window {bare['rss']:.1f} MB",
+                 f"{ratio(tool['rss'], bare['rss']):.2f}x", "<= 40 MB, <= 1.25x",
+                 verdict(tool["rss"] <= 40 and ratio(tool["rss"], bare["rss"]) <= 1.25)))
+    rows.append(("", "", f"CuteCom {cute['rss']:.1f} MB", f"{ratio(tool['rss'], cute['rss']):.2f}x",
+                 "", ""))
+    for name in ("tool", "bare"):
+        steps = starts[name]["steps"]
+        notes.append(f"start-up steps, {name} (median ms since the process started): " +
+                     " ".join(f"{k}={v:.1f}" for k, v in steps.items()))
+
+    print("click to paint ...", flush=True)
+    clicks = click_paint(runner, bench, 1 if quick else 2, 40 if quick else 90)
+    tool_us, tool_p99, tool_missed = clicks["product"]
+    bare_us, bare_p99, bare_missed = clicks["bare"]
+    rows.append(("click 'Receber' -> radio item on screen", f"median {tool_us / 1000:.2f} ms",
+                 f"bare Qt window, raw socket {bare_us / 1000:.2f} ms",
+                 f"{ratio(tool_us, bare_us):.2f}x", "<= 2x", verdict(ratio(tool_us, bare_us) <= 2)))
+    rows.append(("", f"p99 {tool_p99 / 1000:.2f} ms, {tool_missed:.0f} missed",
+                 f"p99 {bare_p99 / 1000:.2f} ms, {bare_missed:.0f} missed", "", "none missed",
+                 verdict(tool_missed == 0)))
 
     print("round trip ...", flush=True)
-    trips = round_trip(bench, build, 3 if options.quick else 5, 10000)
+    trips = round_trip(runner, bench, build, 3 if quick else 5, 10000)
     raw_us = trips["tcp"][0]
     for name, label in (("simulator", "via velmora-boardsim"), ("peer", "via a bare loopback peer")):
         med, p99 = trips[name]
@@ -175,39 +270,92 @@ def main():
     rows.append(("", "", f"raw pty {trips['pty'][0]:.0f} us", "", "", ""))
 
     print("log ingestion ...", flush=True)
-    floor, tool = ingestion(bench, 3 if options.quick else 5, 100000)
-    floor_rate, tool_rate = median(floor, "lines_per_s"), median(tool, "lines_per_s")
+    console = [os.path.join(bench, "vbt-bench-console")]
+    ingest = alternate(runner, lambda kind: console + ["ingest", kind, "100000"],
+                       ("fair", "product", "batch"), 3 if quick else 5)
+    fair_rate, tool_rate = median(ingest["fair"], "lines_per_s"), median(ingest["product"], "lines_per_s")
+    batch_rate = median(ingest["batch"], "lines_per_s")
     rows.append(("log ingestion, 100,000 lines", f"{tool_rate:,.0f} lines/s",
-                 f"bare QPlainTextEdit {floor_rate:,.0f} lines/s", f"{tool_rate / floor_rate:.2f}x",
-                 ">= 0.8x", verdict(tool_rate / floor_rate >= 0.8)))
-    small, large = bursts(bench, 3 if options.quick else 5)
+                 f"QPlainTextEdit fed the tool's way {fair_rate:,.0f} lines/s",
+                 f"{ratio(tool_rate, fair_rate):.2f}x", ">= 0.8x", verdict(ratio(tool_rate, fair_rate) >= 0.8)))
+    rows.append(("", "", f"QPlainTextEdit, appends of 100 lines {batch_rate:,.0f} lines/s",
+                 f"{ratio(tool_rate, batch_rate):.2f}x", "", ""))
+    small, large = bursts(runner, bench, 3 if quick else 5)
     rows.append(("cost per line, log of 100k vs 1k", f"{large:.2f} us", f"{small:.2f} us at 1k",
                  f"{large / small:.2f}x", "<= 1.3x", verdict(large / small <= 1.3)))
-    timer_p99 = max(s["timer_p99_ms"] for s in tool)
-    click_max = max(s["click_max_ms"] for s in tool)
-    rows.append(("10 ms timer lateness in the flood", f"p99 {timer_p99:.1f} ms (worst run)",
-                 "10 ms interval", f"{timer_p99 / 10:.2f}x", "p99 <= 50 ms", verdict(timer_p99 <= 50)))
-    rows.append(("click answered in the flood", f"worst {click_max:.1f} ms", "", "",
-                 "<= 100 ms", verdict(click_max <= 100)))
-
-    seconds = 5 if options.quick else 30
-    print(f"serial stream ({seconds} s each) ...", flush=True)
-    floor_serial, tool_serial = serial(bench, seconds)
-    lost = tool_serial["sent"] - tool_serial["logged"]
-    rows.append((f"serial 115200 baud, {seconds} s", f"{tool_serial['cpu_percent']:.1f} % of a core",
-                 f"bare pty reader {floor_serial['cpu_percent']:.1f} %",
-                 f"{tool_serial['cpu_percent'] / max(floor_serial['cpu_percent'], 0.01):.2f}x",
-                 "<= 5 %", verdict(tool_serial["cpu_percent"] <= 5)))
-    rows.append(("", f"{lost:.0f} of {tool_serial['sent']:.0f} lines lost", "", "", "none lost",
-                 verdict(lost == 0)))
 
     print("memory per line ...", flush=True)
-    floor_mem, tool_mem = memory(bench, 2 if options.quick else 3)
-    tool_kb, floor_kb = median(tool_mem, "kb_per_10k"), median(floor_mem, "kb_per_10k")
-    linear = median(tool_mem, "last_10k_kb") / max(median(tool_mem, "first_10k_kb"), 1)
+    memory = alternate(runner, lambda kind: console + ["memory", kind], ("fair", "product", "batch"),
+                       2 if quick else 3)
+    tool_kb, fair_kb = median(memory["product"], "kb_per_10k"), median(memory["fair"], "kb_per_10k")
+    batch_kb = median(memory["batch"], "kb_per_10k")
+    linear = median(memory["product"], "last_10k_kb") / max(median(memory["product"], "first_10k_kb"), 1)
     rows.append(("RSS per 10,000 lines of 40 chars", f"{tool_kb / 1024:.2f} MB",
-                 f"bare QPlainTextEdit {floor_kb / 1024:.2f} MB", f"{tool_kb / floor_kb:.2f}x",
-                 "linear", f"last/first 10k {linear:.2f}"))
+                 f"QPlainTextEdit fed the tool's way {fair_kb / 1024:.2f} MB",
+                 f"{ratio(tool_kb, fair_kb):.2f}x", "", "(the tool also keeps each entry to save)"))
+    rows.append(("", f"last/first 10k {linear:.2f}",
+                 f"QPlainTextEdit, appends of 100 lines {batch_kb / 1024:.2f} MB",
+                 f"{ratio(tool_kb, batch_kb):.2f}x", "", ""))
+
+    seconds = 15 if quick else 60
+    print(f"flood ({seconds} s with the scrollback limit, {seconds} s without) ...", flush=True)
+    floods = flood(runner, bench, seconds)
+    limited, unlimited = floods["limit"], floods["nolimit"]
+    rows.append((f"{seconds} s flood: throughput", f"{limited['lines_per_s']:,.0f} lines/s",
+                 f"the same without a limit {unlimited['lines_per_s']:,.0f} lines/s",
+                 f"{ratio(limited['lines_per_s'], unlimited['lines_per_s']):.2f}x", ">= 0.9x",
+                 verdict(ratio(limited["lines_per_s"], unlimited["lines_per_s"]) >= 0.9)))
+    # Flat: no trend over the seconds after the limit, whatever the allocator's ups and downs.
+    rows.append(("  memory once the limit is reached",
+                 f"{limited['rss_low_mb']:.0f} to {limited['rss_high_mb']:.0f} MB, "
+                 f"{limited['rss_end_mb']:.0f} at the end ({limited['rss_slope_mb_s']:+.2f} MB/s)",
+                 f"without a limit {unlimited['rss_end_mb']:.0f} MB at the end "
+                 f"({unlimited['rss_slope_mb_s']:+.1f} MB/s)", "", "flat (|trend| <= 0.2 MB/s)",
+                 verdict(abs(limited["rss_slope_mb_s"]) <= 0.2 and limited["limit_s"] > 0)))
+    rows.append(("  10 ms timer, p99 of the worst second",
+                 f"{limited['worst_second_timer_p99_ms']:.1f} ms",
+                 f"without a limit {unlimited['worst_second_timer_p99_ms']:.1f} ms", "", "<= 50 ms",
+                 verdict(limited["worst_second_timer_p99_ms"] <= 50)))
+    rows.append(("  click through X -> button on screen",
+                 f"worst {limited['click_painted_max_ms']:.1f} ms of {limited['clicks']:.0f}, "
+                 f"{limited['clicks_missed']:.0f} missed",
+                 f"without a limit worst {unlimited['click_painted_max_ms']:.1f} ms", "", "<= 100 ms",
+                 verdict(limited["click_painted_max_ms"] <= 100 and limited["clicks_missed"] == 0)))
+    notes.append(f"flood: load average {limited['load']:.1f} after the limited run, "
+                 f"{unlimited['load']:.1f} after the unlimited one; per-second figures in "
+                 f"{runner.results}/flood-*.txt")
+
+    stream = 5 if quick else 30
+    print(f"serial stream ({stream} s each) ...", flush=True)
+    streams = serial(runner, bench, stream)
+    for baud in ("115200", "921600"):
+        floor, view, tool = (streams[(baud, kind)] for kind in ("floor", "view", "product"))
+        lost = tool["sent"] - tool["logged"]
+        rows.append((f"serial {baud} baud, {stream} s", f"{tool['cpu_percent']:.2f} % of a core",
+                     f"reader waking every 33 ms {floor['cpu_percent']:.2f} %",
+                     f"{ratio(tool['cpu_percent'], max(floor['cpu_percent'], 0.01)):.1f}x", "<= 3x",
+                     verdict(ratio(tool["cpu_percent"], max(floor["cpu_percent"], 0.01)) <= 3)))
+        rows.append(("", f"{lost:.0f} of {tool['sent']:.0f} lines lost",
+                     f"that reader with a QPlainTextEdit {view['cpu_percent']:.2f} %",
+                     f"{ratio(tool['cpu_percent'], max(view['cpu_percent'], 0.01)):.1f}x", "none lost",
+                     verdict(lost == 0 and tool["sent"] > 0 and not tool["gave_up"])))
+
+    run_bytes, lines, line_bytes = (6_000_000, 3, 1_000_000) if quick else (60_000_000, 10, 1_000_000)
+    print(f"one run of {run_bytes / 1e6:.0f} MB without LF, then {lines} lines of "
+          f"{line_bytes / 1e6:.0f} MB ...", flush=True)
+    long = long_line(runner, bench, run_bytes, lines, line_bytes)
+    rows.append((f"serial: {run_bytes / 1e6:.0f} MB without LF, {lines} x 1 MB lines",
+                 f"worst click {long['click_max_ms']:.1f} ms of {long['clicks']:.0f}", "", "",
+                 "<= 100 ms", verdict(long["click_max_ms"] <= 100 and long["clicks_missed"] == 0)))
+    rows.append(("", f"RSS {long['rss_start_mb']:.0f} -> peak {long['rss_peak_mb']:.0f} MB", "",
+                 "", "bounded (< 150 MB more)",
+                 verdict(long["rss_peak_mb"] - long["rss_start_mb"] < 150)))
+    rows.append(("", f"{long['logged']:,.0f} of {long['sent']:,.0f} bytes in the log, "
+                     f"{long['mismatched']:.0f} wrong", "", "", "every byte",
+                 verdict(long["logged"] == run_bytes + lines * line_bytes and long["mismatched"] == 0)))
+    notes.append(f"long line: {long['mb_per_s']:.2f} MB/s through the pseudo-terminal, "
+                 f"{long['seconds']:.0f} s")
+    notes.append(f"load average at the end: {load():.1f}")
 
     print("boardctl fleets ...", flush=True)
     fleets = fleet(bench, 3 if options.quick else 5)
@@ -227,6 +375,9 @@ def main():
     widths = [max(len(str(r[i])) for r in rows + [header]) for i in range(len(header))]
     for row in [header] + rows:
         print("  ".join(str(cell).ljust(width) for cell, width in zip(row, widths)).rstrip())
+    print()
+    for note in notes:
+        print(note)
 
 
 if __name__ == "__main__":

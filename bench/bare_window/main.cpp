@@ -1,6 +1,9 @@
 // The toolkit's floor for start-up: a bare Qt 6 window with the same set of widgets as the
 // console window (menu bar, two panels, labels, edits, buttons, five tabbed pages of radio
-// groups, a plain text log and a status bar) and nothing behind them.
+// groups, a plain text log and a status bar) and nothing behind them. It reports its start-up
+// steps the way the program does (startup_timing.h), so the two can be compared step by step.
+#include "startup_timing.h"
+
 #include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
@@ -51,7 +54,9 @@ void addRow(QWidget *page, int top, int items)
 
 int main(int argc, char *argv[])
 {
+    StartupTiming::mark("main");
     QApplication application(argc, argv);
+    StartupTiming::mark("toolkit");
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("Bare window"));
     QMenuBar *menu = window.menuBar();
@@ -93,6 +98,9 @@ int main(int argc, char *argv[])
     QTimer timer;
     timer.setInterval(1000);
 
+    StartupTiming::mark("window");
+    StartupTiming::reportAfterFirstPaint(&window);
     window.show();
+    StartupTiming::mark("show");
     return application.exec();
 }
