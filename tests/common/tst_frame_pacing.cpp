@@ -143,10 +143,11 @@ void FramePacingTest::aClickAndTheReplyItBringsArePaintedAtOnce()
 
     // The release repaints the button: one frame. The board's reply arrives a moment later and
     // changes the child: a second frame, not held back to the next slot.
-    QTest::mouseClick(button, Qt::LeftButton);
-    QCoreApplication::processEvents();
+    // Timed from before the click: the pacer counts its frame from the release's repaint.
     QElapsedTimer sinceClick;
     sinceClick.start();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCoreApplication::processEvents();
     const int before = paced.child->paints;
     paced.child->update();
     QVERIFY(paintedWithoutWaiting(paced.child, before + 1));

@@ -4,7 +4,7 @@
 #include "loopback_peer.h"
 #include "wire_text.h"
 
-#include <netdb.h>
+#include "system_codes.h"
 
 #include <cerrno>
 #include <cstring>
@@ -120,8 +120,8 @@ void ClientSocketTest::refusedConnect()
     r.socket.open(u"localhost"_qs, refusingPort());
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs,
-                                    u"error connect %1"_qs.arg(ECONNREFUSED)}));
-    QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(ECONNREFUSED)});
+                                    u"error connect %1"_qs.arg(SystemCodes::ConnectionRefused)}));
+    QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(SystemCodes::ConnectionRefused)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -131,10 +131,10 @@ void ClientSocketTest::lookupFailureOfAMalformedName()
     r.socket.open(u"bad name"_qs, 2051);
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events,
-             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(SystemCodes::HostNotFound), u"disconnect"_qs}));
     QCOMPARE(r.failures.first(), u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
-                                     .arg(QString::fromLocal8Bit(gai_strerror(EAI_NONAME)))
-                                     .arg(EAI_NONAME));
+                                     .arg(SystemCodes::hostNotFoundText())
+                                     .arg(SystemCodes::HostNotFound));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -143,7 +143,7 @@ void ClientSocketTest::emptyHostFailsInsideOpen()
     Recorded r;
     QVERIFY_THROWS_EXCEPTION(Failure, r.socket.open(QString(), 2051));
     QCOMPARE(r.events,
-             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(EAI_NONAME), u"disconnect"_qs}));
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(SystemCodes::HostNotFound), u"disconnect"_qs}));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -191,8 +191,8 @@ void ClientSocketTest::boardResetsTheConnection()
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events.mid(4),
-             (QStringList{u"error receive %1"_qs.arg(ECONNRESET), u"disconnect (nested)"_qs}));
-    QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(ECONNRESET)});
+             (QStringList{u"error receive %1"_qs.arg(SystemCodes::ConnectionReset), u"disconnect (nested)"_qs}));
+    QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(SystemCodes::ConnectionReset)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -316,8 +316,8 @@ void ClientSocketTest::sendPastTheQueueBoundIsRefused()
         raised = failure.text();
     }
     QCOMPARE(raised, u"Windows socket error: %1 (%2), on API 'send'"_qs
-                         .arg(QString::fromLocal8Bit(std::strerror(EWOULDBLOCK)))
-                         .arg(EWOULDBLOCK));
+                         .arg(SystemCodes::callText(SystemCodes::WouldBlock))
+                         .arg(SystemCodes::WouldBlock));
     // Only that send is refused: nothing of it is queued, and the connection goes on.
     QCOMPARE(r.socket.pendingOutput(), queued);
     QVERIFY(r.socket.isConnected());

@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include <netdb.h>
+#include "system_codes.h"
 
 using namespace ConsoleControls;
 
@@ -331,7 +331,7 @@ void ConsoleWindowTest::refusedConnection()
              (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs, u"Socket error..."_qs}));
     QCOMPARE(
         c.presenter.boxes.first(),
-        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(ECONNREFUSED)}));
+        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(SystemCodes::ConnectionRefused)}));
     QVERIFY(!c.dotsTimer()->isActive());
     QVERIFY(inDisconnectedState(c.form));
 }
@@ -347,8 +347,8 @@ void ConsoleWindowTest::lookupFailure()
     // The text ends in a quote, so no "." is added.
     QCOMPARE(c.presenter.boxes.first().text,
              u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
-                 .arg(QString::fromLocal8Bit(gai_strerror(EAI_NONAME)))
-                 .arg(EAI_NONAME));
+                 .arg(SystemCodes::hostNotFoundText())
+                 .arg(SystemCodes::HostNotFound));
     QVERIFY(inDisconnectedState(c.form));
 }
 
@@ -410,7 +410,7 @@ void ConsoleWindowTest::boardResets()
     QCOMPARE(c.statusTexts(), (QStringList{u"Socket error..."_qs, u"Socket disconnected..."_qs}));
     QCOMPARE(
         c.presenter.boxes.first(),
-        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(ECONNRESET)}));
+        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(SystemCodes::ConnectionReset)}));
     QVERIFY(inDisconnectedState(c.form));
 }
 

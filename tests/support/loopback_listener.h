@@ -2,10 +2,7 @@
 // benchmarks' far ends open a board on loopback (and never anywhere else).
 #pragma once
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "native_socket.h"
 
 #include <cstdint>
 
@@ -20,23 +17,23 @@ inline sockaddr_in loopbackAddress(std::uint16_t port = 0)
 
 struct LoopbackListener
 {
-    int fd = -1;
+    NativeSocket fd = NoSocket;
     std::uint16_t port = 0;
-    bool ok() const { return fd >= 0; }
+    bool ok() const { return fd != NoSocket; }
 };
 
-// The descriptor is -1 when the socket could not be opened.
+// The descriptor is NoSocket when the socket could not be opened.
 inline LoopbackListener listenOnLoopback(int backlog)
 {
     LoopbackListener listener;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0)
+    const NativeSocket fd = openStreamSocket();
+    if (fd == NoSocket)
         return listener;
     sockaddr_in address = loopbackAddress();
     socklen_t length = sizeof address;
     if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        ::close(fd);
+        closeSocket(fd);
         return listener;
     }
     listener.fd = fd;

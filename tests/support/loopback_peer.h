@@ -10,13 +10,6 @@
 
 #include "loopback_listener.h"
 
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <poll.h>
-#include <fcntl.h>
-#include <arpa/inet.h>
-#include <unistd.h>
-
 #include <vector>
 
 // A board on an ephemeral loopback port that takes one connection at a time.
@@ -84,9 +77,9 @@ public:
     // An abortive close: the board resets the connection.
     void resetConnection()
     {
-        const int fd = int(client_->socketDescriptor());
+        const auto fd = NativeSocket(client_->socketDescriptor());
         linger hard{1, 0};
-        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        ::setsockopt(fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&hard), sizeof hard);
         client_->abort();
     }
 
@@ -116,12 +109,12 @@ private:
 // A loopback port with nothing listening on it, so a connect there is refused.
 inline quint16 refusingPort()
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const NativeSocket fd = openStreamSocket();
     sockaddr_in address = loopbackAddress();
     ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address);
     socklen_t length = sizeof address;
     ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
-    ::close(fd);
+    closeSocket(fd);
     return ntohs(address.sin_port);
 }
 
@@ -138,11 +131,11 @@ public:
         const sockaddr_in address = loopbackAddress(port_);
         // Fill the queue until a connect no longer completes; bounded so it always stops.
         for (int i = 0; i < 16; ++i) {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            const NativeSocket fd = openStreamSocket();
+            makeNonBlocking(fd);
             fillers_.push_back(fd);
             ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address);
-            pollfd p{fd, POLLOUT, 0};
-            if (::poll(&p, 1, 200) == 0) {
+            if (waitWritable(fd, 200) == 0) {
                 full_ = true;
                 break;
             }
@@ -150,17 +143,17 @@ public:
     }
     ~PendingListener()
     {
-        for (int fd : fillers_)
-            ::close(fd);
-        ::close(listener_);
+        for (NativeSocket fd : fillers_)
+            closeSocket(fd);
+        closeSocket(listener_);
     }
 
     bool full() const { return full_; }
     quint16 port() const { return port_; }
 
 private:
-    int listener_ = -1;
+    NativeSocket listener_ = NoSocket;
     quint16 port_ = 0;
     bool full_ = false;
-    std::vector<int> fillers_;
+    std::vector<NativeSocket> fillers_;
 };

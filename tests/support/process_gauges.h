@@ -4,8 +4,15 @@
 
 #include <QDir>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <malloc.h>
 #include <time.h>
+#endif
 
 #include <cstddef>
 
@@ -25,6 +32,33 @@ inline constexpr bool Instrumented = false;
 
 // Timing bounds stretch by this much in a sanitizer build, which runs several times slower.
 inline constexpr int SlowFactor = Instrumented ? 4 : 1;
+
+#ifdef _WIN32
+
+// Windows' count of the process's handles.
+inline int openDescriptors()
+{
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return int(count);
+}
+
+inline std::size_t heapInUse()
+{
+    return 0;
+}
+
+inline double cpuSeconds()
+{
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto seconds = [](const FILETIME &t) {
+        return double((quint64(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+#else
 
 inline int openDescriptors()
 {
@@ -50,5 +84,7 @@ inline double cpuSeconds()
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
+
+#endif
 
 } // namespace ProcessGauges
