@@ -114,11 +114,15 @@ void SerialLink::inputArrived()
         inputDuringLineEvent_ = true;
         return;
     }
-    takeInput(input_.room());
-    updateInputHold();
-    if (!input_.hasLines() || heldLineEvent_.isActive() || holdLineEvent())
+    // Lines already wait for their event's slot: whatever comes meanwhile waits in the device
+    // and is taken in one read when the slot comes, instead of one wake-up per chunk.
+    if (heldLineEvent_.isActive())
         return;
-    raiseLineEvent();
+    takeInput(input_.room());
+    const bool raiseNow = input_.hasLines() && !holdLineEvent();
+    updateInputHold();
+    if (raiseNow)
+        raiseLineEvent();
 }
 
 void SerialLink::takeInput(qsizetype most)
@@ -130,9 +134,10 @@ void SerialLink::takeInput(qsizetype most)
 
 void SerialLink::updateInputHold()
 {
-    // While a line event is handled, or lines enough wait for one, the bytes behind them wait in
-    // the device's own bounded queue rather than in this program's memory.
-    device_->holdInput(inLineEvent_ || input_.isFull());
+    // While a line event is handled or waits for its slot, or lines enough wait for one, the
+    // bytes behind them wait in the device's own bounded queue rather than in this program's
+    // memory, and wake nothing.
+    device_->holdInput(inLineEvent_ || heldLineEvent_.isActive() || input_.isFull());
 }
 
 bool SerialLink::holdLineEvent()

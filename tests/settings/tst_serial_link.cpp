@@ -3,6 +3,7 @@
 #include "failure.h"
 #include "guarded_connection.h"
 #include "pty_board.h"
+#include "serial_device.h"
 #include "serial_link.h"
 
 #include <QCoreApplication>
@@ -409,6 +410,10 @@ void TestSerialLink::gathersLinesThatStreamIn()
     QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 1, Patience);
 
     // Then a line every few milliseconds, as a board streaming at 115200 baud sends them.
+    int wakeUps = 0;
+    auto *device = link->findChild<SerialDevice *>();
+    QVERIFY(device);
+    connect(device, &SerialDevice::readable, link.get(), [&wakeUps] { ++wakeUps; });
     QByteArray sent;
     QElapsedTimer clock;
     clock.start();
@@ -424,10 +429,14 @@ void TestSerialLink::gathersLinesThatStreamIn()
     const qint64 streamed = clock.elapsed();
     QTRY_COMPARE_WITH_TIMEOUT(reads.mid(1).join(), sent, Patience);
     const qsizetype events = reads.size() - 1;
-    qInfo("%d lines in %lld ms came in %lld events", Lines, streamed, qlonglong(events));
+    qInfo("%d lines in %lld ms came in %lld events, %d wake-ups", Lines, streamed,
+          qlonglong(events), wakeUps);
     // Every line once and in order, in far fewer events than lines.
     QVERIFY(events <= streamed / SerialLink::LineEventIntervalMs + 2);
     QVERIFY(events < Lines / 2);
+    // While lines wait for their event, what comes behind them waits in the device: a few
+    // wake-ups per event, not one for every line that arrives.
+    QVERIFY2(wakeUps <= 3 * events + 3, qPrintable(u"%1 wake-ups"_s.arg(wakeUps)));
     link->close();
 }
 
