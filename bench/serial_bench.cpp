@@ -281,7 +281,8 @@ int streamProduct(int master, const char *slavePath, double baud, double seconds
     Settings settings(slavePath);
     const TrafficLog *log = settings.log();
     PacedReplies replies{baud, seconds};
-    if (seconds * baud / 10 / double(ReplyLength) > double(TrafficLog::ScrollbackLines) * 7 / 8)
+    if (seconds * baud / 10 / double(ReplyLength) >
+        double(TrafficLog::ScrollbackLines - TrafficLog::ScrollbackLines / TrafficLog::TrimShare))
         fail("a stream that long would be trimmed from the log before it is counted");
     FarEnd far(master);
     far.allow(seconds);

@@ -96,9 +96,9 @@ void TrafficLog::makeRoomFor(qsizetype blocks, qsizetype characters)
     if (record_.blocks() + blocks <= scrollbackLines_ &&
         record_.characters() + characters <= scrollbackCharacters_)
         return;
-    // Down to seven eighths of the limit, so that the next trim is many lines away.
-    const qsizetype keepBlocks = scrollbackLines_ - scrollbackLines_ / 8 - blocks;
-    const qsizetype keepCharacters = scrollbackCharacters_ - scrollbackCharacters_ / 8 - characters;
+    const qsizetype keepBlocks = scrollbackLines_ - scrollbackLines_ / TrimShare - blocks;
+    const qsizetype keepCharacters =
+        scrollbackCharacters_ - scrollbackCharacters_ / TrimShare - characters;
     removeTopBlocks(record_.dropOldestBeyond(keepBlocks, keepCharacters));
 }
 

@@ -37,6 +37,9 @@ public:
     // memory cost that stays in the low hundreds of megabytes: whichever is reached first.
     static constexpr qsizetype ScrollbackLines = 200'000;
     static constexpr qsizetype ScrollbackCharacters = 16 * 1024 * 1024;
+    // Past the limit, this share of it leaves the top at once: small enough that a trim never
+    // holds up the window for long, large enough that the next one is thousands of lines away.
+    static constexpr qsizetype TrimShare = 32;
 
     // Adds one entry at the end. Line terminators inside the text (CR LF, LF or CR) break it into
     // further lines, as they would in any plain text view; those lines are indented under the

@@ -270,10 +270,10 @@ void TrafficLogTest::theOldestEntriesLeaveInChunks()
     }
     QVERIFY(most <= limit);
     QVERIFY(trims >= 1);
-    QVERIFY2(trims <= 4 * limit / (limit / 8) + 1, qPrintable(u"%1 trims"_s.arg(trims)));
+    QVERIFY2(trims <= 4 * limit / (limit / TrafficLog::TrimShare) + 1, qPrintable(u"%1 trims"_s.arg(trims)));
     // The newest lines are all there, in order, up to the last.
     const QStringList shown = LogReading::shownLines(log);
-    QVERIFY(shown.size() >= limit - limit / 8);
+    QVERIFY(shown.size() >= limit - limit / TrafficLog::TrimShare);
     const int first = 5 * limit - int(shown.size());
     for (int k = 0; k < shown.size(); ++k)
         QCOMPARE(shown[k], u"[Rx] line %1"_s.arg(first + k));
@@ -300,7 +300,7 @@ void TrafficLogTest::charactersAreBoundedToo()
     for (int i = 0; i < 1000; ++i)
         log.addLine(u"[Rx] %1 "_s.arg(i, 4, 10, QChar(u'0')) + body);
     QVERIFY(log.document()->characterCount() <= limit + 1000);
-    QVERIFY(log.document()->characterCount() >= limit - limit / 8 - 1000);
+    QVERIFY(log.document()->characterCount() >= limit - limit / TrafficLog::TrimShare - 1000);
     QCOMPARE(LogReading::shownLines(log).last(), u"[Rx] 0999 "_s + body);
 }
 
@@ -318,7 +318,8 @@ void TrafficLogTest::theScrollbackHoldsItsLimit()
     const qsizetype held = log.document()->blockCount();
     qInfo("%d blocks of %d replies: %lld lines held", blocks, perBlock, qlonglong(held));
     QVERIFY(held <= TrafficLog::ScrollbackLines);
-    QVERIFY(held >= TrafficLog::ScrollbackLines - TrafficLog::ScrollbackLines / 8 - perBlock - 1);
+    QVERIFY(held >= TrafficLog::ScrollbackLines - TrafficLog::ScrollbackLines / TrafficLog::TrimShare -
+                        perBlock - 1);
     const QStringList shown = LogReading::shownLines(log);
     QCOMPARE(shown.last(), QString()); // after the last CR LF
     QCOMPARE(shown[shown.size() - 2], u"     2;%1;1;"_s.arg(blocks - 1));
