@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QStandardPaths>
 
 namespace ComPorts {
@@ -34,6 +35,15 @@ QString overrideEntry(int portNumber)
 bool hasOverride(const QFileInfo &entry)
 {
     return entry.isSymLink() || entry.exists();
+}
+
+// What the user sees for an override entry: where its link points, or the entry itself.
+QString overrideDevice(const QFileInfo &entry)
+{
+    if (!entry.isSymLink())
+        return entry.absoluteFilePath();
+    const QString target = entry.symLinkTarget();
+    return target.isEmpty() ? entry.absoluteFilePath() : target;
 }
 
 #endif
@@ -74,17 +84,38 @@ QString openPath(int portNumber)
     return devicePath(portNumber);
 }
 
+QStringList devicePaths(int count)
+{
+    QStringList paths;
+    for (int n = 1; n <= count; ++n)
+        paths.append(devicePath(n));
+    return paths;
+}
+
 #else
 
 QString devicePath(int portNumber)
 {
     const QFileInfo entry(overrideEntry(portNumber));
-    if (!hasOverride(entry))
-        return tableDevice(portNumber);
-    if (!entry.isSymLink())
-        return entry.absoluteFilePath();
-    const QString target = entry.symLinkTarget();
-    return target.isEmpty() ? entry.absoluteFilePath() : target;
+    return hasOverride(entry) ? overrideDevice(entry) : tableDevice(portNumber);
+}
+
+QStringList devicePaths(int count)
+{
+    // One listing of the folder rather than a look for each of the numbers; broken links are
+    // listed too (as system entries), since they count as overrides.
+    QHash<QString, QFileInfo> overrides;
+    const QDir folder(overrideFolder());
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::AllEntries | QDir::System |
+                                                       QDir::Hidden | QDir::NoDotAndDotDot))
+        overrides.insert(entry.fileName(), entry);
+    QStringList paths;
+    paths.reserve(count);
+    for (int n = 1; n <= count; ++n) {
+        const auto found = overrides.constFind(portName(n));
+        paths.append(found == overrides.cend() ? tableDevice(n) : overrideDevice(*found));
+    }
+    return paths;
 }
 
 QString openPath(int portNumber)

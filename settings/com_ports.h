@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace ComPorts {
 
@@ -22,6 +23,10 @@ QString tableDevice(int portNumber);
 // The device path as the user should see it (the override link's target, or the table's entry);
 // empty when the number has no device.
 QString devicePath(int portNumber);
+
+// The device paths of COM1 to COMcount, each as devicePath() gives it, the override folder read
+// once for all of them.
+QStringList devicePaths(int count);
 
 // The device to open, with every symbolic link resolved so that locks taken on it agree with
 // other programs that open the same device by its own name; empty when there is none.

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QValidator>
 
@@ -286,10 +287,16 @@ void SettingsWindow::connectLink()
 void SettingsWindow::fillPortList()
 {
     portList_->clear();
+    // All entries in one insertion: one by one, each would be announced to the list on its own.
+    const QStringList paths = ComPorts::devicePaths(PortCount);
+    QList<QStandardItem *> entries;
+    entries.reserve(PortCount);
     for (int n = 1; n <= PortCount; ++n) {
-        portList_->addItem(ComPorts::portName(n));
-        portList_->setItemData(n - 1, ComPorts::devicePath(n), Qt::ToolTipRole);
+        auto *entry = new QStandardItem(ComPorts::portName(n));
+        entry->setToolTip(paths.at(n - 1));
+        entries.append(entry);
     }
+    qobject_cast<QStandardItemModel *>(portList_->model())->invisibleRootItem()->appendRows(entries);
     portList_->setCurrentIndex(0);
 }
 

@@ -19,6 +19,7 @@ private slots:
     void overrideFolderIsTheUsersOwn();
     void overrideLinkWins();
     void brokenOverrideGivesNoDevice();
+    void allPathsAtOnceAgreeWithEachPath();
 
 private:
     QString linkFor(int portNumber) const
@@ -101,6 +102,37 @@ void TestComPorts::brokenOverrideGivesNoDevice()
     QCOMPARE(ComPorts::devicePath(3), missing);
     // Never a quiet fall-back to /dev/ttyS2: the user asked for the other device.
     QCOMPARE(ComPorts::openPath(3), QString());
+}
+
+void TestComPorts::allPathsAtOnceAgreeWithEachPath()
+{
+    // Every kind of entry the folder may hold: a link, a chain of links, a broken link, a plain
+    // file, a folder, and names that are not ports at all.
+    const QTemporaryDir targets;
+    QVERIFY(targets.isValid());
+    const QString device = targets.filePath(QStringLiteral("device"));
+    QFile file(device);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString hop = targets.filePath(QStringLiteral("hop"));
+    QVERIFY(QFile::link(device, hop));
+    QVERIFY(QFile::link(device, linkFor(1)));
+    QVERIFY(QFile::link(hop, linkFor(40)));
+    QVERIFY(QFile::link(targets.filePath(QStringLiteral("gone")), linkFor(97)));
+    QFile plain(linkFor(120));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    QVERIFY(QDir().mkpath(linkFor(256)));
+    QVERIFY(QFile::link(device, ComPorts::overrideFolder() + QStringLiteral("/COM300")));
+    QVERIFY(QFile::link(device, ComPorts::overrideFolder() + QStringLiteral("/com2")));
+
+    const QStringList all = ComPorts::devicePaths(256);
+    QCOMPARE(all.size(), 256);
+    for (int n = 1; n <= 256; ++n)
+        QCOMPARE(all.at(n - 1), ComPorts::devicePath(n));
+    QCOMPARE(all.at(0), device);
+    QCOMPARE(all.at(96), targets.filePath(QStringLiteral("gone")));
+    QCOMPARE(all.at(1), QStringLiteral("/dev/ttyS1"));
 }
 
 QTEST_GUILESS_MAIN(TestComPorts)
