@@ -177,7 +177,7 @@ def serial(runner, bench, seconds):
     command = [os.path.join(bench, "vbt-bench-serial"), "stream"]
     figures = {}
     for baud in ("115200", "921600"):
-        for kind in ("floor", "view", "product"):
+        for kind in ("floor", "document", "view", "product"):
             figures[(baud, kind)] = runner.run(command + [kind, baud, str(seconds)],
                                                timeout=seconds + 120)
     return figures
@@ -332,7 +332,8 @@ def main():
     print(f"serial stream ({stream} s each) ...", flush=True)
     streams = serial(runner, bench, stream)
     for baud in ("115200", "921600"):
-        floor, view, tool = (streams[(baud, kind)] for kind in ("floor", "view", "product"))
+        floor, document, view, tool = (streams[(baud, kind)]
+                                       for kind in ("floor", "document", "view", "product"))
         lost = tool["sent"] - tool["logged"]
         rows.append((f"serial {baud} baud, {stream} s", f"{tool['cpu_percent']:.2f} % of a core",
                      f"reader waking every 33 ms {floor['cpu_percent']:.2f} %",
@@ -342,6 +343,9 @@ def main():
                      f"that reader with a QPlainTextEdit {view['cpu_percent']:.2f} %",
                      f"{ratio(tool['cpu_percent'], max(view['cpu_percent'], 0.01)):.1f}x", "none lost",
                      verdict(lost == 0 and tool["sent"] > 0 and not tool["gave_up"])))
+        rows.append(("", "", f"... with it never shown {document['cpu_percent']:.2f} %",
+                     f"{ratio(document['cpu_percent'], max(floor['cpu_percent'], 0.01)):.1f}x "
+                     "the reader", "", "(a text document's own cost)"))
 
     run_bytes, lines, line_bytes = (6_000_000, 3, 1_000_000) if quick else (60_000_000, 10, 1_000_000)
     print(f"one run of {run_bytes / 1e6:.0f} MB without LF, then {lines} lines of "

@@ -7,7 +7,9 @@
 //       "floor" is the fair reference: a reader that wakes every 33 ms (the frame the tool
 //       paints at) and takes everything pending at once; "view" is that reader with a bare
 //       QPlainTextEdit the size of the settings window's log, one append per wake-up, painted as
-//       Qt paints. Prints "cpu_percent=… sent=… logged=…".
+//       Qt paints; "document" is that reader with the QPlainTextEdit never shown, which is what
+//       keeping the lines in a text document costs before anything is painted.
+//       Prints "cpu_percent=… sent=… logged=…".
 //   longline RUN_BYTES LINES LINE_BYTES
 //       as fast as the pseudo-terminal takes it: RUN_BYTES without LF, then LINES lines of
 //       LINE_BYTES each ending in LF, while a hand clicks "Receber" through the X server every
@@ -341,15 +343,17 @@ int streamFloor(int master, int slave, double baud, double seconds)
 
 // The floor with a view: the same reader on a timer of the event loop, each batch one append to
 // a bare QPlainTextEdit, which Qt paints on the next pass as it does for any widget.
-int streamView(int master, int slave, double baud, double seconds)
+int streamView(int master, int slave, double baud, double seconds, bool shown)
 {
     QPlainTextEdit view;
     view.setUndoRedoEnabled(false);
     view.setFont(FormFonts::courierNew());
     view.resize(342, 78);
-    view.show();
-    if (!QTest::qWaitForWindowExposed(&view))
-        fail("the view was never shown");
+    if (shown) {
+        view.show();
+        if (!QTest::qWaitForWindowExposed(&view))
+            fail("the view was never shown");
+    }
     ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
     PacedReplies replies{baud, seconds};
     FarEnd far(master);
@@ -597,7 +601,7 @@ int longLines(int master, const char *slavePath, qint64 runBytes, int lines, qin
 [[noreturn]] void usage(const char *program)
 {
     std::fprintf(stderr,
-                 "usage: %s stream product|floor|view BAUD SECONDS | longline RUN_BYTES LINES "
+                 "usage: %s stream product|floor|view|document BAUD SECONDS | longline RUN_BYTES LINES "
                  "LINE_BYTES\n",
                  program);
     std::exit(2);
@@ -629,8 +633,9 @@ int main(int argc, char *argv[])
     qputenv("XDG_DATA_HOME", data.path().toLocal8Bit());
     QApplication toolkit(argc, argv);
     initialiseApplication(toolkit);
-    if (stream && std::strcmp(argv[2], "view") == 0)
-        return streamView(master, slave, std::atof(argv[3]), std::atof(argv[4]));
+    if (stream && (std::strcmp(argv[2], "view") == 0 || std::strcmp(argv[2], "document") == 0))
+        return streamView(master, slave, std::atof(argv[3]), std::atof(argv[4]),
+                          std::strcmp(argv[2], "view") == 0);
     ::close(slave);
     if (stream)
         return streamProduct(master, path.c_str(), std::atof(argv[3]), std::atof(argv[4]));
