@@ -12,6 +12,7 @@
 #include <cstring>
 #include <poll.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -82,11 +83,36 @@ public:
 
     bool isOpen() const override { return port_->isOpen(); }
 
-    qsizetype bytesAvailable() const override { return isOpen() ? port_->bytesAvailable() : 0; }
+    qsizetype bytesAvailable() const override
+    {
+        if (!isOpen())
+            return 0;
+        // What the terminal holds beyond Qt's buffer counts too: while input is held, Qt takes
+        // none of it.
+        int waiting = 0;
+        if (::ioctl(fd(), FIONREAD, &waiting) != 0)
+            waiting = 0;
+        return port_->bytesAvailable() + waiting;
+    }
 
     QByteArray read(qsizetype maxSize) override
     {
-        return isOpen() ? port_->read(maxSize) : QByteArray();
+        if (!isOpen() || maxSize <= 0)
+            return QByteArray();
+        // Qt's buffer holds the older bytes; the rest comes straight from the terminal, so a read
+        // after a hold takes everything that came meanwhile. A failure there is left for Qt's own
+        // next read to report.
+        QByteArray bytes = port_->read(maxSize);
+        const qsizetype start = bytes.size();
+        if (start < maxSize) {
+            bytes.resize(maxSize);
+            ssize_t n;
+            do
+                n = ::read(fd(), bytes.data() + start, size_t(maxSize - start));
+            while (n < 0 && errno == EINTR);
+            bytes.resize(start + qMax<ssize_t>(n, 0));
+        }
+        return bytes;
     }
 
     void holdInput(bool held) override

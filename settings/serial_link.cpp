@@ -114,30 +114,42 @@ void SerialLink::inputArrived()
         inputDuringLineEvent_ = true;
         return;
     }
-    // Lines already wait for their event's slot: whatever comes meanwhile waits in the device
-    // and is taken in one read when the slot comes, instead of one wake-up per chunk.
-    if (heldLineEvent_.isActive())
+    if (heldLineEvent_.isActive()) {
+        // Lines wait for their event's slot. A trickle behind them waits in the device and is
+        // taken in one read when the slot comes, instead of a wake-up for every few bytes; a fast
+        // stream goes on being read, as the device holds only a few kilobytes.
+        if (!trickleHeld_) {
+            takeInput(input_.room());
+            updateInputHold();
+        }
         return;
-    takeInput(input_.room());
+    }
+    const qsizetype taken = takeInput(input_.room());
     const bool raiseNow = input_.hasLines() && !holdLineEvent();
+    if (heldLineEvent_.isActive())
+        trickleHeld_ = taken < TrickleSize;
     updateInputHold();
     if (raiseNow)
         raiseLineEvent();
 }
 
-void SerialLink::takeInput(qsizetype most)
+qsizetype SerialLink::takeInput(qsizetype most)
 {
     const qsizetype size = qMin(most, device_->bytesAvailable());
-    if (size > 0)
-        input_.append(device_->read(size));
+    if (size <= 0)
+        return 0;
+    const QByteArray bytes = device_->read(size);
+    input_.append(bytes);
+    return bytes.size();
 }
 
 void SerialLink::updateInputHold()
 {
-    // While a line event is handled or waits for its slot, or lines enough wait for one, the
-    // bytes behind them wait in the device's own bounded queue rather than in this program's
-    // memory, and wake nothing.
-    device_->holdInput(inLineEvent_ || heldLineEvent_.isActive() || input_.isFull());
+    // While a line event is handled or a trickle waits for its slot, or lines enough wait for
+    // one, the bytes behind them wait in the device's own bounded queue rather than in this
+    // program's memory, and wake nothing.
+    device_->holdInput(inLineEvent_ || (heldLineEvent_.isActive() && trickleHeld_) ||
+                       input_.isFull());
 }
 
 bool SerialLink::holdLineEvent()

@@ -41,6 +41,10 @@ public:
     // event costs a log edit and its layout whatever it holds, and at 115200 baud a board can
     // send several hundred lines a second.
     static constexpr int LineEventIntervalMs = 33;
+    // A read smaller than this, as lines start to wait for their event, is a trickle: what
+    // follows it can wait in the device until the event. A larger one is a stream the device
+    // could not hold for an interval, and it goes on being read.
+    static constexpr qsizetype TrickleSize = InputQueueSize / 4;
 
     explicit SerialLink(EventGuard &guard, QObject *parent = nullptr);
     // Releases the device without raising the closed event.
@@ -86,7 +90,8 @@ private:
     void releaseDevice();
 
     void inputArrived();
-    void takeInput(qsizetype most);
+    // Returns how many bytes it took.
+    qsizetype takeInput(qsizetype most);
     void updateInputHold();
     bool holdLineEvent();
     void raiseLineEvent();
@@ -114,4 +119,6 @@ private:
     QTimer heldLineEvent_;
     bool inLineEvent_ = false;
     bool inputDuringLineEvent_ = false;
+    // Whether the input is held while the line event waits for its slot.
+    bool trickleHeld_ = false;
 };

@@ -1,6 +1,7 @@
 // What a board that never ends its lines does to the settings window, through a real
 // pseudo-terminal: its bytes come as lines of the device's size, every one of them shown, the
 // memory they wait in stays bounded, and the window goes on answering.
+#include "process_gauges.h"
 #include "settings_fixture.h"
 
 #include <QElapsedTimer>
@@ -74,13 +75,22 @@ void TestInputBounds::runWithoutLineEndComesInDeviceSizedLines()
 
     const QByteArray run = runWithoutLineEnd(1024 * 1024);
     qsizetype mostPending = 0;
+    QElapsedTimer clock;
+    clock.start();
     QVERIFY(feed(board, run, Patience,
                  [&] { mostPending = qMax(mostPending, f.link()->pendingInput()); }));
     const qsizetype lines = run.size() / DeviceSize;
     QTRY_COMPARE_WITH_TIMEOUT(receivedLines(f).size(), lines, Patience);
     // What waits for an LF is never more than the device's size and what one read brings.
-    qInfo("at most %lld bytes were pending", qlonglong(mostPending));
+    qInfo("at most %lld bytes were pending; all in %lld ms", qlonglong(mostPending),
+          clock.elapsed());
     QVERIFY2(mostPending < 128 * 1024, qPrintable(QString::number(mostPending)));
+    // A stream faster than a trickle is read while its lines wait for their event, so each event
+    // takes as many lines as the link holds (1 MB in about 16 events, half a second). Left in
+    // the terminal, which holds a few kilobytes, it would come through at one terminal's worth
+    // an event: seconds.
+    QVERIFY2(clock.elapsed() < 1500 * ProcessGauges::SlowFactor,
+             qPrintable(QString::number(clock.elapsed())));
 
     // Every byte, in order, in lines of the device's size.
     const QStringList shown = receivedLines(f);
