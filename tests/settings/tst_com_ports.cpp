@@ -26,6 +26,12 @@ private:
     {
         return ComPorts::overrideFolder() + QStringLiteral("/COM%1").arg(portNumber);
     }
+    // An empty file standing in for a device.
+    static bool createFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    }
     QTemporaryDir targets_;
 };
 
@@ -78,9 +84,7 @@ void TestComPorts::overrideLinkWins()
 {
     QVERIFY(targets_.isValid());
     const QString device = targets_.filePath(QStringLiteral("device"));
-    QFile file(device);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    QVERIFY(createFile(device));
     // A chain of links: the user sees what the entry points at, the port opens the end of it.
     const QString hop = targets_.filePath(QStringLiteral("hop"));
     QVERIFY(QFile::link(device, hop));
@@ -111,17 +115,13 @@ void TestComPorts::allPathsAtOnceAgreeWithEachPath()
     const QTemporaryDir targets;
     QVERIFY(targets.isValid());
     const QString device = targets.filePath(QStringLiteral("device"));
-    QFile file(device);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
+    QVERIFY(createFile(device));
     const QString hop = targets.filePath(QStringLiteral("hop"));
     QVERIFY(QFile::link(device, hop));
     QVERIFY(QFile::link(device, linkFor(1)));
     QVERIFY(QFile::link(hop, linkFor(40)));
     QVERIFY(QFile::link(targets.filePath(QStringLiteral("gone")), linkFor(97)));
-    QFile plain(linkFor(120));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    plain.close();
+    QVERIFY(createFile(linkFor(120)));
     QVERIFY(QDir().mkpath(linkFor(256)));
     QVERIFY(QFile::link(device, ComPorts::overrideFolder() + QStringLiteral("/COM300")));
     QVERIFY(QFile::link(device, ComPorts::overrideFolder() + QStringLiteral("/com2")));
