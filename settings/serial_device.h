@@ -55,8 +55,9 @@ public:
     virtual qsizetype bytesAvailable() const = 0;
     // Up to maxSize of the bytes received, at once; never waits.
     virtual QByteArray read(qsizetype maxSize) = 0;
-    // While held, the device takes no more input from the system and raises no readable(): new
-    // bytes wait in the system's own queue, which is bounded.
+    // While held, the device raises no readable() and keeps no more input than a bounded queue
+    // holds (the system's own, or one of the device's): the rest waits in the system. The next
+    // read takes what came meanwhile.
     virtual void holdInput(bool held) = 0;
 
     // Writes what the device takes at once and returns how much that was (0 when it is full), or

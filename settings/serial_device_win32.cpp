@@ -259,12 +259,13 @@ private:
         readerDone_ = nullptr;
     }
 
-    // Waits until the input may grow, or the port closes; false when it closes.
+    // Waits until the input may grow, or the port closes; false when it closes. Held input goes
+    // on filling the bounded buffer, as a terminal's queue would, so the read that ends a hold
+    // takes what came meanwhile; only the notifications wait.
     bool waitForRoom()
     {
         std::unique_lock lock(mutex_);
-        roomForInput_.wait(lock,
-                           [this] { return stopping_ || (!held_ && input_.size() < inputBound_); });
+        roomForInput_.wait(lock, [this] { return stopping_ || input_.size() < inputBound_; });
         return !stopping_;
     }
 
