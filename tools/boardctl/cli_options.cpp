@@ -1,6 +1,7 @@
 #include "cli_options.h"
 
 #include "app_identity.h"
+#include "number_options.h"
 #include "parameter_arguments.h"
 #include "raw_text.h"
 #include "setting_arguments.h"
@@ -11,15 +12,10 @@ namespace BoardCtl {
 
 namespace {
 
-const QString Program = QStringLiteral("velmora-boardctl");
+using ToolOptions::NumberOption;
+using ToolOptions::readNumbers;
 
-struct NumberOption
-{
-    QString name;
-    int minimum;
-    int maximum;
-    int *target;
-};
+const QString Program = QStringLiteral("velmora-boardctl");
 
 QString commandsText()
 {
@@ -75,24 +71,6 @@ void addOptions(QCommandLineParser &parser)
                         "did not answer (default 1)."),
          QStringLiteral("n")},
     });
-}
-
-QString readNumbers(const QCommandLineParser &parser, const QList<NumberOption> &numbers)
-{
-    for (const NumberOption &option : numbers) {
-        if (!parser.isSet(option.name))
-            continue;
-        bool ok = false;
-        const int value = parser.value(option.name).toInt(&ok);
-        if (!ok || value < option.minimum || value > option.maximum)
-            return QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\".")
-                .arg(option.name)
-                .arg(option.minimum)
-                .arg(option.maximum)
-                .arg(parser.value(option.name));
-        *option.target = value;
-    }
-    return {};
 }
 
 struct Words

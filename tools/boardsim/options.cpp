@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include "app_identity.h"
+#include "number_options.h"
 
 #include <QCommandLineParser>
 
@@ -8,13 +9,8 @@ namespace BoardSim {
 
 namespace {
 
-struct NumberOption
-{
-    QString name;
-    int minimum;
-    int maximum;
-    int *target;
-};
+using ToolOptions::NumberOption;
+using ToolOptions::readNumbers;
 
 QString usage(const QCommandLineParser &parser)
 {
@@ -68,25 +64,6 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("Fault: drop the serial side when its line after the nth arrives."),
          QStringLiteral("n")},
     });
-}
-
-// The first number option that is malformed or out of range, as a message; empty when all fit.
-QString readNumbers(const QCommandLineParser &parser, const QList<NumberOption> &numbers)
-{
-    for (const NumberOption &option : numbers) {
-        if (!parser.isSet(option.name))
-            continue;
-        bool ok = false;
-        const int value = parser.value(option.name).toInt(&ok);
-        if (!ok || value < option.minimum || value > option.maximum)
-            return QStringLiteral("--%1 takes a whole number from %2 to %3, not \"%4\".")
-                .arg(option.name)
-                .arg(option.minimum)
-                .arg(option.maximum)
-                .arg(parser.value(option.name));
-        *option.target = value;
-    }
-    return {};
 }
 
 // A fleet's last board must still have a port and a COM number.
