@@ -34,7 +34,7 @@ void SerialTask::abort(const QString &error, bool retryable)
 
 void SerialTask::next()
 {
-    if (finished_)
+    if (outcome_.finished())
         return;
     if (++current_ >= steps_.size()) {
         client_.close();
@@ -86,28 +86,20 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
 
 void SerialTask::record(const QString &key, const QString &value)
 {
-    outcome_.records << StepRecord{currentStep(), key, value};
+    outcome_.record(currentStep(), key, value);
 }
 
 void SerialTask::fail(const QString &error, bool retryable)
 {
-    if (finished_)
+    if (!outcome_.fail(currentStep(), error, retryable))
         return;
-    outcome_.ok = false;
-    outcome_.failedStep = currentStep();
-    outcome_.error = error;
-    outcome_.retryable = retryable;
     client_.close();
     finish();
 }
 
 void SerialTask::finish()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    if (OnFinished)
-        OnFinished(outcome_);
+    outcome_.finish(OnFinished);
 }
 
 } // namespace BoardCtl

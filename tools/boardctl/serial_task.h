@@ -40,8 +40,7 @@ private:
     QList<SerialStep> steps_;
     SerialBoardClient client_;
     qsizetype current_ = -1;
-    TaskOutcome outcome_;
-    bool finished_ = false;
+    OutcomeKeeper outcome_;
 };
 
 } // namespace BoardCtl

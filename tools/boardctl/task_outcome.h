@@ -27,4 +27,42 @@ struct TaskOutcome
 
 using TaskFinished = std::function<void(const TaskOutcome &)>;
 
+// Keeps what a run of steps produces and hands it over once, when the run ends.
+class OutcomeKeeper
+{
+public:
+    bool finished() const { return finished_; }
+
+    void record(const QString &step, const QString &key, const QString &value)
+    {
+        outcome_.records << StepRecord{step, key, value};
+    }
+
+    // Marks the run failed at the step; false (and nothing changes) when it has ended already.
+    bool fail(const QString &step, const QString &error, bool retryable)
+    {
+        if (finished_)
+            return false;
+        outcome_.ok = false;
+        outcome_.failedStep = step;
+        outcome_.error = error;
+        outcome_.retryable = retryable;
+        return true;
+    }
+
+    // Ends the run and gives the handler the outcome, the first time only.
+    void finish(const TaskFinished &handler)
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        if (handler)
+            handler(outcome_);
+    }
+
+private:
+    TaskOutcome outcome_;
+    bool finished_ = false;
+};
+
 } // namespace BoardCtl

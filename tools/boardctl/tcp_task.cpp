@@ -58,7 +58,7 @@ void TcpTask::start()
 
 void TcpTask::abort(const QString &error, bool retryable)
 {
-    if (finished_)
+    if (outcome_.finished())
         return;
     client_.close();
     fail(error, retryable);
@@ -66,7 +66,7 @@ void TcpTask::abort(const QString &error, bool retryable)
 
 void TcpTask::next()
 {
-    if (finished_)
+    if (outcome_.finished())
         return;
     if (++current_ >= steps_.size()) {
         client_.close();
@@ -220,7 +220,7 @@ void TcpTask::sendRaw(const QString &text, Then then)
 
 void TcpTask::record(const QString &key, const QString &value)
 {
-    outcome_.records << StepRecord{currentStep(), key, value};
+    outcome_.record(currentStep(), key, value);
 }
 
 void TcpTask::fail(const ExchangeResult &result)
@@ -230,23 +230,15 @@ void TcpTask::fail(const ExchangeResult &result)
 
 void TcpTask::fail(const QString &error, bool retryable)
 {
-    if (finished_)
+    if (!outcome_.fail(currentStep(), error, retryable))
         return;
-    outcome_.ok = false;
-    outcome_.failedStep = currentStep();
-    outcome_.error = error;
-    outcome_.retryable = retryable;
     client_.close();
     finish();
 }
 
 void TcpTask::finish()
 {
-    if (finished_)
-        return;
-    finished_ = true;
-    if (OnFinished)
-        OnFinished(outcome_);
+    outcome_.finish(OnFinished);
 }
 
 } // namespace BoardCtl

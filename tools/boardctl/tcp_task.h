@@ -58,8 +58,7 @@ private:
     TcpBoardClient client_;
     qsizetype current_ = -1;
     std::optional<bool> acknowledges_;
-    TaskOutcome outcome_;
-    bool finished_ = false;
+    OutcomeKeeper outcome_;
 };
 
 } // namespace BoardCtl
