@@ -1,11 +1,11 @@
-#include "about_dialog.h"
+#include "app/about_dialog.h"
 
-#include "app_icon.h"
-#include "app_identity.h"
-#include "bevel.h"
-#include "form_controls.h"
-#include "form_fonts.h"
-#include "window_placement.h"
+#include "widgets/app_icon.h"
+#include "core/app_identity.h"
+#include "widgets/bevel.h"
+#include "widgets/form_controls.h"
+#include "widgets/form_fonts.h"
+#include "widgets/window_placement.h"
 
 #include <QKeyEvent>
 #include <QLabel>

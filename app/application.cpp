@@ -1,12 +1,12 @@
-#include "application.h"
+#include "app/application.h"
 
-#include "about_dialog.h"
-#include "app_icon.h"
-#include "app_identity.h"
-#include "console_window.h"
-#include "form_fonts.h"
-#include "settings_window.h"
-#include "startup_timing.h"
+#include "app/about_dialog.h"
+#include "widgets/app_icon.h"
+#include "core/app_identity.h"
+#include "console/console_window.h"
+#include "widgets/form_fonts.h"
+#include "settings/settings_window.h"
+#include "app/startup_timing.h"
 
 #include <QApplication>
 

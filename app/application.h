@@ -2,9 +2,9 @@
 // guard every entry point runs through, and the three windows, created once in their order.
 #pragma once
 
-#include "default_error_handler.h"
-#include "event_guard.h"
-#include "message_presenter.h"
+#include "app/default_error_handler.h"
+#include "core/event_guard.h"
+#include "widgets/message_presenter.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "default_error_handler.h"
+#include "app/default_error_handler.h"
 
-#include "app_identity.h"
+#include "core/app_identity.h"
 
 #include <QMetaObject>
 #include <QStringList>

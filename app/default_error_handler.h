@@ -2,7 +2,7 @@
 // here and is shown in the failure report, after which the program carries on.
 #pragma once
 
-#include "message_presenter.h"
+#include "widgets/message_presenter.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // The program's entry point: no arguments, no settings, every window from its defaults.
-#include "application.h"
-#include "startup_timing.h"
-#include "translations.h"
+#include "app/application.h"
+#include "app/startup_timing.h"
+#include "app/translations.h"
 
 #include <QApplication>
 

@@ -13,7 +13,7 @@
 // Prints "boards=… jobs=… round_trips=… rtt_us=… floor_ms=… wall_ms=… ratio=… cpu_ms=…
 // simulator_cpu_ms=… peak_rss_kb=…": the program's own CPU time and the simulator's during the
 // run tell which of the two the wall time waited on.
-#include "bench_stats.h"
+#include "bench/bench_stats.h"
 
 #include <QByteArray>
 #include <QFile>

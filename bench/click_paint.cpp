@@ -11,15 +11,15 @@
 // Each click is made as a hand makes it: the pointer rests on the button, the button is held down
 // for 100 ms and let go, and the next click comes 150 ms later. Before each click the selection is
 // cleared (and that painted), so the answer is a change the window has to show.
-#include "bench_stats.h"
-#include "console_session.h"
-#include "echo_board.h"
-#include "loopback_listener.h"
-#include "paint_watch.h"
-#include "x_probe.h"
+#include "bench/bench_stats.h"
+#include "bench/console_session.h"
+#include "bench/echo_board.h"
+#include "tests/support/loopback_listener.h"
+#include "bench/paint_watch.h"
+#include "bench/x_probe.h"
 
-#include "application.h"
-#include "radio_group.h"
+#include "app/application.h"
+#include "widgets/radio_group.h"
 
 #include <QApplication>
 #include <QButtonGroup>

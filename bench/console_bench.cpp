@@ -18,16 +18,16 @@
 //                          on the screen released
 //
 // Every mode prints key=value lines for bench/run.py, the summary last.
-#include "bench_stats.h"
-#include "console_session.h"
-#include "echo_board.h"
-#include "fair_log.h"
-#include "flood_peer.h"
-#include "paint_watch.h"
-#include "x_probe.h"
+#include "bench/bench_stats.h"
+#include "bench/console_session.h"
+#include "bench/echo_board.h"
+#include "bench/fair_log.h"
+#include "bench/flood_peer.h"
+#include "bench/paint_watch.h"
+#include "bench/x_probe.h"
 
-#include "form_fonts.h"
-#include "radio_group.h"
+#include "widgets/form_fonts.h"
+#include "widgets/radio_group.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>

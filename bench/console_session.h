@@ -3,11 +3,11 @@
 // board's documentation gives them, and an event loop served as the program's own.
 #pragma once
 
-#include "application.h"
-#include "client_socket.h"
-#include "console_window.h"
-#include "message_presenter.h"
-#include "traffic_log.h"
+#include "app/application.h"
+#include "tcp/client_socket.h"
+#include "console/console_window.h"
+#include "widgets/message_presenter.h"
+#include "log/traffic_log.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
-#include "echo_board.h"
+#include "bench/echo_board.h"
 
-#include "loopback_listener.h"
+#include "tests/support/loopback_listener.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

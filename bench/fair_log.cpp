@@ -1,7 +1,7 @@
-#include "fair_log.h"
+#include "bench/fair_log.h"
 
-#include "form_fonts.h"
-#include "loopback_listener.h"
+#include "widgets/form_fonts.h"
+#include "tests/support/loopback_listener.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

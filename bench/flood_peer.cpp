@@ -1,6 +1,6 @@
-#include "flood_peer.h"
+#include "bench/flood_peer.h"
 
-#include "loopback_listener.h"
+#include "tests/support/loopback_listener.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

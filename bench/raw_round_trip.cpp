@@ -3,8 +3,8 @@
 //
 // Usage: vbt-bench-raw-round-trip tcp|pty COUNT
 // Prints "median_us=… p99_us=…" for COUNT round trips (after a warm-up).
-#include "bench_stats.h"
-#include "loopback_listener.h"
+#include "bench/bench_stats.h"
+#include "tests/support/loopback_listener.h"
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>

@@ -15,18 +15,18 @@
 //       LINE_BYTES each ending in LF, while a hand clicks "Receber" through the X server every
 //       half second; every byte is checked in the log as it is added. Prints the worst click,
 //       the memory and the bytes found in the log against those sent.
-#include "bench_stats.h"
-#include "paint_watch.h"
-#include "x_probe.h"
+#include "bench/bench_stats.h"
+#include "bench/paint_watch.h"
+#include "bench/x_probe.h"
 
-#include "application.h"
-#include "com_ports.h"
-#include "form_fonts.h"
-#include "log_display.h"
-#include "message_presenter.h"
-#include "serial_link.h"
-#include "settings_window.h"
-#include "traffic_log.h"
+#include "app/application.h"
+#include "serial/com_ports.h"
+#include "widgets/form_fonts.h"
+#include "log/log_display.h"
+#include "widgets/message_presenter.h"
+#include "serial/serial_link.h"
+#include "settings/settings_window.h"
+#include "log/traffic_log.h"
 
 #include <QApplication>
 #include <QComboBox>

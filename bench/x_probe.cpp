@@ -1,6 +1,6 @@
-#include "x_probe.h"
+#include "bench/x_probe.h"
 
-#include "bench_stats.h"
+#include "bench/bench_stats.h"
 
 #include <poll.h>
 

@@ -6,10 +6,10 @@
 // table.
 #pragma once
 
-#include "client_socket.h"
-#include "event_guard.h"
-#include "host_resolver.h"
-#include "message_presenter.h"
+#include "tcp/client_socket.h"
+#include "core/event_guard.h"
+#include "tcp/host_resolver.h"
+#include "widgets/message_presenter.h"
 
 #include <QList>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "parameter_layout.h"
+#include "console/parameter_layout.h"
 
 #include <array>
 #include <stdexcept>

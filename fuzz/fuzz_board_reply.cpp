@@ -11,12 +11,12 @@
 // Built with VBT_FUZZ_MUTANT_FIELD_ORDER, the reader under test is a broken copy that converts
 // the fields in the wrong order; the fuzzer must catch it (scripts/check-reliability checks that
 // it does).
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "board_protocol.h"
-#include "failure.h"
-#include "integer_conversion.h"
-#include "naive_integer.h"
+#include "protocol/board_protocol.h"
+#include "protocol/failure.h"
+#include "protocol/integer_conversion.h"
+#include "fuzz/naive_integer.h"
 
 #include <QStringList>
 

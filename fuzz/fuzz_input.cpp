@@ -1,7 +1,7 @@
 // The fuzz targets' reading of their input as text.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "wire_text.h"
+#include "protocol/wire_text.h"
 
 namespace FuzzInput {
 

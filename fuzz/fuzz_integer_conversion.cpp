@@ -3,11 +3,11 @@
 // Besides not crashing, every answer is held against a second, deliberately plain reading of the
 // same rules (blanks, one sign, decimal within range or hex behind "$", "x" or "0x" within 32
 // bits, nothing else), and the failure must carry the whole text in its message.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "failure.h"
-#include "integer_conversion.h"
-#include "naive_integer.h"
+#include "protocol/failure.h"
+#include "protocol/integer_conversion.h"
+#include "fuzz/naive_integer.h"
 
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 //
 // The index is held against a plain scan of the code table position by position; a line that
 // fills a field gives it exactly the text after the code, less the CR that ends the line.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "network_settings_protocol.h"
+#include "protocol/network_settings_protocol.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 // Input: the first byte chooses the line bound (its high bit: the device's 4096 bytes; otherwise
 // 1 to 64, so that short inputs reach the bound too). Then a sequence of operations: a count n
 // from 1 to 255 followed by n bytes that arrive at the device, or 0 for a line event.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "line_assembler.h"
-#include "network_settings_protocol.h"
-#include "wire_text.h"
+#include "protocol/line_assembler.h"
+#include "protocol/network_settings_protocol.h"
+#include "protocol/wire_text.h"
 
 #include <QList>
 

@@ -3,9 +3,9 @@
 // Bytes -> text -> bytes is the identity, one character per byte. Text -> bytes gives one byte
 // per character (a pair of surrogates counts as one), and each byte reads back as the character
 // it came from, or it is "?" for a character the code page cannot hold.
-#include "fuzz_check.h"
+#include "fuzz/fuzz_check.h"
 
-#include "wire_text.h"
+#include "protocol/wire_text.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "board_protocol.h"
+#include "protocol/board_protocol.h"
 
-#include "integer_conversion.h"
+#include "protocol/integer_conversion.h"
 
 #include <array>
 

@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "protocol/failure.h"
 
 namespace FailureText {
 

@@ -1,6 +1,6 @@
-#include "integer_conversion.h"
+#include "protocol/integer_conversion.h"
 
-#include "failure.h"
+#include "protocol/failure.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "network_settings_protocol.h"
+#include "protocol/network_settings_protocol.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "settings_layout.h"
+#include "settings/settings_layout.h"
 
-#include "network_settings_protocol.h"
+#include "protocol/network_settings_protocol.h"
 
 #include <algorithm>
 

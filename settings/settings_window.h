@@ -7,8 +7,8 @@
 // the board's documentation gives them as object names, which is how tests and tools find them.
 #pragma once
 
-#include "event_guard.h"
-#include "message_presenter.h"
+#include "core/event_guard.h"
+#include "widgets/message_presenter.h"
 
 #include <QList>
 #include <QWidget>

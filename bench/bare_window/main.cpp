@@ -2,7 +2,7 @@
 // console window (menu bar, two panels, labels, edits, buttons, five tabbed pages of radio
 // groups, a plain text log and a status bar) and nothing behind them. It reports its start-up
 // steps the way the program does (startup_timing.h), so the two can be compared step by step.
-#include "startup_timing.h"
+#include "app/startup_timing.h"
 
 #include <QApplication>
 #include <QFrame>

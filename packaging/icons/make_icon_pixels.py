@@ -19,7 +19,7 @@ def main():
     out, sizes = sys.argv[1], [int(s) for s in sys.argv[2:]]
     lines = ["// Written by packaging/icons/make_icon_pixels.py from the icon's PNGs (render-icons runs",
              "// it); not edited by hand.",
-             '#include "app_icon_pixels.h"',
+             '#include "widgets/app_icon_pixels.h"',
              "",
              "namespace {",
              ""]

@@ -1,6 +1,6 @@
 // The About dialog: its fixed texts at their places, its one button, and the keys that close it.
-#include "about_dialog.h"
-#include "bevel.h"
+#include "app/about_dialog.h"
+#include "widgets/bevel.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,15 +2,15 @@
 // interfaces the toolkit hands to it: every field named by its label and related to it, the log
 // by its purpose, the port list as the port list, each "Enviar" and "Receber" with what it acts
 // on, the radio groups by their captions; the visible captions as they were.
-#include "about_dialog.h"
-#include "application.h"
-#include "board_protocol.h"
-#include "console_window.h"
-#include "network_settings_protocol.h"
-#include "parameter_layout.h"
-#include "recording_presenter.h"
-#include "settings_layout.h"
-#include "settings_window.h"
+#include "app/about_dialog.h"
+#include "app/application.h"
+#include "protocol/board_protocol.h"
+#include "console/console_window.h"
+#include "protocol/network_settings_protocol.h"
+#include "console/parameter_layout.h"
+#include "tests/support/recording_presenter.h"
+#include "settings/settings_layout.h"
+#include "settings/settings_window.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>

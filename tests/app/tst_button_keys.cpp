@@ -1,10 +1,10 @@
 // The keyboard on push buttons, with key events that come through the window as a keyboard's
 // do: Enter and Space press the focused button once in every window, and Enter in the
 // console's command line still sends the line once.
-#include "about_dialog.h"
-#include "console_fixture.h"
-#include "loopback_peer.h"
-#include "settings_window.h"
+#include "app/about_dialog.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/loopback_peer.h"
+#include "settings/settings_window.h"
 
 #include <QSignalSpy>
 

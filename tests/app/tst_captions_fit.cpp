@@ -2,12 +2,12 @@
 // program finds where it runs: CTest runs this once with Liberation (the metric-compatible
 // substitutes) and once with DejaVu's core faces alone, the fonts of a desktop without them,
 // each at scale 1 and 1.5 (VBT_FONT_SET, QT_SCALE_FACTOR).
-#include "about_dialog.h"
-#include "application.h"
-#include "console_window.h"
-#include "font_sets.h"
-#include "recording_presenter.h"
-#include "settings_window.h"
+#include "app/about_dialog.h"
+#include "app/application.h"
+#include "console/console_window.h"
+#include "tools/render_windows/font_sets.h"
+#include "tests/support/recording_presenter.h"
+#include "settings/settings_window.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The default error handler: the "." rule, the report posted to the event loop, the real box.
-#include "default_error_handler.h"
-#include "event_guard.h"
-#include "recording_presenter.h"
+#include "app/default_error_handler.h"
+#include "core/event_guard.h"
+#include "tests/support/recording_presenter.h"
 
 #include <QApplication>
 #include <QMessageBox>

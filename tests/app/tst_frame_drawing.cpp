@@ -2,14 +2,14 @@
 // colours (a dark scheme gets no bright white frames and radio indicators that can be seen),
 // and edges on whole device pixels, all there at the scale factor the test runs at (CTest runs
 // it at 1, 1.5 and 2 through QT_SCALE_FACTOR).
-#include "application.h"
-#include "bevel.h"
-#include "console_window.h"
-#include "frame_shades.h"
-#include "radio_group.h"
-#include "raised_panel.h"
-#include "recording_presenter.h"
-#include "settings_window.h"
+#include "app/application.h"
+#include "widgets/bevel.h"
+#include "console/console_window.h"
+#include "widgets/frame_shades.h"
+#include "widgets/radio_group.h"
+#include "widgets/raised_panel.h"
+#include "tests/support/recording_presenter.h"
+#include "settings/settings_window.h"
 
 #include <QApplication>
 #include <QImage>

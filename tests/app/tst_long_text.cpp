@@ -1,8 +1,8 @@
 // Text of any length in the windows' edits: nothing is cut at the toolkit's default limit of
 // 32,767 characters, and what "Enviar" sends is the whole text the user sees.
-#include "console_fixture.h"
-#include "loopback_peer.h"
-#include "settings_fixture.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/settings_fixture.h"
 
 #include <QClipboard>
 #include <QComboBox>

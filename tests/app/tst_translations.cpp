@@ -1,7 +1,7 @@
 // Qt's own texts in Brazilian Portuguese, loaded as the program loads them: the edits' and the
 // log's context menus, the message boxes' standard buttons, and the folders the catalogue is
 // taken from, beside the executable first.
-#include "translations.h"
+#include "app/translations.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,13 +1,13 @@
 // The program as a whole: its identity, its three windows, the menu that opens them, and the
 // end of the program when the console window closes.
-#include "console_controls.h"
-#include "console_window.h"
-#include "about_dialog.h"
-#include "settings_window.h"
-#include "application.h"
-#include "loopback_peer.h"
-#include "recording_presenter.h"
-#include "traffic_log.h"
+#include "tests/support/console_controls.h"
+#include "console/console_window.h"
+#include "app/about_dialog.h"
+#include "settings/settings_window.h"
+#include "app/application.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/recording_presenter.h"
+#include "log/traffic_log.h"
 
 #include <QApplication>
 #include <QLineEdit>

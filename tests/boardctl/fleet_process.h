@@ -2,7 +2,7 @@
 // numbers as it announced them, stopped with SIGTERM when the test is done with it.
 #pragma once
 
-#include "boardsim_process.h"
+#include "tests/support/boardsim_process.h"
 
 #include <QProcess>
 #include <QRegularExpression>

@@ -3,7 +3,7 @@
 // It watches the line with the test's event loop, so it answers while a child process runs.
 #pragma once
 
-#include "pty_board.h"
+#include "tests/support/pty_board.h"
 
 #include <QByteArray>
 #include <QTimer>

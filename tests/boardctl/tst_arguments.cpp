@@ -1,12 +1,12 @@
 // What velmora-boardctl takes from its command line, checked before anything is sent: board
 // targets, parameter addresses and values against the parameter table, settings by their kind,
 // raw lines, and the command line as a whole.
-#include "board_targets.h"
-#include "cli_options.h"
-#include "parameter_arguments.h"
-#include "raw_text.h"
-#include "reply_lines.h"
-#include "setting_arguments.h"
+#include "tools/boardctl/board_targets.h"
+#include "tools/boardctl/cli_options.h"
+#include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/raw_text.h"
+#include "tools/boardctl/reply_lines.h"
+#include "tools/boardctl/setting_arguments.h"
 
 #include <QTest>
 

@@ -1,8 +1,8 @@
 // The simulator playing a fleet (--boards): its options, boards on consecutive TCP ports and COM
 // numbers, each with its own parameters, settings and restart, and every COM link gone when it
 // stops.
-#include "fleet_process.h"
-#include "options.h"
+#include "tests/boardctl/fleet_process.h"
+#include "tools/boardsim/options.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Provisioning plans: the CSV reader, both plan formats with the same boards, the steps a row
 // becomes, and every kind of mistake refused with the row and the cell it is in.
-#include "csv_reader.h"
-#include "provision_plan.h"
+#include "tools/boardctl/csv_reader.h"
+#include "tools/boardctl/provision_plan.h"
 
 #include <QTemporaryDir>
 #include <QTest>

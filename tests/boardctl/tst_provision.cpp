@@ -3,11 +3,11 @@
 // or have no serial device, each reported on its own row while the others finish; retries,
 // the time limit of a board, the bound on boards at once, one board at a time on a COM port,
 // a wrong plan that touches nothing, the progress line, and the exit status.
-#include "boardctl_run.h"
-#include "boardsim_process.h"
-#include "fleet_process.h"
-#include "loopback_peer.h"
-#include "scripted_board.h"
+#include "tests/boardctl/boardctl_run.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/boardctl/fleet_process.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/boardctl/scripted_board.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>

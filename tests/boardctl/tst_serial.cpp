@@ -3,9 +3,9 @@
 // each command's line on the wire, what it prints, values refused before the port is opened, a
 // board that keeps a value or does not answer, a port with no device, and the simulator's own
 // serial side.
-#include "boardctl_run.h"
-#include "boardsim_process.h"
-#include "serial_responder.h"
+#include "tests/boardctl/boardctl_run.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/boardctl/serial_responder.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,10 +1,10 @@
 // velmora-boardctl's tcp commands as a program, against boards on 127.0.0.1: each command's
 // bytes on the wire, what it prints, a board that answers wrongly, late, twice or not at all,
 // arguments refused before any connection, and the exit status of each.
-#include "boardctl_run.h"
-#include "boardsim_process.h"
-#include "loopback_peer.h"
-#include "scripted_board.h"
+#include "tests/boardctl/boardctl_run.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/boardctl/scripted_board.h"
 
 #include <QJsonArray>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Board parameters through the real console window and a board on 127.0.0.1: what every
 // control puts on the wire, and what every reply does to the radio groups.
-#include "board_protocol.h"
-#include "console_fixture.h"
-#include "loopback_peer.h"
+#include "protocol/board_protocol.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/loopback_peer.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -1,14 +1,14 @@
 // The console window as the technician sees it: its layout, its start state, and every step of
 // the connection to a board on 127.0.0.1 in the status bar, the controls and the boxes.
-#include "board_protocol.h"
-#include "console_fixture.h"
-#include "loopback_peer.h"
+#include "protocol/board_protocol.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/loopback_peer.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 
-#include "system_codes.h"
+#include "tests/support/system_codes.h"
 
 using namespace ConsoleControls;
 

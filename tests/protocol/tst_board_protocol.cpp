@@ -1,6 +1,6 @@
 // The board command protocol's pure parts: message texts, reply reading and clamping.
-#include "board_protocol.h"
-#include "failure.h"
+#include "protocol/board_protocol.h"
+#include "protocol/failure.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
 // The text-to-integer conversion behind port texts and reply fields.
-#include "failure.h"
-#include "integer_conversion.h"
+#include "protocol/failure.h"
+#include "protocol/integer_conversion.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The cutting of serial input into lines: at each LF, and after a run the device's size long.
-#include "line_assembler.h"
+#include "protocol/line_assembler.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
 // The reply-code lookup and the values the replies carry into the settings fields.
-#include "network_settings_protocol.h"
+#include "protocol/network_settings_protocol.h"
 
 #include <QTest>
 

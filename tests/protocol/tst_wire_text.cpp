@@ -1,5 +1,5 @@
 // Text as the links carry it: Windows-1252, one byte per character, both ways.
-#include "wire_text.h"
+#include "protocol/wire_text.h"
 
 #include <QTest>
 

@@ -2,11 +2,11 @@
 // garbage between replies, a board that stops reading while the console sends, and connects
 // that never finish. Whatever happens, every received byte reaches the log, the user hears of
 // each failure once, and no descriptor is left behind.
-#include "blocking_resolver.h"
-#include "console_fixture.h"
-#include "loopback_peer.h"
-#include "process_gauges.h"
-#include "raw_board.h"
+#include "tests/support/blocking_resolver.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/process_gauges.h"
+#include "tests/support/raw_board.h"
 
 #include <QDir>
 

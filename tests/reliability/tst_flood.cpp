@@ -1,11 +1,11 @@
 // A board that floods the console with 10 MB as fast as loopback carries it. Every byte must
 // reach the log in order, the memory used must be what the log holds (and go when the log is
 // cleared), and the window must answer a click within 100 ms all the while.
-#include "console_fixture.h"
-#include "log_reading.h"
-#include "loop_wait.h"
-#include "process_gauges.h"
-#include "raw_board.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/log_reading.h"
+#include "tests/support/loop_wait.h"
+#include "tests/support/process_gauges.h"
+#include "tests/support/raw_board.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,14 +1,14 @@
 // Whatever a board sends is shown in both logs as the characters it is, never interpreted: every
 // byte value from 0x00 to 0xFF, markup and character references, and terminal escape sequences
 // arrive over the real links and stand in the log as text of a single plain format.
-#include "console_fixture.h"
-#include "line_assembler.h"
-#include "log_reading.h"
-#include "raw_board.h"
-#include "serial_link.h"
-#include "settings_fixture.h"
-#include "traffic_log.h"
-#include "wire_text.h"
+#include "tests/support/console_fixture.h"
+#include "protocol/line_assembler.h"
+#include "tests/support/log_reading.h"
+#include "tests/support/raw_board.h"
+#include "serial/serial_link.h"
+#include "tests/support/settings_fixture.h"
+#include "log/traffic_log.h"
+#include "protocol/wire_text.h"
 
 #include <QTextBlock>
 #include <QTextDocument>

@@ -3,12 +3,12 @@
 // counted into that report; distinct ones nest only so deep and the rest are counted too; the
 // window keeps taking the board's bytes behind the reports, and the console's close and "Sair"
 // end the program while they stand.
-#include "application.h"
-#include "console_window.h"
-#include "log_reading.h"
-#include "loop_wait.h"
-#include "raw_board.h"
-#include "traffic_log.h"
+#include "app/application.h"
+#include "console/console_window.h"
+#include "tests/support/log_reading.h"
+#include "tests/support/loop_wait.h"
+#include "tests/support/raw_board.h"
+#include "log/traffic_log.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,8 +1,8 @@
 // What a board that never ends its lines does to the settings window, through a real
 // pseudo-terminal: its bytes come as lines of the device's size, every one of them shown, the
 // memory they wait in stays bounded, and the window goes on answering.
-#include "process_gauges.h"
-#include "settings_fixture.h"
+#include "tests/support/process_gauges.h"
+#include "tests/support/settings_fixture.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,13 +1,13 @@
 // The settings window within the program: shown from the console's menu, hidden by closing,
 // its port and log carrying on behind it.
-#include "application.h"
-#include "console_window.h"
-#include "pty_board.h"
-#include "recording_presenter.h"
-#include "serial_link.h"
-#include "settings_fixture.h"
-#include "settings_window.h"
-#include "traffic_log.h"
+#include "app/application.h"
+#include "console/console_window.h"
+#include "tests/support/pty_board.h"
+#include "tests/support/recording_presenter.h"
+#include "serial/serial_link.h"
+#include "tests/support/settings_fixture.h"
+#include "settings/settings_window.h"
+#include "log/traffic_log.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The settings window end to end: real widgets on the offscreen desktop, a pseudo-terminal board.
-#include "error_box.h"
-#include "form_fonts.h"
-#include "network_settings_protocol.h"
-#include "serial_link.h"
-#include "settings_fixture.h"
+#include "widgets/error_box.h"
+#include "widgets/form_fonts.h"
+#include "protocol/network_settings_protocol.h"
+#include "serial/serial_link.h"
+#include "tests/support/settings_fixture.h"
 
 #include <QCheckBox>
 #include <QClipboard>

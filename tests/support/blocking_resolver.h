@@ -2,7 +2,7 @@
 // until release(), then finds every name at 127.0.0.1. No name server is ever asked.
 #pragma once
 
-#include "host_resolver.h"
+#include "tcp/host_resolver.h"
 
 #include <QByteArrayList>
 

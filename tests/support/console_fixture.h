@@ -2,10 +2,10 @@
 // a record of every status text it shows.
 #pragma once
 
-#include "application.h"
-#include "console_controls.h"
-#include "console_window.h"
-#include "recording_presenter.h"
+#include "app/application.h"
+#include "tests/support/console_controls.h"
+#include "console/console_window.h"
+#include "tests/support/recording_presenter.h"
 
 #include <QSignalSpy>
 

@@ -3,7 +3,7 @@
 // as does an empty line (the log leaves those unindented).
 #pragma once
 
-#include "log_display.h"
+#include "log/log_display.h"
 
 #include <QList>
 #include <QPlainTextEdit>

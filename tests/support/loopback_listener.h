@@ -2,7 +2,7 @@
 // benchmarks' far ends open a board on loopback (and never anywhere else).
 #pragma once
 
-#include "native_socket.h"
+#include "tests/support/native_socket.h"
 
 #include <cstdint>
 

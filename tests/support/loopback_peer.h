@@ -8,7 +8,7 @@
 #include <QTcpSocket>
 #include <QTest>
 
-#include "loopback_listener.h"
+#include "tests/support/loopback_listener.h"
 
 #include <vector>
 

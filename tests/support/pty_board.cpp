@@ -1,6 +1,6 @@
-#include "pty_board.h"
+#include "tests/support/pty_board.h"
 
-#include "com_ports.h"
+#include "serial/com_ports.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,7 +7,7 @@
 #include <QDeadlineTimer>
 #include <QTest>
 
-#include "loopback_listener.h"
+#include "tests/support/loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <cerrno>

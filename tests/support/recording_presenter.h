@@ -1,7 +1,7 @@
 // Test stand-in for the modal boxes: records every box instead of showing it.
 #pragma once
 
-#include "message_presenter.h"
+#include "widgets/message_presenter.h"
 
 #include <QList>
 #include <QString>

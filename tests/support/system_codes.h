@@ -3,7 +3,7 @@
 // from the system itself, not through the link's own code.
 #pragma once
 
-#include "tcp_socket.h"
+#include "tcp/tcp_socket.h"
 
 #include <QString>
 

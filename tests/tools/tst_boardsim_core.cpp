@@ -1,14 +1,14 @@
 // The simulated board's protocol logic on its own: what it answers to each message and line,
 // how it cuts its input, how the fault switches shape an answer, and its command line.
-#include "board_messages.h"
-#include "fault_plan.h"
-#include "message_splitter.h"
-#include "network_settings_protocol.h"
-#include "options.h"
-#include "parameter_store.h"
-#include "settings_lines.h"
-#include "sim_log.h"
-#include "wire_text.h"
+#include "tools/boardsim/board_messages.h"
+#include "tools/boardsim/fault_plan.h"
+#include "tools/boardsim/message_splitter.h"
+#include "protocol/network_settings_protocol.h"
+#include "tools/boardsim/options.h"
+#include "tools/boardsim/parameter_store.h"
+#include "tools/boardsim/settings_lines.h"
+#include "tools/boardsim/sim_log.h"
+#include "protocol/wire_text.h"
 
 #include <QTest>
 

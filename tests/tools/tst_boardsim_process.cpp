@@ -1,6 +1,6 @@
 // The simulator as a program: several consoles at once, a restart that refuses connections for
 // a while, a port already in use, its COM link in the override folder and its clean exit.
-#include "boardsim_process.h"
+#include "tests/support/boardsim_process.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The console window end to end against the simulated board: every parameter written and read
 // back, the factory parameters, a restart, relay changes seen by a second console, and what each
 // fault switch of the board does to the window.
-#include "boardsim_process.h"
-#include "console_fixture.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/support/console_fixture.h"
 
 #include <QElapsedTimer>
 

@@ -1,11 +1,11 @@
 // The settings window end to end against the simulated board on its pseudo-terminal COM port:
 // every setting set and queried, version and model, the factory settings, a restart, and what
 // the serial fault switches do to the window.
-#include "application.h"
-#include "boardsim_process.h"
-#include "recording_presenter.h"
-#include "settings_window.h"
-#include "traffic_log.h"
+#include "app/application.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/support/recording_presenter.h"
+#include "settings/settings_window.h"
+#include "log/traffic_log.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>

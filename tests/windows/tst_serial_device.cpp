@@ -4,10 +4,10 @@
 //
 // The far side is held by tests/windows/pty_bridge.py on the Linux side of the machine, worked
 // over loopback TCP; scripts/check-windows starts it and maps its COM ports in the Wine prefix.
-#include "com_ports.h"
-#include "event_guard.h"
-#include "failure.h"
-#include "serial_link.h"
+#include "serial/com_ports.h"
+#include "core/event_guard.h"
+#include "protocol/failure.h"
+#include "serial/serial_link.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // The console's socket and lookup seams on Winsock, below the link: Winsock's own codes, the
 // system's words for them as the failure texts use them, and readiness seen for a connect whose
 // outcome Winsock reports only once.
-#include "host_resolver.h"
-#include "loopback_peer.h"
-#include "system_codes.h"
-#include "tcp_socket.h"
+#include "tcp/host_resolver.h"
+#include "tests/support/loopback_peer.h"
+#include "tests/support/system_codes.h"
+#include "tcp/tcp_socket.h"
 
 #include <QTest>
 

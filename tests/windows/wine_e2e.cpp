@@ -11,13 +11,13 @@
 //   VBT_SENT_RECORD       every byte the program sent on that port, as a tap on the line recorded
 //                         them (a Windows path)
 //   VBT_SCREENSHOT        where to save a picture of the connected console window (optional)
-#include "application.h"
-#include "console_controls.h"
-#include "console_window.h"
-#include "loopback_peer.h"
-#include "settings_window.h"
-#include "traffic_log.h"
-#include "translations.h"
+#include "app/application.h"
+#include "tests/support/console_controls.h"
+#include "console/console_window.h"
+#include "tests/support/loopback_peer.h"
+#include "settings/settings_window.h"
+#include "log/traffic_log.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QComboBox>

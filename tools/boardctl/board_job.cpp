@@ -1,7 +1,7 @@
-#include "board_job.h"
+#include "tools/boardctl/board_job.h"
 
-#include "serial_task.h"
-#include "tcp_task.h"
+#include "tools/boardctl/serial_task.h"
+#include "tools/boardctl/tcp_task.h"
 
 namespace BoardCtl {
 

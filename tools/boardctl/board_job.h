@@ -2,9 +2,9 @@
 // all within the board's time limit. Whichever link fails first ends the attempt.
 #pragma once
 
-#include "cli_options.h"
-#include "provision_plan.h"
-#include "task_outcome.h"
+#include "tools/boardctl/cli_options.h"
+#include "tools/boardctl/provision_plan.h"
+#include "tools/boardctl/task_outcome.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "board_targets.h"
+#include "tools/boardctl/board_targets.h"
 
 #include <QRegularExpression>
 

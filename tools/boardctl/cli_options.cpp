@@ -1,10 +1,10 @@
-#include "cli_options.h"
+#include "tools/boardctl/cli_options.h"
 
-#include "app_identity.h"
-#include "number_options.h"
-#include "parameter_arguments.h"
-#include "raw_text.h"
-#include "setting_arguments.h"
+#include "core/app_identity.h"
+#include "tools/common/number_options.h"
+#include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/raw_text.h"
+#include "tools/boardctl/setting_arguments.h"
 
 #include <QCommandLineParser>
 

@@ -2,9 +2,9 @@
 // Everything the user typed is checked here, before any connection is opened or byte sent.
 #pragma once
 
-#include "board_targets.h"
-#include "serial_step.h"
-#include "tcp_step.h"
+#include "tools/boardctl/board_targets.h"
+#include "tools/boardctl/serial_step.h"
+#include "tools/boardctl/tcp_step.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "console_output.h"
+#include "tools/boardctl/console_output.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "csv_reader.h"
+#include "tools/boardctl/csv_reader.h"
 
 namespace BoardCtl {
 

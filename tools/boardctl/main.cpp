@@ -1,10 +1,10 @@
 // velmora-boardctl: the relay board's two protocols from a script, for one board or a whole
 // plan of them.
-#include "app_identity.h"
-#include "cli_options.h"
-#include "console_output.h"
-#include "provisioning.h"
-#include "single_board.h"
+#include "core/app_identity.h"
+#include "tools/boardctl/cli_options.h"
+#include "tools/boardctl/console_output.h"
+#include "tools/boardctl/provisioning.h"
+#include "tools/boardctl/single_board.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "parameter_arguments.h"
+#include "tools/boardctl/parameter_arguments.h"
 
 #include <QRegularExpression>
 

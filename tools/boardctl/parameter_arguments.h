@@ -2,7 +2,7 @@
 // it a value, both checked against the protocol's parameter table before anything is sent.
 #pragma once
 
-#include "board_protocol.h"
+#include "protocol/board_protocol.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "progress_line.h"
+#include "tools/boardctl/progress_line.h"
 
-#include "console_output.h"
+#include "tools/boardctl/console_output.h"
 
 namespace BoardCtl {
 

@@ -1,6 +1,6 @@
-#include "provision_plan.h"
+#include "tools/boardctl/provision_plan.h"
 
-#include "csv_reader.h"
+#include "tools/boardctl/csv_reader.h"
 
 #include <QFile>
 #include <QJsonArray>

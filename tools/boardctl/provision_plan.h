@@ -14,11 +14,11 @@
 // version and model. "set" and checks may be combined.
 #pragma once
 
-#include "board_targets.h"
-#include "parameter_arguments.h"
-#include "serial_step.h"
-#include "setting_arguments.h"
-#include "tcp_step.h"
+#include "tools/boardctl/board_targets.h"
+#include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/serial_step.h"
+#include "tools/boardctl/setting_arguments.h"
+#include "tools/boardctl/tcp_step.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "provision_report.h"
+#include "tools/boardctl/provision_report.h"
 
-#include "result_text.h"
+#include "tools/boardctl/result_text.h"
 
 #include <QJsonArray>
 

@@ -3,7 +3,7 @@
 // or the link, step and error it failed at), then a total; or each board as a JSON object.
 #pragma once
 
-#include "provisioner.h"
+#include "tools/boardctl/provisioner.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "provisioner.h"
+#include "tools/boardctl/provisioner.h"
 
 #include <QTimer>
 

@@ -4,9 +4,9 @@
 // attempt handed to the report as it settles.
 #pragma once
 
-#include "board_job.h"
-#include "cli_options.h"
-#include "provision_plan.h"
+#include "tools/boardctl/board_job.h"
+#include "tools/boardctl/cli_options.h"
+#include "tools/boardctl/provision_plan.h"
 
 #include <QList>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "provisioning.h"
+#include "tools/boardctl/provisioning.h"
 
-#include "console_output.h"
-#include "progress_line.h"
-#include "provisioner.h"
-#include "report_stream.h"
+#include "tools/boardctl/console_output.h"
+#include "tools/boardctl/progress_line.h"
+#include "tools/boardctl/provisioner.h"
+#include "tools/boardctl/report_stream.h"
 
 #include <QEventLoop>
 

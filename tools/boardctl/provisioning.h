@@ -3,7 +3,7 @@
 // is done, 1 when any failed.
 #pragma once
 
-#include "cli_options.h"
+#include "tools/boardctl/cli_options.h"
 
 namespace BoardCtl {
 

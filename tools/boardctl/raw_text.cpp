@@ -1,6 +1,6 @@
-#include "raw_text.h"
+#include "tools/boardctl/raw_text.h"
 
-#include "wire_text.h"
+#include "protocol/wire_text.h"
 
 namespace BoardCtl {
 

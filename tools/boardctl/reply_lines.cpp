@@ -1,7 +1,7 @@
-#include "reply_lines.h"
+#include "tools/boardctl/reply_lines.h"
 
-#include "failure.h"
-#include "wire_text.h"
+#include "protocol/failure.h"
+#include "protocol/wire_text.h"
 
 namespace BoardCtl {
 

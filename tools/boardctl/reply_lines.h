@@ -5,7 +5,7 @@
 // run without an end longer than any reply is thrown away rather than kept growing.
 #pragma once
 
-#include "board_protocol.h"
+#include "protocol/board_protocol.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,6 +1,6 @@
-#include "report_stream.h"
+#include "tools/boardctl/report_stream.h"
 
-#include "provision_report.h"
+#include "tools/boardctl/provision_report.h"
 
 #include <QJsonDocument>
 

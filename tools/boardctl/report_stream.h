@@ -6,7 +6,7 @@
 // and "failed".
 #pragma once
 
-#include "provisioner.h"
+#include "tools/boardctl/provisioner.h"
 
 #include <QString>
 

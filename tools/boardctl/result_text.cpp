@@ -1,9 +1,9 @@
-#include "result_text.h"
+#include "tools/boardctl/result_text.h"
 
-#include "network_settings_protocol.h"
-#include "parameter_arguments.h"
-#include "reply_lines.h"
-#include "setting_arguments.h"
+#include "protocol/network_settings_protocol.h"
+#include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/reply_lines.h"
+#include "tools/boardctl/setting_arguments.h"
 
 #include <QRegularExpression>
 

@@ -2,7 +2,7 @@
 // script can cut it, then what the value means; or the same as JSON.
 #pragma once
 
-#include "task_outcome.h"
+#include "tools/boardctl/task_outcome.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
-#include "serial_board_client.h"
+#include "tools/boardctl/serial_board_client.h"
 
-#include "com_ports.h"
-#include "failure.h"
-#include "network_settings_protocol.h"
-#include "reply_lines.h"
-#include "wire_text.h"
+#include "serial/com_ports.h"
+#include "protocol/failure.h"
+#include "protocol/network_settings_protocol.h"
+#include "tools/boardctl/reply_lines.h"
+#include "protocol/wire_text.h"
 
 namespace BoardCtl {
 

@@ -8,9 +8,9 @@
 // gone) through the guard this client gives it, which fails the request under way.
 #pragma once
 
-#include "event_guard.h"
-#include "exchange_result.h"
-#include "serial_link.h"
+#include "core/event_guard.h"
+#include "tools/boardctl/exchange_result.h"
+#include "serial/serial_link.h"
 
 #include <QObject>
 #include <QString>

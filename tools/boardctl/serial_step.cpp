@@ -1,4 +1,4 @@
-#include "serial_step.h"
+#include "tools/boardctl/serial_step.h"
 
 namespace BoardCtl {
 

@@ -1,8 +1,8 @@
-#include "serial_task.h"
+#include "tools/boardctl/serial_task.h"
 
-#include "network_settings_protocol.h"
-#include "reply_lines.h"
-#include "setting_arguments.h"
+#include "protocol/network_settings_protocol.h"
+#include "tools/boardctl/reply_lines.h"
+#include "tools/boardctl/setting_arguments.h"
 
 namespace BoardCtl {
 

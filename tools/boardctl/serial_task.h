@@ -7,9 +7,9 @@
 // line of their own code.
 #pragma once
 
-#include "serial_board_client.h"
-#include "serial_step.h"
-#include "task_outcome.h"
+#include "tools/boardctl/serial_board_client.h"
+#include "tools/boardctl/serial_step.h"
+#include "tools/boardctl/task_outcome.h"
 
 #include <QList>
 #include <QObject>

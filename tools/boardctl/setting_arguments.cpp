@@ -1,4 +1,4 @@
-#include "setting_arguments.h"
+#include "tools/boardctl/setting_arguments.h"
 
 namespace BoardCtl {
 

@@ -4,7 +4,7 @@
 // hex pairs.
 #pragma once
 
-#include "network_settings_protocol.h"
+#include "protocol/network_settings_protocol.h"
 
 #include <QList>
 #include <QString>

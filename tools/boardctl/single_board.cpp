@@ -1,9 +1,9 @@
-#include "single_board.h"
+#include "tools/boardctl/single_board.h"
 
-#include "console_output.h"
-#include "result_text.h"
-#include "serial_task.h"
-#include "tcp_task.h"
+#include "tools/boardctl/console_output.h"
+#include "tools/boardctl/result_text.h"
+#include "tools/boardctl/serial_task.h"
+#include "tools/boardctl/tcp_task.h"
 
 #include <QEventLoop>
 #include <QJsonDocument>

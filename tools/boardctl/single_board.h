@@ -2,7 +2,7 @@
 // known once the board is done, and the exit status.
 #pragma once
 
-#include "cli_options.h"
+#include "tools/boardctl/cli_options.h"
 
 namespace BoardCtl {
 

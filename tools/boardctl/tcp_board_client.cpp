@@ -1,7 +1,7 @@
-#include "tcp_board_client.h"
+#include "tools/boardctl/tcp_board_client.h"
 
-#include "board_protocol.h"
-#include "wire_text.h"
+#include "protocol/board_protocol.h"
+#include "protocol/wire_text.h"
 
 #include <QTcpSocket>
 

@@ -7,9 +7,9 @@
 // is kept for the message of an exchange that then times out.
 #pragma once
 
-#include "board_targets.h"
-#include "exchange_result.h"
-#include "reply_lines.h"
+#include "tools/boardctl/board_targets.h"
+#include "tools/boardctl/exchange_result.h"
+#include "tools/boardctl/reply_lines.h"
 
 #include <QObject>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "tcp_step.h"
+#include "tools/boardctl/tcp_step.h"
 
 namespace BoardCtl {
 

@@ -1,7 +1,7 @@
-#include "tcp_task.h"
+#include "tools/boardctl/tcp_task.h"
 
-#include "parameter_arguments.h"
-#include "reply_lines.h"
+#include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/reply_lines.h"
 
 namespace BoardCtl {
 

@@ -9,10 +9,10 @@
 // confirmed by its acknowledgement or by the board closing the connection.
 #pragma once
 
-#include "board_targets.h"
-#include "task_outcome.h"
-#include "tcp_board_client.h"
-#include "tcp_step.h"
+#include "tools/boardctl/board_targets.h"
+#include "tools/boardctl/task_outcome.h"
+#include "tools/boardctl/tcp_board_client.h"
+#include "tools/boardctl/tcp_step.h"
 
 #include <QList>
 #include <QObject>

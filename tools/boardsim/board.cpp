@@ -1,8 +1,8 @@
-#include "board.h"
+#include "tools/boardsim/board.h"
 
-#include "serial_side.h"
-#include "sim_log.h"
-#include "tcp_side.h"
+#include "tools/boardsim/serial_side.h"
+#include "tools/boardsim/sim_log.h"
+#include "tools/boardsim/tcp_side.h"
 
 #include <QCoreApplication>
 

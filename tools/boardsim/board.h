@@ -2,9 +2,9 @@
 // sides, and the restart that takes both of them down for a moment.
 #pragma once
 
-#include "options.h"
-#include "parameter_store.h"
-#include "settings_store.h"
+#include "tools/boardsim/options.h"
+#include "tools/boardsim/parameter_store.h"
+#include "tools/boardsim/settings_store.h"
 
 #include <QHostAddress>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "board_messages.h"
+#include "tools/boardsim/board_messages.h"
 
 namespace BoardSim {
 

@@ -6,7 +6,7 @@
 // reply the board sends ends in CR LF.
 #pragma once
 
-#include "parameter_store.h"
+#include "tools/boardsim/parameter_store.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

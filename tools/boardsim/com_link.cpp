@@ -1,4 +1,4 @@
-#include "com_link.h"
+#include "tools/boardsim/com_link.h"
 
 #include <QDir>
 #include <QFile>

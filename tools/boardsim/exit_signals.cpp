@@ -1,4 +1,4 @@
-#include "exit_signals.h"
+#include "tools/boardsim/exit_signals.h"
 
 #include <QSocketNotifier>
 

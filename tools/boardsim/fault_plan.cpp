@@ -1,4 +1,4 @@
-#include "fault_plan.h"
+#include "tools/boardsim/fault_plan.h"
 
 namespace BoardSim {
 

@@ -1,7 +1,7 @@
-#include "fleet.h"
+#include "tools/boardsim/fleet.h"
 
-#include "board.h"
-#include "sim_log.h"
+#include "tools/boardsim/board.h"
+#include "tools/boardsim/sim_log.h"
 
 namespace BoardSim {
 

@@ -2,7 +2,7 @@
 // (and COM numbers), each with its own parameters, settings, restart and faults.
 #pragma once
 
-#include "options.h"
+#include "tools/boardsim/options.h"
 
 #include <QObject>
 #include <QString>

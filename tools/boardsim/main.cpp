@@ -1,10 +1,10 @@
 // velmora-boardsim: a relay board (or a fleet of them) on this machine, for trying the tool,
 // training and the project's end-to-end tests.
-#include "app_identity.h"
-#include "exit_signals.h"
-#include "fleet.h"
-#include "options.h"
-#include "sim_log.h"
+#include "core/app_identity.h"
+#include "tools/boardsim/exit_signals.h"
+#include "tools/boardsim/fleet.h"
+#include "tools/boardsim/options.h"
+#include "tools/boardsim/sim_log.h"
 
 #include <QCoreApplication>
 

@@ -1,4 +1,4 @@
-#include "message_splitter.h"
+#include "tools/boardsim/message_splitter.h"
 
 namespace BoardSim {
 

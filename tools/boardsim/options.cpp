@@ -1,7 +1,7 @@
-#include "options.h"
+#include "tools/boardsim/options.h"
 
-#include "app_identity.h"
-#include "number_options.h"
+#include "core/app_identity.h"
+#include "tools/common/number_options.h"
 
 #include <QCommandLineParser>
 

@@ -2,7 +2,7 @@
 // many boards it plays, how long a restart lasts, and the faults it shows.
 #pragma once
 
-#include "fault_plan.h"
+#include "tools/boardsim/fault_plan.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "parameter_store.h"
+#include "tools/boardsim/parameter_store.h"
 
 #include <algorithm>
 

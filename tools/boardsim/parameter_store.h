@@ -3,7 +3,7 @@
 // protocol's parameter table.
 #pragma once
 
-#include "board_protocol.h"
+#include "protocol/board_protocol.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
-#include "serial_side.h"
+#include "tools/boardsim/serial_side.h"
 
-#include "settings_lines.h"
-#include "sim_log.h"
+#include "tools/boardsim/settings_lines.h"
+#include "tools/boardsim/sim_log.h"
 
 #include <QSocketNotifier>
 

@@ -2,11 +2,11 @@
 // COM port, answering the network settings protocol.
 #pragma once
 
-#include "com_link.h"
-#include "fault_plan.h"
-#include "message_splitter.h"
-#include "settings_store.h"
-#include "timed_writer.h"
+#include "tools/boardsim/com_link.h"
+#include "tools/boardsim/fault_plan.h"
+#include "tools/boardsim/message_splitter.h"
+#include "tools/boardsim/settings_store.h"
+#include "tools/boardsim/timed_writer.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -1,7 +1,7 @@
-#include "settings_lines.h"
+#include "tools/boardsim/settings_lines.h"
 
-#include "network_settings_protocol.h"
-#include "wire_text.h"
+#include "protocol/network_settings_protocol.h"
+#include "protocol/wire_text.h"
 
 namespace BoardSim {
 

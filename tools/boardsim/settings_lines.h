@@ -4,7 +4,7 @@
 // cut from the stream at its CR LF. Every answer is the code, the value and CR LF.
 #pragma once
 
-#include "settings_store.h"
+#include "tools/boardsim/settings_store.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,4 +1,4 @@
-#include "sim_log.h"
+#include "tools/boardsim/sim_log.h"
 
 #include <QTime>
 

@@ -1,6 +1,6 @@
-#include "tcp_connection.h"
+#include "tools/boardsim/tcp_connection.h"
 
-#include "sim_log.h"
+#include "tools/boardsim/sim_log.h"
 
 #include <QTcpSocket>
 

@@ -2,10 +2,10 @@
 // plan may ask for.
 #pragma once
 
-#include "board_messages.h"
-#include "fault_plan.h"
-#include "message_splitter.h"
-#include "timed_writer.h"
+#include "tools/boardsim/board_messages.h"
+#include "tools/boardsim/fault_plan.h"
+#include "tools/boardsim/message_splitter.h"
+#include "tools/boardsim/timed_writer.h"
 
 #include <QObject>
 #include <QString>

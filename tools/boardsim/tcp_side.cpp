@@ -1,8 +1,8 @@
-#include "tcp_side.h"
+#include "tools/boardsim/tcp_side.h"
 
-#include "board_messages.h"
-#include "sim_log.h"
-#include "tcp_connection.h"
+#include "tools/boardsim/board_messages.h"
+#include "tools/boardsim/sim_log.h"
+#include "tools/boardsim/tcp_connection.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

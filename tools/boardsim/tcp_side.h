@@ -2,8 +2,8 @@
 // board command protocol, and that goes away for the length of a restart.
 #pragma once
 
-#include "fault_plan.h"
-#include "parameter_store.h"
+#include "tools/boardsim/fault_plan.h"
+#include "tools/boardsim/parameter_store.h"
 
 #include <QHostAddress>
 #include <QList>

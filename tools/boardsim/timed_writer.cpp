@@ -1,4 +1,4 @@
-#include "timed_writer.h"
+#include "tools/boardsim/timed_writer.h"
 
 #include <algorithm>
 

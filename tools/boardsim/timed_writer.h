@@ -2,7 +2,7 @@
 // later one overtake it.
 #pragma once
 
-#include "fault_plan.h"
+#include "tools/boardsim/fault_plan.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

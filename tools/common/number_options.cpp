@@ -1,4 +1,4 @@
-#include "number_options.h"
+#include "tools/common/number_options.h"
 
 #include <QCommandLineParser>
 

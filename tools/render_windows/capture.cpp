@@ -1,4 +1,4 @@
-#include "capture.h"
+#include "tools/render_windows/capture.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "font_sets.h"
+#include "tools/render_windows/font_sets.h"
 
 #include <QFile>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "palettes.h"
+#include "tools/render_windows/palettes.h"
 
 namespace Palettes {
 

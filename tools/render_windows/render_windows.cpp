@@ -6,15 +6,15 @@
 // Usage: render-windows OUTPUT-FOLDER
 //        render-windows --variant SCALE PALETTE FONTS OUTPUT-FOLDER   (one variant, as the first
 //        form runs it, with QT_SCALE_FACTOR and FONTCONFIG_FILE set)
-#include "about_dialog.h"
-#include "application.h"
-#include "capture.h"
-#include "console_window.h"
-#include "font_sets.h"
-#include "palettes.h"
-#include "radio_group.h"
-#include "settings_window.h"
-#include "variants.h"
+#include "app/about_dialog.h"
+#include "app/application.h"
+#include "tools/render_windows/capture.h"
+#include "console/console_window.h"
+#include "tools/render_windows/font_sets.h"
+#include "tools/render_windows/palettes.h"
+#include "widgets/radio_group.h"
+#include "settings/settings_window.h"
+#include "tools/render_windows/variants.h"
 
 #include <QApplication>
 #include <QDir>

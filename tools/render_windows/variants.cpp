@@ -1,12 +1,12 @@
-#include "variants.h"
+#include "tools/render_windows/variants.h"
 
-#include "about_dialog.h"
-#include "application.h"
-#include "capture.h"
-#include "console_window.h"
-#include "font_sets.h"
-#include "palettes.h"
-#include "settings_window.h"
+#include "app/about_dialog.h"
+#include "app/application.h"
+#include "tools/render_windows/capture.h"
+#include "console/console_window.h"
+#include "tools/render_windows/font_sets.h"
+#include "tools/render_windows/palettes.h"
+#include "settings/settings_window.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,0 +1,48 @@
+// Runs an entry point's handler so that no exception ever unwinds into a Qt frame.
+//
+// Every place where Qt calls into the program (a widget signal, a notifier, a timer, a lookup
+// result) goes through run(); a failure is handed, as its message text, to the one failure handler
+// the application installed. Handlers themselves talk to each other through plain C++ calls, so a
+// failure travels through our own frames up to the guard.
+#pragma once
+
+#include "protocol/failure.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <utility>
+
+class EventGuard
+{
+public:
+    using FailureHandler = std::function<void(const QString &message)>;
+
+    explicit EventGuard(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
+
+    template <typename Handler> void run(Handler &&handler) noexcept
+    {
+        try {
+            std::forward<Handler>(handler)();
+        } catch (const Failure &failure) {
+            report(failure.text());
+        } catch (const std::exception &e) {
+            report(QString::fromUtf8(e.what()));
+        } catch (...) {
+            report(QString());
+        }
+    }
+
+private:
+    void report(const QString &message) noexcept
+    {
+        try {
+            onFailure_(message);
+        } catch (...) {
+            // The failure handler is the last stop; nothing above it may see an exception.
+        }
+    }
+
+    FailureHandler onFailure_;
+};

@@ -1,0 +1,64 @@
+#include "log/log_file.h"
+
+#include "log/log_display.h"
+#include "log/log_record.h"
+
+#include <QDateTime>
+#include <QSaveFile>
+
+namespace LogFile {
+
+QString stamp(qint64 msecsSinceEpoch)
+{
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(msecsSinceEpoch);
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+QByteArray entryLines(qint64 loggedAtMs, QStringView text)
+{
+    const QString head = stamp(loggedAtMs) + u' ';
+    QString lines;
+    lines.reserve(text.size() + head.size() + 1);
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = text.indexOf(u'\n', start);
+        const QStringView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
+        lines.append(head);
+        if (start > 0 && !line.isEmpty())
+            lines.append(LogDisplay::ContinuationIndent);
+        lines.append(line);
+        lines.append(u'\n');
+        if (end < 0)
+            return lines.toUtf8();
+        start = end + 1;
+    }
+}
+
+QByteArray droppedNote(qsizetype entries, qint64 newestDroppedAtMs)
+{
+    const QString note = QStringLiteral(" (%1 entradas anteriores, até este momento, já haviam "
+                                        "saído do registro e não estão neste arquivo)\n");
+    return (stamp(newestDroppedAtMs) + note.arg(entries)).toUtf8();
+}
+
+bool save(const LogRecord &record, const QString &path, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    if (record.droppedEntries() > 0)
+        file.write(droppedNote(record.droppedEntries(), record.lastDroppedAtMs()));
+    record.forEach([&file](qint64 loggedAtMs, const QString &text) {
+        file.write(entryLines(loggedAtMs, text));
+    });
+    // A write that failed on the way makes commit() fail too, and leaves the old file alone.
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace LogFile

@@ -1,0 +1,299 @@
+#include "serial/serial_link.h"
+
+#include "serial/com_ports.h"
+#include "protocol/failure.h"
+#include "core/guarded_connection.h"
+#include "serial/serial_device.h"
+
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <QThread>
+
+namespace {
+
+QString alreadyOpenText()
+{
+    return QStringLiteral("The serial port is already open");
+}
+
+QString noDeviceText(int portNumber)
+{
+    return QStringLiteral("%1 has no device").arg(ComPorts::portName(portNumber));
+}
+
+QString openFailedText(const QString &path, const SystemError &error)
+{
+    return QStringLiteral("Cannot open %1: %2 (%3)").arg(path, error.text).arg(error.code);
+}
+
+QString deviceLostText(const QString &name)
+{
+    return QStringLiteral("The device of serial port %1 is no longer available").arg(name);
+}
+
+} // namespace
+
+SerialLink::SerialLink(EventGuard &guard, QObject *parent)
+    : QObject(parent), guard_(guard), device_(createSerialDevice(this))
+{
+    heldLineEvent_.setSingleShot(true);
+    heldLineEvent_.setTimerType(Qt::PreciseTimer);
+    connectGuarded(guard_, &heldLineEvent_, &QTimer::timeout, this, [this] { inputArrived(); });
+    connectGuarded(guard_, device_, &SerialDevice::readable, this, [this] { inputArrived(); });
+    connectGuarded(guard_, device_, &SerialDevice::writable, this, [this] { writable(); });
+    connectGuarded(guard_, device_, &SerialDevice::troubled, this, [this] { deviceTroubled(); });
+}
+
+SerialLink::~SerialLink()
+{
+    // Whatever the device still says while it goes finds the link closed.
+    open_ = false;
+    releaseDevice();
+}
+
+QString SerialLink::deviceName() const
+{
+    return ComPorts::portName(portNumber_);
+}
+
+qsizetype SerialLink::pendingInput() const
+{
+    return holdsDevice() ? input_.heldSize() + device_->bytesAvailable() : 0;
+}
+
+// --- Opening and closing ------------------------------------------------------------------------
+
+void SerialLink::open(int portNumber)
+{
+    if (open_)
+        throw Failure(alreadyOpenText());
+    portNumber_ = portNumber;
+    const QString path = ComPorts::openPath(portNumber);
+    if (path.isEmpty())
+        throw Failure(noDeviceText(portNumber));
+    SerialDevice::LineSettings settings;
+    settings.baudRate = BaudRate;
+    settings.inputQueueSize = InputQueueSize;
+    settings.outputQueueSize = OutputQueueSize;
+    if (const auto error = device_->open(path, settings))
+        throw Failure(openFailedText(path, *error));
+    open_ = true;
+    lost_ = false;
+    ++session_;
+    // The port is open now whatever its handler does; a failure there is reported, not undone.
+    emit opened();
+}
+
+void SerialLink::releaseDevice()
+{
+    heldLineEvent_.stop();
+    sinceLineEvent_.invalidate();
+    input_.clear();
+    output_.clear();
+    device_->close();
+}
+
+void SerialLink::close()
+{
+    if (!open_)
+        return;
+    releaseDevice();
+    open_ = false;
+    lost_ = false;
+    emit closed();
+}
+
+// --- Receiving ----------------------------------------------------------------------------------
+
+void SerialLink::inputArrived()
+{
+    if (!holdsDevice())
+        return;
+    if (inLineEvent_) {
+        inputDuringLineEvent_ = true;
+        return;
+    }
+    if (heldLineEvent_.isActive()) {
+        // Lines wait for their event's slot. A trickle behind them waits in the device and is
+        // taken in one read when the slot comes, instead of a wake-up for every few bytes; a fast
+        // stream goes on being read, as the device holds only a few kilobytes.
+        if (!trickleHeld_) {
+            takeInput(input_.room());
+            updateInputHold();
+        }
+        return;
+    }
+    const qsizetype taken = takeInput(input_.room());
+    const bool raiseNow = input_.hasLines() && !holdLineEvent();
+    if (heldLineEvent_.isActive())
+        trickleHeld_ = taken < TrickleSize;
+    updateInputHold();
+    if (raiseNow)
+        raiseLineEvent();
+}
+
+qsizetype SerialLink::takeInput(qsizetype most)
+{
+    const qsizetype size = qMin(most, device_->bytesAvailable());
+    if (size <= 0)
+        return 0;
+    const QByteArray bytes = device_->read(size);
+    input_.append(bytes);
+    return bytes.size();
+}
+
+void SerialLink::updateInputHold()
+{
+    // While a line event is handled or a trickle waits for its slot, or lines enough wait for
+    // one, the bytes behind them wait in the device's own bounded queue rather than in this
+    // program's memory, and wake nothing.
+    device_->holdInput(inLineEvent_ || (heldLineEvent_.isActive() && trickleHeld_) ||
+                       input_.isFull());
+}
+
+bool SerialLink::holdLineEvent()
+{
+    if (!sinceLineEvent_.isValid() || sinceLineEvent_.elapsed() >= LineEventIntervalMs)
+        return false;
+    heldLineEvent_.start(int(LineEventIntervalMs - sinceLineEvent_.elapsed()));
+    return true;
+}
+
+void SerialLink::raiseLineEvent()
+{
+    inLineEvent_ = true;
+    inputDuringLineEvent_ = false;
+    sinceLineEvent_.start();
+    updateInputHold();
+    const auto done = qScopeGuard([this] {
+        inLineEvent_ = false;
+        updateInputHold();
+        // Input that came while the handler ran (in a nested event loop) is taken up after it.
+        if (inputDuringLineEvent_)
+            QMetaObject::invokeMethod(
+                this, [this] { guard_.run([this] { inputArrived(); }); }, Qt::QueuedConnection);
+    });
+    emit lineReceived();
+}
+
+QList<QByteArray> SerialLink::takeLines()
+{
+    if (!holdsDevice())
+        return {};
+    takeInput(device_->bytesAvailable());
+    const QList<QByteArray> lines = input_.takeLines();
+    updateInputHold();
+    return lines;
+}
+
+// --- Losing the device --------------------------------------------------------------------------
+
+void SerialLink::deviceTroubled()
+{
+    if (!holdsDevice())
+        return;
+    if (!device_->isGone()) {
+        // A line error on a device that is still there: cleared, and nothing to tell.
+        device_->clearError();
+        return;
+    }
+    loseDevice();
+}
+
+void SerialLink::markLost()
+{
+    lost_ = true;
+    output_.clear();
+    device_->watchWritable(false);
+    // A dead device goes on signalling many thousand times a second while it stays open, but it
+    // cannot be closed from inside its own notification: it goes on the next turn.
+    QMetaObject::invokeMethod(
+        this,
+        [this, session = session_] {
+            if (session == session_ && lost_)
+                releaseDevice();
+        },
+        Qt::QueuedConnection);
+}
+
+void SerialLink::loseDevice()
+{
+    markLost();
+    throw Failure(deviceLostText(deviceName()));
+}
+
+void SerialLink::reportLossLater()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, session = session_] {
+            guard_.run([&] {
+                if (session == session_ && open_)
+                    throw Failure(deviceLostText(deviceName()));
+            });
+        },
+        Qt::QueuedConnection);
+}
+
+// --- Sending ------------------------------------------------------------------------------------
+
+void SerialLink::send(QByteArrayView bytes)
+{
+    if (!open_ || bytes.isEmpty())
+        return;
+    // A lost device takes nothing, and waiting for it to take something would only stall.
+    if (lost_)
+        throw Failure(FailureText::outputBufferFull());
+    if (!waitForRoom(bytes.size())) {
+        // The device went while this send waited: the loss is the next thing to tell.
+        if (lost_)
+            reportLossLater();
+        throw Failure(FailureText::outputBufferFull());
+    }
+    output_.append(bytes.data(), bytes.size());
+    if (!flushOutput())
+        loseDevice();
+}
+
+bool SerialLink::waitForRoom(qsizetype size)
+{
+    const QDeadlineTimer deadline(SendWaitMs);
+    while (output_.size() + size > OutputQueueSize) {
+        if (deadline.hasExpired())
+            return false;
+        const int remaining = int(deadline.remainingTime());
+        if (output_.isEmpty()) {
+            // Larger than the whole queue: it can never fit, and nothing is moving to make room.
+            QThread::msleep(quint64(remaining));
+            continue;
+        }
+        const SerialDevice::Wait wait = device_->waitForWritable(remaining);
+        if (wait == SerialDevice::Wait::Failed ||
+            (wait == SerialDevice::Wait::Ready && !flushOutput())) {
+            markLost();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SerialLink::flushOutput()
+{
+    while (!output_.isEmpty()) {
+        const qsizetype written = device_->write(output_);
+        if (written < 0)
+            return false;
+        if (written == 0)
+            break;
+        output_.remove(0, written);
+    }
+    device_->watchWritable(!output_.isEmpty());
+    return true;
+}
+
+void SerialLink::writable()
+{
+    if (holdsDevice() && !flushOutput())
+        loseDevice();
+}

@@ -1,0 +1,580 @@
+// The serial link against real pseudo-terminals attached as COM ports.
+#include "serial/com_ports.h"
+#include "protocol/failure.h"
+#include "core/guarded_connection.h"
+#include "tests/support/pty_board.h"
+#include "serial/serial_device.h"
+#include "serial/serial_link.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <memory>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A long wait bound for conditions: slow machines are fine, a hang is still caught.
+constexpr int Patience = 10000;
+
+struct Recorder
+{
+    QStringList events;
+    QStringList failures;
+    EventGuard guard{[this](const QString &message) { failures.append(message); }};
+};
+
+std::unique_ptr<SerialLink> makeLink(Recorder &recorder)
+{
+    auto link = std::make_unique<SerialLink>(recorder.guard);
+    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
+                   [&recorder] { recorder.events.append(u"open"_s); });
+    connectGuarded(recorder.guard, link.get(), &SerialLink::closed, link.get(),
+                   [&recorder] { recorder.events.append(u"close"_s); });
+    return link;
+}
+
+// Each line-received event takes the complete lines, as the window does; each read is recorded
+// as the bytes it took, every line with its LF again.
+void readOnEachLineEvent(Recorder &recorder, SerialLink &link, QList<QByteArray> &reads)
+{
+    connectGuarded(recorder.guard, &link, &SerialLink::lineReceived, &link, [&] {
+        QByteArray read;
+        for (const QByteArray &line : link.takeLines())
+            read += line + '\n';
+        reads.append(read);
+    });
+}
+
+// Runs the event loop a bounded number of turns, for checks that something does not happen.
+void spinEventLoop()
+{
+    for (int i = 0; i < 200; ++i)
+        QCoreApplication::processEvents();
+}
+
+bool throwsFailure(const std::function<void()> &call, QString *text = nullptr)
+{
+    try {
+        call();
+    } catch (const Failure &failure) {
+        if (text)
+            *text = failure.text();
+        return true;
+    }
+    return false;
+}
+
+QString lockFolder()
+{
+    return u"/var/lock"_s;
+}
+
+} // namespace
+
+class TestSerialLink : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithTheFixedLineSettings();
+    void closesOnceAndReopens();
+    void failedOpenRaisesNothing_data();
+    void failedOpenRaisesNothing();
+    void locksCountWhileTheirOwnerHoldsTheDevice_data();
+    void locksCountWhileTheirOwnerHoldsTheDevice();
+    void ownLockGoesWithTheProgramOnASignal_data();
+    void ownLockGoesWithTheProgramOnASignal();
+    void refusesAnUnprivilegedOpenWhileHeld();
+    void raisesLineReceivedOnlyForCompleteLines();
+    void gathersLinesThatStreamIn();
+    void sendsInOrder();
+    void oversizedSendFailsAfterTheWaitAndSendsNothing();
+    void fullQueueRefusesASendAndKeepsTheRest();
+    void lostDeviceIsReleasedAndReportedOnce();
+    void destructionRaisesNoClosedEvent();
+    void failingOpenedHandlerLeavesThePortOpen();
+};
+
+void TestSerialLink::opensWithTheFixedLineSettings()
+{
+    PtyBoard board(107);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+
+    link->open(107);
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+    QVERIFY(link->isOpen());
+    QCOMPARE(link->deviceName(), u"COM107"_s);
+
+    const termios t = board.settings();
+    QCOMPARE(cfgetospeed(&t), speed_t(B115200));
+    QCOMPARE(cfgetispeed(&t), speed_t(B115200));
+    QCOMPARE(t.c_cflag & CSIZE, tcflag_t(CS8));
+    QCOMPARE(t.c_cflag & (PARENB | CSTOPB | CRTSCTS), tcflag_t(0));
+    QVERIFY(t.c_cflag & CLOCAL);
+    QVERIFY(t.c_cflag & CREAD);
+    QCOMPARE(t.c_iflag & (IXON | IXOFF | IXANY | INPCK | ISTRIP | ICRNL | IGNCR | INLCR),
+             tcflag_t(0));
+    // Raw both ways: what is sent arrives byte for byte, nothing echoes back.
+    QCOMPARE(t.c_oflag & OPOST, tcflag_t(0));
+    QCOMPARE(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), tcflag_t(0));
+    QVERIFY(recorder.failures.isEmpty());
+}
+
+void TestSerialLink::closesOnceAndReopens()
+{
+    PtyBoard board(108);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+
+    link->close(); // closed: nothing at all
+    QVERIFY(recorder.events.isEmpty());
+    link->open(108);
+    link->close();
+    link->close();
+    QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
+    QVERIFY(!link->isOpen());
+    QCOMPARE(board.openCount(), 1); // the device is released: only the board's own descriptor
+
+    link->open(108);
+    QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s, u"open"_s}));
+    QVERIFY(board.write("LI1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(link->pendingInput(), qsizetype(5), Patience);
+}
+
+void TestSerialLink::failedOpenRaisesNothing_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("no device for the number") << u"none"_s;
+    QTest::newRow("override pointing nowhere") << u"dangling"_s;
+    QTest::newRow("held by another link") << u"held"_s;
+    QTest::newRow("device locked by another program") << u"flocked"_s;
+    QTest::newRow("already open") << u"twice"_s;
+}
+
+void TestSerialLink::failedOpenRaisesNothing()
+{
+    QFETCH(QString, situation);
+    PtyBoard board(109);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    Recorder otherRecorder;
+    auto other = makeLink(otherRecorder);
+    int portNumber = 9;
+    int foreignFd = -1;
+    const auto closeForeign = qScopeGuard([&] {
+        if (foreignFd >= 0)
+            ::close(foreignFd);
+    });
+
+    if (situation == u"none"_s) {
+        portNumber = 200; // neither the table nor the override folder has one
+    } else if (situation == u"dangling"_s) {
+        portNumber = 201;
+        QVERIFY(QFile::link(u"/nonexistent/device"_s, ComPorts::overrideFolder() + u"/COM201"_s));
+    } else if (situation == u"held"_s) {
+        other->open(109);
+    } else if (situation == u"flocked"_s) {
+        foreignFd = ::open(QFile::encodeName(board.devicePath()).constData(), O_RDWR | O_NOCTTY);
+        QVERIFY(foreignFd >= 0);
+        QVERIFY(::flock(foreignFd, LOCK_EX | LOCK_NB) == 0);
+    } else {
+        link->open(109);
+        recorder.events.clear();
+    }
+
+    QVERIFY(throwsFailure([&] { link->open(portNumber); }));
+    QVERIFY(recorder.events.isEmpty());
+    QCOMPARE(link->isOpen(), situation == u"twice"_s);
+    QFile::remove(ComPorts::overrideFolder() + u"/COM201"_s);
+}
+
+void TestSerialLink::locksCountWhileTheirOwnerHoldsTheDevice_data()
+{
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("ageSeconds");
+    QTest::addColumn<bool>("opens");
+
+    // A terminal program that holds the device, however long ago it locked it.
+    QTest::newRow("owner holds the device, locked an hour ago") << u"holding"_s << 3600 << false;
+    QTest::newRow("owner holds the device, locked just now") << u"holding"_s << 0 << false;
+    // A crashed program's lock whose number now belongs to an unrelated program.
+    QTest::newRow("live owner without the device") << u"unrelated"_s << 3600 << true;
+    // ... unless the lock is so young that its owner may be opening the device right now.
+    QTest::newRow("live owner without the device, locked just now") << u"unrelated"_s << 0 << false;
+    QTest::newRow("owner gone") << u"gone"_s << 3600 << true;
+    QTest::newRow("owner gone, locked just now") << u"gone"_s << 0 << true;
+}
+
+void TestSerialLink::locksCountWhileTheirOwnerHoldsTheDevice()
+{
+    QFETCH(QString, owner);
+    QFETCH(int, ageSeconds);
+    QFETCH(bool, opens);
+    PtyBoard board(110);
+    QVERIFY(board.isValid());
+    if (!QFileInfo(lockFolder()).isWritable())
+        QSKIP("the system lock folder is not writable here");
+
+    QProcess program;
+    program.setProgram(u"sleep"_s);
+    program.setArguments({u"30"_s});
+    if (owner == u"holding"_s)
+        program.setStandardInputFile(board.devicePath()); // open for as long as it runs
+    if (owner == u"gone"_s)
+        program.setArguments({u"0"_s});
+    program.start();
+    QVERIFY(program.waitForStarted(Patience));
+    const qint64 pid = program.processId();
+    if (owner == u"gone"_s)
+        QVERIFY(program.waitForFinished(Patience));
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(Patience);
+    });
+
+    // The lock in the usual form of terminal programs: the process number in ten columns.
+    const QString lockPath =
+        lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    const QByteArray content = QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write(content);
+    QVERIFY(lock.flush()); // or closing would write it, and make it new again
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds),
+                             QFileDevice::FileModificationTime));
+    lock.close();
+    const auto removeLock = qScopeGuard([&] { QFile::remove(lockPath); });
+
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QCOMPARE(!throwsFailure([&] { link->open(110); }), opens);
+    QCOMPARE(link->isOpen(), opens);
+    if (opens) {
+        QCOMPARE(recorder.events, QStringList{u"open"_s});
+        link->close();
+        QVERIFY(!QFile::exists(lockPath)); // the stale lock went, and ours with the port
+        return;
+    }
+    QVERIFY(recorder.events.isEmpty());
+    // Never taken away from its owner.
+    QFile kept(lockPath);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), content);
+
+    // Once its owner has ended, the lock is stale.
+    program.kill();
+    QVERIFY(program.waitForFinished(Patience));
+    link->open(110);
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+}
+
+void TestSerialLink::ownLockGoesWithTheProgramOnASignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
+{
+    QFETCH(int, signal);
+    PtyBoard board(119);
+    QVERIFY(board.isValid());
+    const QString lockPath =
+        lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    holder.start(QStringLiteral(VBT_PORT_HOLDER), {u"119"_s});
+    QVERIFY(holder.waitForStarted(Patience));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += holder.readAllStandardOutput()).contains("open") ||
+                                 holder.state() == QProcess::NotRunning,
+                             Patience);
+    QCOMPARE(holder.state(), QProcess::Running);
+    QFile lock(lockPath);
+    if (!lock.open(QIODevice::ReadOnly))
+        QSKIP("no lock file was taken here (no lock folder is writable)");
+    QCOMPARE(lock.readLine().trimmed(), QByteArray::number(holder.processId()));
+    lock.close();
+
+    ::kill(pid_t(holder.processId()), signal);
+    // The program still ends by the signal, as it did before, and leaves no lock behind.
+    QVERIFY(holder.waitForFinished(Patience));
+    QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
+    QVERIFY(!QFile::exists(lockPath));
+
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(119);
+    QVERIFY(link->isOpen());
+}
+
+void TestSerialLink::refusesAnUnprivilegedOpenWhileHeld()
+{
+    PtyBoard board(111);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(111);
+
+    const QByteArray path = QFile::encodeName(board.devicePath());
+    if (geteuid() != 0) {
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        QCOMPARE(fd, -1);
+        QCOMPARE(error, EBUSY);
+        return;
+    }
+    // Root passes the terminal's exclusive mode by design; an ordinary user must not.
+    QVERIFY(::chmod(path.constData(), 0666) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        ::_exit(fd < 0 && errno == EBUSY ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2)
+        QSKIP("cannot become an unprivileged user here");
+    QCOMPARE(WEXITSTATUS(status), 0);
+}
+
+void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
+{
+    PtyBoard board(112);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QList<QByteArray> reads;
+    readOnEachLineEvent(recorder, *link, reads);
+    link->open(112);
+
+    QVERIFY(board.write("LI10.0"));
+    QTRY_COMPARE_WITH_TIMEOUT(link->pendingInput(), qsizetype(6), Patience);
+    QVERIFY(reads.isEmpty());
+
+    QVERIFY(board.write(".0.1\r\nSM255.255\r\nGW1"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 1, Patience);
+    QCOMPARE(reads.at(0), QByteArray("LI10.0.0.1\r\nSM255.255\r\n"));
+    // The start of the next reply stays queued until its own LF.
+    QCOMPARE(link->pendingInput(), qsizetype(3));
+
+    QVERIFY(board.write("0\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 2, Patience);
+    QCOMPARE(reads.at(1), QByteArray("GW10\n"));
+    QCOMPARE(link->pendingInput(), qsizetype(0));
+
+    link->close();
+    QVERIFY(board.write("late\r\n"));
+    spinEventLoop();
+    QCOMPARE(reads.size(), 2); // nothing after the closed event
+}
+
+void TestSerialLink::gathersLinesThatStreamIn()
+{
+    PtyBoard board(12);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QList<QByteArray> reads;
+    readOnEachLineEvent(recorder, *link, reads);
+    link->open(12);
+
+    // After a quiet spell the first line is raised on its own.
+    QVERIFY(board.write("LI10.0.0.1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 1, Patience);
+
+    // Then a line every few milliseconds, as a board streaming at 115200 baud sends them.
+    int wakeUps = 0;
+    auto *device = link->findChild<SerialDevice *>();
+    QVERIFY(device);
+    connect(device, &SerialDevice::readable, link.get(), [&wakeUps] { ++wakeUps; });
+    QByteArray sent;
+    QElapsedTimer clock;
+    clock.start();
+    constexpr int Lines = 40;
+    for (int i = 0; i < Lines; ++i) {
+        const QByteArray line = "LP" + QByteArray::number(i) + "\r\n";
+        QVERIFY(board.write(line));
+        sent += line;
+        const qint64 due = (i + 1) * 3;
+        while (clock.elapsed() < due)
+            QCoreApplication::processEvents();
+    }
+    const qint64 streamed = clock.elapsed();
+    QTRY_COMPARE_WITH_TIMEOUT(reads.mid(1).join(), sent, Patience);
+    const qsizetype events = reads.size() - 1;
+    qInfo("%d lines in %lld ms came in %lld events, %d wake-ups", Lines, streamed,
+          qlonglong(events), wakeUps);
+    // Every line once and in order, in far fewer events than lines.
+    QVERIFY(events <= streamed / SerialLink::LineEventIntervalMs + 2);
+    QVERIFY(events < Lines / 2);
+    // While lines wait for their event, what comes behind them waits in the device: a few
+    // wake-ups per event, not one for every line that arrives.
+    QVERIFY2(wakeUps <= 3 * events + 3, qPrintable(u"%1 wake-ups"_s.arg(wakeUps)));
+    link->close();
+}
+
+void TestSerialLink::sendsInOrder()
+{
+    PtyBoard board(113);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+
+    link->send("ignored while closed\r\n");
+    link->open(113);
+    link->send("LI\r\n");
+    link->send(QByteArray(2000, 'x'));
+    link->send("SM\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(board.received(),
+                              QByteArray("LI\r\n") + QByteArray(2000, 'x') + "SM\r\n", Patience);
+    QVERIFY(recorder.failures.isEmpty());
+}
+
+void TestSerialLink::oversizedSendFailsAfterTheWaitAndSendsNothing()
+{
+    PtyBoard board(114);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(114);
+
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    QVERIFY(throwsFailure([&] { link->send(QByteArray(SerialLink::OutputQueueSize + 1, 'x')); },
+                          &text));
+    const qint64 waited = clock.elapsed();
+    QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
+    QVERIFY2(waited >= 900 && waited < 5000, qPrintable(QString::number(waited)));
+    QVERIFY(link->isOpen());
+
+    // Exactly a full queue still fits; the refused bytes never went ahead of it.
+    link->send(QByteArray(SerialLink::OutputQueueSize - 4, 'y') + "LI\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(
+        board.received(), QByteArray(SerialLink::OutputQueueSize - 4, 'y') + "LI\r\n", Patience);
+}
+
+void TestSerialLink::fullQueueRefusesASendAndKeepsTheRest()
+{
+    PtyBoard board(115);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(115);
+    board.stopReading();
+
+    // The board takes nothing, so the device's own buffers fill and then the link's queue.
+    QByteArray accepted;
+    bool refused = false;
+    qint64 waited = 0;
+    for (int i = 0; i < 2000 && !refused; ++i) {
+        const QByteArray chunk =
+            QByteArray::number(i).rightJustified(6, '0') + QByteArray(994, 'z');
+        QElapsedTimer clock;
+        clock.start();
+        if (throwsFailure([&] { link->send(chunk); })) {
+            refused = true;
+            waited = clock.elapsed();
+        } else {
+            accepted += chunk;
+        }
+    }
+    QVERIFY(refused);
+    QVERIFY2(waited >= 900, qPrintable(QString::number(waited)));
+    QVERIFY(link->pendingOutput() > 0);
+
+    board.startReading();
+    QTRY_COMPARE_WITH_TIMEOUT(board.received().size(), accepted.size(), Patience);
+    QVERIFY(board.received() == accepted);
+}
+
+void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
+{
+    PtyBoard board(116);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(116);
+    QCOMPARE(board.openCount(), 2);
+
+    board.closeFarSide();
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.failures.size(), 1, Patience);
+    QCOMPARE(recorder.failures.at(0), u"The device of serial port COM116 is no longer available"_s);
+    // Released, so no notifier keeps firing on a dead descriptor.
+    QTRY_COMPARE_WITH_TIMEOUT(board.openCount(), 1, Patience);
+    spinEventLoop();
+    QCOMPARE(recorder.failures.size(), 1);
+    // Still open as far as the window is concerned, until it closes the port itself.
+    QVERIFY(link->isOpen());
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+
+    QElapsedTimer clock;
+    clock.start();
+    QString text;
+    QVERIFY(throwsFailure([&] { link->send("LI\r\n"); }, &text));
+    QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
+    QVERIFY(clock.elapsed() < 900); // nothing to wait for
+
+    link->close();
+    QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
+    QVERIFY(!link->isOpen());
+    spinEventLoop();
+    QCOMPARE(recorder.failures.size(), 1);
+}
+
+void TestSerialLink::destructionRaisesNoClosedEvent()
+{
+    PtyBoard board(117);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(117);
+    link->send("MC\r\n");
+    link.reset();
+    QCOMPARE(recorder.events, QStringList{u"open"_s});
+    QCOMPARE(board.openCount(), 1);
+}
+
+void TestSerialLink::failingOpenedHandlerLeavesThePortOpen()
+{
+    PtyBoard board(118);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
+                   [] { throw Failure(u"handler failed"_s); });
+
+    QVERIFY(!throwsFailure([&] { link->open(118); }));
+    QVERIFY(link->isOpen());
+    QCOMPARE(recorder.failures, QStringList{u"handler failed"_s});
+}
+
+QTEST_GUILESS_MAIN(TestSerialLink)
+#include "tst_serial_link.moc"

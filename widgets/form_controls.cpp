@@ -1,0 +1,132 @@
+#include "widgets/form_controls.h"
+
+#include "widgets/form_button.h"
+#include "widgets/raised_panel.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+#include <algorithm>
+#include <limits>
+
+namespace FormControls {
+
+namespace {
+
+template <typename Control> Control *fitToText(Control *control, int width, int height)
+{
+    control->resize(std::max(width, control->sizeHint().width()), height);
+    return control;
+}
+
+// Between a caption and the control beside it, at the least.
+constexpr int CaptionGap = 4;
+// Set narrower than this, a caption would read worse than one that runs on.
+constexpr int NarrowestStretch = 75;
+constexpr int StretchStep = 5;
+
+// Whether the caption's letters fit the room the control's style gives them.
+bool captionFits(QWidget *control)
+{
+    auto *box = qobject_cast<QCheckBox *>(control);
+    if (!box)
+        return control->sizeHint().width() <= control->width();
+    QStyleOptionButton option;
+    option.initFrom(box);
+    option.text = box->text();
+    const QRect contents = box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+    return box->fontMetrics().horizontalAdvance(box->text()) <= contents.width();
+}
+
+// The width the control may take before it reaches the nearest control beside it to the right,
+// or the inside of its container's edge.
+int roomBeside(const QWidget *control)
+{
+    const QWidget *container = control->parentWidget();
+    const QRect own = control->geometry();
+    int right = container->contentsRect().right() + 1;
+    for (const QObject *object : container->children()) {
+        const auto *other = qobject_cast<const QWidget *>(object);
+        if (!other || other == control || other->isWindow())
+            continue;
+        const QRect at = other->geometry();
+        const bool beside =
+            at.left() > own.left() && at.top() <= own.bottom() && at.bottom() >= own.top();
+        if (beside)
+            right = std::min(right, at.left() - CaptionGap);
+    }
+    return right - own.left();
+}
+
+void condenseToFit(QWidget *control)
+{
+    QFont font = control->font();
+    for (int stretch = QFont::Unstretched - StretchStep;
+         !captionFits(control) && stretch >= NarrowestStretch; stretch -= StretchStep) {
+        font.setStretch(stretch);
+        control->setFont(font);
+    }
+}
+
+} // namespace
+
+QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height)
+{
+    return place(new RaisedPanel(parent), name, left, top, width, height);
+}
+
+QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height, bool enabled)
+{
+    auto *control = place(new FormButton(caption, parent), name, left, top, width, height);
+    control->setEnabled(enabled);
+    return control;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
+              int width, int height)
+{
+    return fitToText(place(new QLabel(caption, parent), name, left, top, width, height), width,
+                     height);
+}
+
+QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
+                    int width, int height)
+{
+    return fitToText(place(new QCheckBox(caption, parent), name, left, top, width, height), width,
+                     height);
+}
+
+void fitCaptions(QWidget *container)
+{
+    for (QObject *object : container->children()) {
+        auto *control = qobject_cast<QWidget *>(object);
+        if (!qobject_cast<QLabel *>(control) && !qobject_cast<QCheckBox *>(control))
+            continue;
+        const int room = roomBeside(control);
+        if (control->width() > room)
+            control->resize(std::max(room, 0), control->height());
+        condenseToFit(control);
+    }
+}
+
+QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,
+                int width, int height)
+{
+    auto *control = new QLineEdit(parent);
+    takeAnyLength(control);
+    control->setText(text);
+    return place(control, name, left, top, width, height);
+}
+
+void takeAnyLength(QLineEdit *edit)
+{
+    edit->setMaxLength(std::numeric_limits<int>::max());
+}
+
+} // namespace FormControls
