@@ -10,6 +10,8 @@
 #include "tools/boardctl/reply_lines.h"
 #include "tools/boardctl/setting_arguments.h"
 
+#include <algorithm>
+
 #include <QTest>
 
 using namespace BoardCtl;
@@ -144,8 +146,12 @@ void ArgumentsTest::parameterValues()
 void ArgumentsTest::parameterAddresses()
 {
     QString error;
-    QCOMPARE(parseParameterAddresses({u"all"_s}, &error),
-             (QList<int>{1, 2, 3, 4, 21, 22, 23, 24, 52, 53}));
+    // "all": every parameter of the table, by address.
+    QList<int> all;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        all << parameter.address;
+    std::sort(all.begin(), all.end());
+    QCOMPARE(parseParameterAddresses({u"all"_s}, &error), all);
     QCOMPARE(parseParameterAddresses({u"53"_s, u"1"_s}, &error), (QList<int>{53, 1}));
     QVERIFY(!parseParameterAddresses({u"1"_s, u"5"_s}, &error));
     QVERIFY2(error.contains(u"\"5\""_s) && error.contains(u"21"_s), qPrintable(error));

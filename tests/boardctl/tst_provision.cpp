@@ -3,11 +3,12 @@
 // or have no serial device, each reported on its own row while the others finish; retries,
 // the time limit of a board, the bound on boards at once, one board at a time on a COM port,
 // a wrong plan that touches nothing, the progress line, and the exit status.
+#include "protocol/board_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
-#include "tests/support/boardsim_process.h"
 #include "tests/boardctl/fleet_process.h"
-#include "tests/support/loopback_peer.h"
 #include "tests/boardctl/scripted_board.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/support/loopback_peer.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -21,6 +22,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A board fresh from the factory with these parameters written, as "get all" reports it.
+QMap<int, int> factoryValuesWith(const QMap<int, int> &written)
+{
+    QMap<int, int> values;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        values[parameter.address] = written.value(parameter.address, parameter.factoryValue);
+    return values;
+}
 
 const QString AllTen = u"1,2,3,4,21,22,23,24,52,53"_s;
 const QString TenValues = u"1,0,1,0,0,1,0,1,2,1"_s;
@@ -113,8 +123,13 @@ void ProvisionTest::eachBoardOnItsOwnRow()
     QCOMPARE(report.value(u"done"_s).toInt(), 3);
     QCOMPARE(report.value(u"failed"_s).toInt(), 5);
 
-    const QMap<int, int> expected{{1, 1},  {2, 0},  {3, 1},  {4, 0},  {21, 0},
-                                  {22, 1}, {23, 0}, {24, 1}, {52, 2}, {53, 1}};
+    // The plan's columns with their values; any other parameter stays at its factory value.
+    QMap<int, int> written;
+    const QStringList columns = AllTen.split(u',');
+    const QStringList values = TenValues.split(u',');
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        written[columns[i].toInt()] = values[i].toInt();
+    const QMap<int, int> expected = factoryValuesWith(written);
     for (int n = 1; n <= 3; ++n) {
         const QJsonObject good = boardIn(report, u"good-%1"_s.arg(n));
         QVERIFY2(good.value(u"ok"_s).toBool(), qPrintable(run.out));

@@ -1,14 +1,14 @@
 // The simulated board's protocol logic on its own: what it answers to each message and line,
 // how it cuts its input, how the fault switches shape an answer, and its command line.
+#include "protocol/network_settings_protocol.h"
+#include "protocol/wire_text.h"
 #include "tools/boardsim/board_messages.h"
 #include "tools/boardsim/fault_plan.h"
 #include "tools/boardsim/message_splitter.h"
-#include "protocol/network_settings_protocol.h"
 #include "tools/boardsim/options.h"
 #include "tools/boardsim/parameter_store.h"
 #include "tools/boardsim/settings_lines.h"
 #include "tools/boardsim/sim_log.h"
-#include "protocol/wire_text.h"
 
 #include <QTest>
 
@@ -127,7 +127,14 @@ void BoardSimCoreTest::companionNamesAnotherParameter_data()
     QTest::addColumn<QByteArray>("companion");
     QTest::newRow("relay 4, then LED 1") << QByteArray("2;4;") << QByteArray("2;21;1;\r\n");
     QTest::newRow("write 52, then 53") << QByteArray("1;52;1;") << QByteArray("2;53;1;\r\n");
-    QTest::newRow("the last, then the first") << QByteArray("2;53;") << QByteArray("2;1;0;\r\n");
+    // The board's list ends with its highest address and goes round to its first one.
+    const BoardProtocol::Parameter &last = *boardOrder().back();
+    const BoardProtocol::Parameter &first = *boardOrder().front();
+    QTest::newRow("the last, then the first")
+        << QByteArray("2;") + QByteArray::number(last.address) + ';'
+        << QByteArray("2;%1;%2;\r\n")
+               .replace("%1", QByteArray::number(first.address))
+               .replace("%2", QByteArray::number(first.factoryValue));
 }
 
 void BoardSimCoreTest::companionNamesAnotherParameter()
