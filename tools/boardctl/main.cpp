@@ -3,6 +3,7 @@
 #include "core/app_identity.h"
 #include "tools/boardctl/cli_options.h"
 #include "tools/boardctl/console_output.h"
+#include "tools/boardctl/exit_status.h"
 #include "tools/boardctl/provisioning.h"
 #include "tools/boardctl/single_board.h"
 
@@ -31,10 +32,20 @@ int main(int argc, char *argv[])
         return 2;
     }
     const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
+    int status = 0;
     if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
-        return BoardCtl::runTcp(*tcp, invocation.settings);
-    if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
-        return BoardCtl::runSerial(*serial, invocation.settings);
-    return BoardCtl::runProvisioning(std::get<BoardCtl::ProvisionInvocation>(invocation.command),
-                                     invocation.settings);
+        status = BoardCtl::runTcp(*tcp, invocation.settings);
+    else if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
+        status = BoardCtl::runSerial(*serial, invocation.settings);
+    else
+        status = BoardCtl::runProvisioning(
+            std::get<BoardCtl::ProvisionInvocation>(invocation.command), invocation.settings);
+    // What the boards answered is worth nothing to a script that never got it.
+    if (BoardCtl::outputLost()) {
+        BoardCtl::printMessage(
+            QStringLiteral("the results could not be written to standard output"));
+        if (status < 128)
+            return BoardCtl::ExitStatus::ReportLost;
+    }
+    return status;
 }

@@ -1,10 +1,10 @@
 #include "tools/boardctl/serial_board_client.h"
 
-#include "serial/com_ports.h"
 #include "protocol/failure.h"
 #include "protocol/network_settings_protocol.h"
-#include "tools/boardctl/reply_lines.h"
 #include "protocol/wire_text.h"
+#include "serial/com_ports.h"
+#include "tools/boardctl/reply_lines.h"
 
 namespace BoardCtl {
 
