@@ -8,6 +8,7 @@
 #include "tests/boardctl/fleet_process.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/boardctl/scripted_board.h"
+#include "tests/boardctl/serial_responder.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -73,6 +74,8 @@ private slots:
     void reportInThePlansOrder_data();
     void reportInThePlansOrder();
     void wrongPlanTouchesNoBoard();
+    void attackPlansRefused_data();
+    void attackPlansRefused();
     void boardTimeLimit();
     void boardsAtOnceBoundedByJobs();
     void oneBoardAtATimeOnAComPort();
@@ -108,7 +111,7 @@ void ProvisionTest::eachBoardOnItsOwnRow()
     const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--jobs"_s,
                                          u"4"_s, u"--timeout"_s, u"500"_s, u"--retries"_s, u"1"_s});
     QCOMPARE(run.exitCode, 1);
-    const QJsonObject report = run.json();
+    const QJsonObject report = run.report();
     QCOMPARE(report.value(u"total"_s).toInt(), 8);
     QCOMPARE(report.value(u"done"_s).toInt(), 3);
     QCOMPARE(report.value(u"failed"_s).toInt(), 5);
@@ -120,7 +123,7 @@ void ProvisionTest::eachBoardOnItsOwnRow()
         QVERIFY2(good.value(u"ok"_s).toBool(), qPrintable(run.out));
         QCOMPARE(good.value(u"attempts"_s).toInt(), 1);
         // Ten set and ten verified, and the board holds them.
-        QCOMPARE(good.value(u"results"_s).toArray().size(), 20);
+        QCOMPARE(good.value(u"steps"_s).toArray().size(), 20);
         QCOMPARE(valuesOf(fleet.tcp(n)), expected);
     }
 
@@ -225,19 +228,23 @@ void ProvisionTest::reportInThePlansOrder()
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QStringList names;
     if (json) {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
-        QVERIFY2(error.error == QJsonParseError::NoError,
-                 qPrintable(error.errorString() + run.out));
-        for (const QJsonValue &board : document.object().value(u"boards"_s).toArray())
-            names << board[u"board"_s].toString();
-        QCOMPARE(document.object().value(u"done"_s).toInt(), 3);
+        // JSON Lines: each board as it settles, between the plan's object and the summary.
+        const QList<QJsonObject> lines = BoardCtlRun::lines(run.out);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.front().value(u"type"_s).toString(), u"plan"_s);
+        QCOMPARE(lines.back().value(u"type"_s).toString(), u"summary"_s);
+        QCOMPARE(lines.back().value(u"done"_s).toInt(), 3);
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            names << lines[i].value(u"board"_s).toString();
+        QCOMPARE(names.last(), u"slow"_s);
+        names.sort();
+        QCOMPARE(names, (QStringList{u"fast"_s, u"quick"_s, u"slow"_s}));
     } else {
         for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts))
             names << line.section(u' ', 0, 0);
         names.removeLast(); // the total
+        QCOMPARE(names, (QStringList{u"slow"_s, u"fast"_s, u"quick"_s}));
     }
-    QCOMPARE(names, (QStringList{u"slow"_s, u"fast"_s, u"quick"_s}));
 }
 
 void ProvisionTest::wrongPlanTouchesNoBoard()
@@ -253,6 +260,91 @@ void ProvisionTest::wrongPlanTouchesNoBoard()
     QCOMPARE(board.connections(), 0);
 }
 
+void ProvisionTest::attackPlansRefused_data()
+{
+    // "@TCP" and "@COM" stand for a board the test plays on each link; the plan goes to a file
+    // as these bytes, invalid UTF-8 included.
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("named");
+
+    QTest::newRow("line end after an IPv4 address")
+        << QByteArray(R"([{"serial": "@COM", "settings": {"li": "10.0.0.1\n"}}])") << u"plan.json"_s
+        << QStringList{u"board 1"_s, u"li"_s, u"\\x0a"_s};
+    QTest::newRow("line end after a MAC")
+        << QByteArray(R"([{"serial": "@COM", "settings": {"mc": "40:D8:55:10:40:00\n"}}])")
+        << u"plan.json"_s << QStringList{u"board 1"_s, u"mc"_s, u"\\x0a"_s};
+    QTest::newRow("quoted CSV cell with a line end")
+        << QByteArray("serial,li\n@COM,\"10.0.0.1\n\"\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"\\x0a"_s};
+    QTest::newRow("carriage return in a TCP address")
+        << QByteArray(R"([{"tcp": "@TCP\r", "parameters": {"1": 1}}])") << u"plan.json"_s
+        << QStringList{u"board 1"_s, u"tcp"_s, u"\\x0d"_s};
+    QTest::newRow("columns 1 and 01") << QByteArray("tcp,1,01\n@TCP,1,0\n") << u"plan.csv"_s
+                                      << QStringList{u"\"1\""_s, u"\"01\""_s, u"parameter"_s};
+    QTest::newRow("columns li and LI") << QByteArray("serial,li,LI\n@COM,10.0.0.1,10.0.0.2\n")
+                                       << u"plan.csv"_s
+                                       << QStringList{u"\"li\" comes twice"_s};
+    QTest::newRow("JSON keys 1 and 01")
+        << QByteArray(R"([{"tcp": "@TCP", "parameters": {"1": 1, "01": 0}}])") << u"plan.json"_s
+        << QStringList{u"board 1"_s, u"parameter 1 is given twice"_s};
+    QTest::newRow("JSON key twice")
+        << QByteArray("[{\"tcp\": \"@TCP\",\n \"parameters\": {\"1\": 1, \"1\": 0}}]")
+        << u"plan.json"_s << QStringList{u"line 2"_s, u"\"1\" comes twice"_s};
+    QTest::newRow("verify word twice")
+        << QByteArray("tcp,verify\n@TCP,1=1 01=0\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"parameter 1 is given twice"_s};
+    QTest::newRow("name with a line end")
+        << QByteArray("board,tcp,1\n\"bay\n01\",@TCP,1\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"board name"_s, u"\\x0a"_s};
+    QTest::newRow("name with an escape sequence")
+        << QByteArray("board,tcp,1\n\x1b[2Jbay,@TCP,1\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"\\x1b"_s};
+    QTest::newRow("name not UTF-8 in UTF-8 JSON")
+        << QByteArray("[{\"board\": \"ba\xedo-\xc3\xa9\", \"tcp\": \"@TCP\"}]") << u"plan.json"_s
+        << QStringList{u"line 1"_s, u"0xed"_s, u"UTF-8"_s};
+    QTest::newRow("C1 control from a Windows-1252 file")
+        << QByteArray("board,tcp,1\nba\x81-01,@TCP,1\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"\\x81"_s};
+    QTest::newRow("one name twice")
+        << QByteArray("board,tcp,serial,1\nbay,@TCP,,1\nbay,,@COM,\n") << u"plan.csv"_s
+        << QStringList{u"line 2 and line 3"_s, u"\"bay\""_s};
+    QTest::newRow("one COM port twice")
+        << QByteArray("board,serial,li\na,@COM,10.0.0.1\nb,@COM,10.0.0.2\n") << u"plan.csv"_s
+        << QStringList{u"line 2 and line 3"_s, u"--allow-shared-links"_s};
+    QTest::newRow("one TCP address twice, spelt apart")
+        << QByteArray(R"([{"board": "a", "tcp": "@TCP", "parameters": {"1": 1}},
+                          {"board": "b", "tcp": "@TCP", "parameters": {"1": 0}}])")
+        << u"plan.json"_s << QStringList{u"board 1 and board 2"_s, u"TCP address"_s};
+}
+
+void ProvisionTest::attackPlansRefused()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QString, name);
+    QFETCH(QStringList, named);
+    constexpr int Com = 175;
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    SerialResponder serial(Com, SerialResponder::regularBoard());
+    QVERIFY(serial.isValid());
+    QTemporaryDir folder;
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(plan)
+                   .replace("@TCP", board.address().toUtf8())
+                   .replace("@COM", "COM" + QByteArray::number(Com)));
+    file.close();
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, file.fileName()});
+    QCOMPARE(run.exitCode, 2);
+    for (const QString &part : named)
+        QVERIFY2(run.err.contains(part), qPrintable(run.err));
+    // Refused whole before anything went out: no report, no connection, no serial line.
+    QCOMPARE(run.out, QString());
+    QTest::qWait(50);
+    QCOMPARE(board.connections(), 0);
+    QCOMPARE(serial.received(), QByteArray());
+}
+
 void ProvisionTest::boardTimeLimit()
 {
     ScriptedBoard silent;
@@ -263,7 +355,7 @@ void ProvisionTest::boardTimeLimit()
         runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--timeout"_s, u"20000"_s,
                      u"--board-timeout"_s, u"300"_s, u"--retries"_s, u"0"_s});
     QCOMPARE(run.exitCode, 1);
-    const QJsonObject board = run.json().value(u"boards"_s).toArray().at(0).toObject();
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
     QCOMPARE(board.value(u"error"_s).toString(), u"the board took longer than 300 ms"_s);
     QCOMPARE(board.value(u"failedStep"_s).toString(), u"set 1=1"_s);
     QVERIFY2(clock.elapsed() < 10000, "the board's limit, not the request's, ended it");
@@ -311,7 +403,8 @@ void ProvisionTest::oneBoardAtATimeOnAComPort()
     PlanFile plan(u"board,serial,li,lp\n"
                   "first,COM160,10.0.0.1,2052\nsecond,COM160,10.0.0.2,2053\n"
                   "other,COM161,10.0.0.3,2054\nthird,COM160,10.0.0.4,2055\n"_s);
-    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--jobs"_s, u"4"_s});
+    const BoardCtlRun run = runBoardCtl(
+        {u"provision"_s, plan.path(), u"--jobs"_s, u"4"_s, u"--allow-shared-links"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM160"_s, u"get"_s, u"li"_s, u"lp"_s});
     QCOMPARE(li.out, u"li=10.0.0.4\tEndereço IP Local\nlp=2055\tPorta TCP Local\n"_s);
@@ -327,7 +420,7 @@ void ProvisionTest::planFromStandardInput()
     process.closeWriteChannel();
     const BoardCtlRun run = finishBoardCtl(process);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QCOMPARE(run.json().value(u"done"_s).toInt(), 1);
+    QCOMPARE(run.report().value(u"done"_s).toInt(), 1);
     QCOMPARE(board.received(), QByteArray("2;53;\r1;4;1;\r2;4;\r"));
 }
 
