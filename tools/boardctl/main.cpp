@@ -11,8 +11,36 @@
 
 #include <csignal>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard stream started closed is held by /dev/null opened for reading, so that no socket
+// or device the program opens later takes its number and gets the report, and every write to
+// it fails, which the exit status then says.
+void holdClosedStandardStreams()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    holdClosedStandardStreams();
+#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardctl"));
     QCoreApplication::setApplicationVersion(AppIdentity::version());
