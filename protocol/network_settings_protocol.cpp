@@ -113,7 +113,7 @@ bool isValidValue(ValueKind kind, QStringView value)
     switch (kind) {
     case ValueKind::Ipv4Address: {
         static const QRegularExpression form(
-            QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+            QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\z"));
         const QRegularExpressionMatch match = form.match(value.toString());
         if (!match.hasMatch())
             return false;
