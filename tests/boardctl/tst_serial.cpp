@@ -4,8 +4,8 @@
 // board that keeps a value or does not answer, a port with no device, and the simulator's own
 // serial side.
 #include "tests/boardctl/boardctl_run.h"
-#include "tests/support/boardsim_process.h"
 #include "tests/boardctl/serial_responder.h"
+#include "tests/support/boardsim_process.h"
 
 #include <QJsonArray>
 #include <QTest>
