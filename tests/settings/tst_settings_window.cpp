@@ -3,6 +3,7 @@
 #include "widgets/form_fonts.h"
 #include "protocol/network_settings_protocol.h"
 #include "serial/serial_link.h"
+#include "settings/settings_layout.h"
 #include "tests/support/settings_fixture.h"
 
 #include <QCheckBox>
@@ -486,7 +487,7 @@ void TestSettingsWindow::everySettingOfTheTableHasItsRow()
     QVERIFY(f.show());
 
     // Its field, with its label and the two buttons beside it on the same row.
-    QLineEdit *field = f.edit(qPrintable(u"MaskEdit%1"_s.arg(setting->field)));
+    QLineEdit *field = f.edit(SettingsLayout::settingRow(code)->field.name.constData());
     QCOMPARE(field->text(), setting->defaultText);
     const auto onItsRow = [&](QWidget *w) {
         const int middle = w->geometry().center().y();

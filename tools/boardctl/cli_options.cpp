@@ -1,10 +1,10 @@
 #include "tools/boardctl/cli_options.h"
 
 #include "core/app_identity.h"
-#include "tools/common/number_options.h"
 #include "tools/boardctl/parameter_arguments.h"
 #include "tools/boardctl/raw_text.h"
 #include "tools/boardctl/setting_arguments.h"
+#include "tools/common/number_options.h"
 
 #include <QCommandLineParser>
 
@@ -70,6 +70,22 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("provision: further attempts for a board whose link failed or that "
                         "did not answer (default 1)."),
          QStringLiteral("n")},
+        {QStringLiteral("report"),
+         QStringLiteral("provision: write a JSON Lines record of every board to this file as it "
+                        "finishes."),
+         QStringLiteral("file")},
+        {QStringLiteral("resume"),
+         QStringLiteral("provision: skip the boards this earlier report shows done."),
+         QStringLiteral("report")},
+        {QStringLiteral("only"),
+         QStringLiteral("provision: run only these boards (names, comma-separated)."),
+         QStringLiteral("names")},
+        {QStringLiteral("check"),
+         QStringLiteral("provision: check the plan and print what each board would be sent; "
+                        "send nothing.")},
+        {QStringLiteral("allow-shared-links"),
+         QStringLiteral("provision: let rows share a COM port or TCP address; they run one "
+                        "after another.")},
     });
 }
 
@@ -217,7 +233,9 @@ void checkProvisionOnly(const QCommandLineParser &parser, const Invocation &invo
     if (std::holds_alternative<ProvisionInvocation>(invocation.command))
         return;
     for (const QString &name :
-         {QStringLiteral("jobs"), QStringLiteral("board-timeout"), QStringLiteral("retries")}) {
+         {QStringLiteral("jobs"), QStringLiteral("board-timeout"), QStringLiteral("retries"),
+          QStringLiteral("report"), QStringLiteral("resume"), QStringLiteral("only"),
+          QStringLiteral("check"), QStringLiteral("allow-shared-links")}) {
         if (parser.isSet(name))
             refuse(QStringLiteral("--%1 is for provision only.").arg(name));
     }
@@ -229,9 +247,11 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
 {
     QCommandLineParser parser;
     addOptions(parser);
+    const QString tryHelp = QStringLiteral("Try '%1 --help'.\n").arg(Program);
     if (!parser.parse(QStringList{Program} + arguments))
-        return UsageStop{parser.errorText(), usage(parser)};
-    if (parser.isSet(QStringLiteral("help")))
+        return UsageStop{parser.errorText(), tryHelp};
+    // --help-all would add Qt's own options, which this program does not take.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return UsageStop{{}, usage(parser)};
     if (parser.isSet(QStringLiteral("version")))
         return UsageStop{{}, QStringLiteral("%1 %2\n").arg(Program, AppIdentity::version())};
@@ -247,13 +267,19 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
                     {QStringLiteral("retries"), 0, 10, &settings.retries},
                 });
     if (!wrong.isEmpty())
-        return UsageStop{wrong, usage(parser)};
+        return UsageStop{wrong, tryHelp};
     settings.json = parser.isSet(QStringLiteral("json"));
+    settings.check = parser.isSet(QStringLiteral("check"));
+    settings.allowSharedLinks = parser.isSet(QStringLiteral("allow-shared-links"));
+    settings.reportPath = parser.value(QStringLiteral("report"));
+    settings.resumePath = parser.value(QStringLiteral("resume"));
+    for (const QString &name : parser.values(QStringLiteral("only")))
+        settings.only += name.split(u',', Qt::SkipEmptyParts);
     try {
         invocation.command = command(parser.positionalArguments());
         checkProvisionOnly(parser, invocation);
     } catch (const Refusal &refusal) {
-        return UsageStop{refusal.message, QStringLiteral("Try '%1 --help'.\n").arg(Program)};
+        return UsageStop{refusal.message, tryHelp};
     }
     return invocation;
 }

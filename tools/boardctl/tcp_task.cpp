@@ -68,6 +68,11 @@ void TcpTask::next()
 {
     if (outcome_.finished())
         return;
+    if (outcome_.stopping() && current_ + 1 < steps_.size()) {
+        ++current_;
+        outcome_.markInterrupted();
+        return fail(QStringLiteral("interrupted before this step"), false);
+    }
     if (++current_ >= steps_.size()) {
         client_.close();
         return finish();
@@ -86,7 +91,7 @@ void TcpTask::run(const TcpStep &step)
         });
     case TcpStep::Kind::Check:
         return read(step.address, [this, key, step](int value) {
-            record(key, QString::number(value));
+            record(key, QString::number(value), QString::number(step.value));
             if (value != step.value)
                 return fail(QStringLiteral("the board holds %1, not %2").arg(value).arg(step.value),
                             false);
@@ -94,7 +99,7 @@ void TcpTask::run(const TcpStep &step)
         });
     case TcpStep::Kind::Write:
         return write(step.address, step.value, [this, key, step] {
-            record(key, QString::number(step.value));
+            record(key, QString::number(step.value), QString::number(step.value));
             next();
         });
     case TcpStep::Kind::Factory:
@@ -218,9 +223,9 @@ void TcpTask::sendRaw(const QString &text, Then then)
     });
 }
 
-void TcpTask::record(const QString &key, const QString &value)
+void TcpTask::record(const QString &key, const QString &value, const QString &expected)
 {
-    outcome_.record(currentStep(), key, value);
+    outcome_.record(currentStep(), key, value, expected);
 }
 
 void TcpTask::fail(const ExchangeResult &result)

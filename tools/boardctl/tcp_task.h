@@ -32,6 +32,8 @@ public:
     // Stops at the step under way, which fails with this error.
     void abort(const QString &error, bool retryable);
     QString currentStep() const;
+    // Ends the run once the exchange under way is over, as interrupted, before the next step.
+    void stopBeforeNextStep() { outcome_.stopBeforeNext(); }
 
     TaskFinished OnFinished;
 
@@ -48,7 +50,7 @@ private:
     void restoreFactory(Then then);
     void restart(Then then);
     void sendRaw(const QString &text, Then then);
-    void record(const QString &key, const QString &value);
+    void record(const QString &key, const QString &value, const QString &expected = {});
     void fail(const ExchangeResult &result);
     void fail(const QString &error, bool retryable);
     void finish();
