@@ -113,7 +113,7 @@ bool isValidValue(ValueKind kind, QStringView value)
     switch (kind) {
     case ValueKind::Ipv4Address: {
         static const QRegularExpression form(
-            QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+            QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\z"));
         const QRegularExpressionMatch match = form.match(value.toString());
         if (!match.hasMatch())
             return false;
@@ -124,12 +124,12 @@ bool isValidValue(ValueKind kind, QStringView value)
         return true;
     }
     case ValueKind::Port: {
-        static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}$"));
+        static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}\\z"));
         return form.match(value.toString()).hasMatch() && value.toInt() <= 65535;
     }
     case ValueKind::MacAddress: {
         static const QRegularExpression form(
-            QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+            QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}\\z"));
         return form.match(value.toString()).hasMatch();
     }
     }

@@ -272,7 +272,7 @@ void SettingsWindow::connectControls()
     for (const auto &[code, control] : commandButtons_)
         connectClick(control, [this, code = code] { sendCommand(code); });
     connectClick(clearLogButton_, [this] { log_->clear(); });
-    log_->OnDblClick = [this] { guard_.run([this] { log_->clear(); }); };
+    log_->onDoubleClick = [this] { guard_.run([this] { log_->clear(); }); };
     connectGuarded(guard_, portPanel_, &SurfacePanel::surfaceDoubleClicked, this,
                    [this](Qt::KeyboardModifiers modifiers) { unlockGesture(modifiers); });
 }
