@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,6 +80,7 @@ private slots:
     void stoppedBySignal();
     void resumeSkipsDoneBoards();
     void checkSendsNothing();
+    void recordKeepsWhatTheBoardIs();
     void windows1252Plan();
     void lostOutputIsAStatus_data();
     void lostOutputIsAStatus();
@@ -419,6 +421,39 @@ void ProvisionTest::checkSendsNothing()
     QTest::qWait(50);
     QCOMPARE(board.connections(), 0);
     QCOMPARE(serial.received(), QByteArray());
+}
+
+void ProvisionTest::recordKeepsWhatTheBoardIs()
+{
+    FleetProcess fleet({u"--boards"_s, u"2"_s, u"--com"_s, u"166"_s});
+    QVERIFY(fleet.start());
+    PlanFile plan(u"board,serial,tcp,li,verify,record\nbay,COM166,%1,10.0.0.9,record,53 52\n"_s.arg(
+        fleet.tcp(1)));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
+    // What the board says it is, read from the board, whatever the values.
+    const BoardCtlRun version = runBoardCtl({u"serial"_s, u"COM166"_s, u"--json"_s, u"version"_s});
+    const QString vr = version.json().value(u"results"_s).toArray().at(0)[u"value"_s].toString();
+    QVERIFY(!vr.isEmpty());
+    const QJsonObject recorded = board.value(u"recorded"_s).toObject();
+    QCOMPARE(recorded.value(u"vr"_s).toString(), vr);
+    QVERIFY2(QRegularExpression(u"^[0-9A-F]{2}(:[0-9A-F]{2}){5}\\z"_s)
+                 .match(recorded.value(u"mc"_s).toString())
+                 .hasMatch(),
+             qPrintable(run.out));
+    QVERIFY(!recorded.value(u"mn"_s).toString().isEmpty());
+    QCOMPARE(recorded.value(u"53"_s).toString(), u"1"_s);
+    QCOMPARE(recorded.value(u"52"_s).toString(), u"0"_s);
+    // "record" does not stand in for the read-back of what the row sets.
+    QStringList steps;
+    for (const QJsonValue &step : board.value(u"steps"_s).toArray())
+        steps << step[u"step"_s].toString();
+    QVERIFY2(steps.contains(u"verify li=10.0.0.9"_s), qPrintable(steps.join(u", "_s)));
+    // The text report shows them too.
+    const BoardCtlRun text = runBoardCtl({u"provision"_s, plan.path()});
+    QVERIFY2(text.out.contains(u"recorded mc="_s) && text.out.contains(u" vr="_s + vr),
+             qPrintable(text.out));
 }
 
 void ProvisionTest::windows1252Plan()
