@@ -19,6 +19,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +83,7 @@ private slots:
     void checkSendsNothing();
     void recordKeepsWhatTheBoardIs();
     void windows1252Plan();
+    void jobsHeldToTheDescriptorLimit();
     void lostOutputIsAStatus_data();
     void lostOutputIsAStatus();
     void attackPlansRefused_data();
@@ -148,7 +150,7 @@ void ProvisionTest::eachBoardOnItsOwnRow()
         {u"resetting"_s, u"set 3=1"_s, u"before answering \"1;3;1;\""_s, 2},
         // A board that answers with the wrong value is not asked again.
         {u"keeper"_s, u"set 52=2"_s, u"the board kept 0"_s, 1},
-        {u"no-device"_s, u"open"_s, u"COM201 has no device"_s, 2},
+        {u"no-device"_s, u"open"_s, u"COM201: no device is known for it"_s, 2},
     };
     for (const Failed &failed : failures) {
         const QJsonObject board = boardIn(report, failed.name);
@@ -477,6 +479,31 @@ void ProvisionTest::windows1252Plan()
     QVERIFY(objects.size() == 3);
     QCOMPARE(objects.front().value(u"encoding"_s).toString(), u"windows-1252"_s);
     QCOMPARE(objects.at(1).value(u"board"_s).toString(), u"baía-01"_s);
+}
+
+void ProvisionTest::jobsHeldToTheDescriptorLimit()
+{
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    PlanFile plan(u"tcp,1\n%1,1\n"_s.arg(board.address()));
+    // Started with a hard limit of 256 open files: 1024 boards at once cannot fit.
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{256, 256};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--jobs"_s, u"1024"_s});
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(u"ulimit -n"_s) && run.err.contains(u"256"_s), qPrintable(run.err));
+    QCOMPARE(board.connections(), 0);
+    // Within the limit it runs.
+    QProcess fits;
+    fits.setChildProcessModifier([] {
+        const rlimit limit{256, 256};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    startBoardCtl(fits, {u"provision"_s, plan.path(), u"--jobs"_s, u"64"_s});
+    QCOMPARE(finishBoardCtl(fits).exitCode, 0);
 }
 
 void ProvisionTest::lostOutputIsAStatus_data()
