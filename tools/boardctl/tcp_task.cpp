@@ -87,6 +87,7 @@ void TcpTask::run(const TcpStep &step)
     const QString key = QString::number(step.address);
     switch (step.kind) {
     case TcpStep::Kind::Read:
+    case TcpStep::Kind::Record:
         return read(step.address, [this, key](int value) {
             record(key, QString::number(value));
             next();
