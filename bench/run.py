@@ -190,9 +190,11 @@ def long_line(runner, bench, run_bytes, lines, line_bytes):
 
 
 def fleet(bench, rounds):
-    """velmora-boardctl provisioning simulated fleets: 200 and 50 TCP boards, 16 and 4 serial."""
+    """velmora-boardctl provisioning simulated fleets: 1,000 TCP boards (eight simulators) at
+    --jobs 8 and 64, 200 and 50 TCP boards, 16 and 4 serial."""
     command = [os.path.join(bench, "vbt-bench-boardctl-fleet")]
-    sizes = {"tcp200": ["tcp", "200", "8"], "tcp50": ["tcp", "50", "8"],
+    sizes = {"tcp1000j8": ["tcp", "1000", "8"], "tcp1000j64": ["tcp", "1000", "64"],
+             "tcp200": ["tcp", "200", "8"], "tcp50": ["tcp", "50", "8"],
              "serial16": ["serial", "16", "16"], "serial4": ["serial", "4", "16"]}
     samples = {name: [] for name in sizes}
     for _ in range(rounds):
@@ -366,11 +368,20 @@ def main():
 
     print("boardctl fleets ...", flush=True)
     fleets = fleet(bench, 3 if options.quick else 5)
-    for name, label in (("tcp200", "provision 200 TCP boards, --jobs 8"),
-                        ("serial16", "provision 16 serial boards at once")):
+    for name, label, target in (
+            ("tcp1000j8", "provision 1,000 TCP boards, --jobs 8", 2),
+            ("tcp1000j64", "provision 1,000 TCP boards, --jobs 64", 2),
+            ("tcp200", "provision 200 TCP boards, --jobs 8", None),
+            ("serial16", "provision 16 serial boards at once", 3)):
         f = fleets[name]
         rows.append((label, f"{f['wall_ms']:.0f} ms", f"floor {f['floor_ms']:.1f} ms",
-                     f"{f['ratio']:.1f}x", "", ""))
+                     f"{f['ratio']:.1f}x", f"<= {target}x the floor" if target else "",
+                     verdict(f["ratio"] <= target) if target else ""))
+    for name in ("tcp1000j8", "tcp1000j64"):
+        f = fleets[name]
+        notes.append(f"{name}: boardctl {f['cpu_ms']:.0f} ms CPU, the {f['simulators']:.0f} "
+                     f"simulators {f['simulator_cpu_ms']:.0f} ms CPU together, boardctl peak RSS "
+                     f"{f['peak_rss_kb'] / 1024:.1f} MB")
     for big, small, label in (("tcp200", "tcp50", "boardctl peak RSS, 200 vs 50 TCP boards"),
                               ("serial16", "serial4", "boardctl peak RSS, 16 vs 4 serial boards")):
         rss_big, rss_small = fleets[big]["peak_rss_kb"] / 1024, fleets[small]["peak_rss_kb"] / 1024
