@@ -110,7 +110,8 @@ struct OwnLock
 OwnLock ownLocks[MaxOwnLocks];
 std::mutex ownLocksChange; // between threads that open and close; never taken by the handler
 
-constexpr int HandledSignals[] = {SIGTERM, SIGINT};
+// SIGHUP too: a closed terminal or a logout ends the program as surely as SIGTERM does.
+constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP};
 struct sigaction before[std::size(HandledSignals)];
 
 static_assert(std::atomic<bool>::is_always_lock_free);
