@@ -110,8 +110,7 @@ struct OwnLock
 OwnLock ownLocks[MaxOwnLocks];
 std::mutex ownLocksChange; // between threads that open and close; never taken by the handler
 
-// SIGHUP too: a closed terminal or a logout ends the program as surely as SIGTERM does.
-constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 struct sigaction before[std::size(HandledSignals)];
 
 static_assert(std::atomic<bool>::is_always_lock_free);
