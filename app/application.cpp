@@ -26,7 +26,8 @@ Application::Application(MessagePresenter *presenter)
     : ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       presenter_(presenter ? presenter : ownPresenter_.get()),
       context_(std::make_unique<QObject>()), errorHandler_(*presenter_, context_.get()),
-      guard_([this](const QString &message) { errorHandler_.handle(message); })
+      guard_(
+          [this](const QString &message, FailureKind kind) { errorHandler_.handle(message, kind); })
 {
 }
 

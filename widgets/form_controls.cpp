@@ -98,8 +98,9 @@ QLabel *label(QWidget *parent, const char *name, const QString &caption, int lef
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
                     int width, int height)
 {
-    return fitToText(place(new QCheckBox(caption, parent), name, left, top, width, height), width,
-                     height);
+    // A check box keeps its stored width: fitCaptions sets a caption that does not fit it
+    // narrower instead.
+    return place(new QCheckBox(caption, parent), name, left, top, width, height);
 }
 
 void fitCaptions(QWidget *container)
