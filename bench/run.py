@@ -91,8 +91,9 @@ class Simulator:
         self.process.wait(timeout=10)
 
 
-STEPS = ("main", "toolkit", "application", "console", "about", "settings", "window", "show",
-         "paint", "frame")
+# The program makes the About dialog and the settings window behind the console's first frame.
+STEPS = ("main", "toolkit", "application", "console", "window", "show", "paint", "about",
+         "settings", "frame")
 
 
 def startup(runner, bench, build, rounds, home):
