@@ -14,6 +14,7 @@ int main(int argc, char *argv[])
     installQtTranslations(toolkit);
     StartupTiming::mark("application");
     Application application;
-    application.createWindows();
+    // The About dialog and the settings window follow the console's first frame.
+    application.createConsoleWindow();
     return application.run();
 }

@@ -492,6 +492,8 @@ void ConsoleWindow::onClearLogClicked()
 
 void ConsoleWindow::onSettingsTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (!settingsWindow_)
         return;
     settingsWindow_->show();
@@ -501,6 +503,8 @@ void ConsoleWindow::onSettingsTriggered()
 
 void ConsoleWindow::onAboutTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (aboutDialog_)
         aboutDialog_->exec();
 }
