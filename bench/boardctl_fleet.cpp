@@ -262,7 +262,9 @@ Run provision(const QString &plan, int jobs, const QString &home, const QString 
     QFile report(reportPath);
     if (!report.open(QIODevice::ReadOnly))
         fail(QStringLiteral("no report"));
-    const QJsonObject json = QJsonDocument::fromJson(report.readAll()).object();
+    // JSON Lines: the totals are the last line.
+    const QList<QByteArray> lines = report.readAll().trimmed().split('\n');
+    const QJsonObject json = QJsonDocument::fromJson(lines.back()).object();
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         fail(QStringLiteral("velmora-boardctl failed: %1 of %2 boards done")
                  .arg(json.value(QStringLiteral("done")).toInt())

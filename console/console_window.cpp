@@ -274,7 +274,7 @@ void ConsoleWindow::wireControls()
     onSignal(dotsTimer_, &QTimer::timeout, [this] { onDotsTick(); });
     // Leaving the program from its File menu does what closing the window does.
     connect(exitAction_, &QAction::triggered, this, &QWidget::close);
-    log_->OnDblClick = [this] { guard_.run([this] { onClearLogClicked(); }); };
+    log_->onDoubleClick = [this] { guard_.run([this] { onClearLogClicked(); }); };
 }
 
 void ConsoleWindow::wireParameterRow(const ParameterRow &row)

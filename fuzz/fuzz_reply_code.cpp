@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(update.has_value() == (Protocol::fieldForReplyIndex(index) != 0));
     if (!update)
         return 0;
-    FUZZ_CHECK(Protocol::settingInField(update->field) != nullptr);
+    FUZZ_CHECK(update->field >= 1 && update->field <= int(Protocol::settings().size()));
     QString value = line.mid(2);
     if (value.endsWith(u'\r'))
         value.chop(1);

@@ -187,6 +187,6 @@ void TrafficLog::keyPressEvent(QKeyEvent *event)
 void TrafficLog::mouseDoubleClickEvent(QMouseEvent *event)
 {
     QPlainTextEdit::mouseDoubleClickEvent(event);
-    if (OnDblClick)
-        OnDblClick();
+    if (onDoubleClick)
+        onDoubleClick();
 }

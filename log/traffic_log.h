@@ -69,7 +69,7 @@ public:
     std::function<QString(QWidget *parent)> askSavePath;
 
     // Raised by a double-click anywhere in the text area.
-    std::function<void()> OnDblClick;
+    std::function<void()> onDoubleClick;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -9,12 +9,15 @@ namespace {
 std::span<const Setting> settingTable()
 {
     static const Setting table[] = {
-        {LocalIp, QStringLiteral("Endereço IP Local:"), QStringLiteral("192.168.0.200"), 1, ValueKind::Ipv4Address},
-        {LocalPort, QStringLiteral("Porta TCP Local:"), QStringLiteral("2051"), 2, ValueKind::Port},
-        {SubnetMask, QStringLiteral("Máscara de Sub-rede"), QStringLiteral("255.255.255.0"), 3, ValueKind::Ipv4Address},
-        {Gateway, QStringLiteral("Gateway: "), QStringLiteral("0.0.0.0"), 4, ValueKind::Ipv4Address},
-        {DnsServer, QStringLiteral("DNS:"), QStringLiteral("0.0.0.0"), 5, ValueKind::Ipv4Address},
-        {MacAddress, QStringLiteral("MAC Address:"), QStringLiteral("40:D8:55:10:40:00"), 6, ValueKind::MacAddress, true},
+        {LocalIp, QStringLiteral("Endereço IP Local:"), QStringLiteral("192.168.0.200"),
+         ValueKind::Ipv4Address},
+        {LocalPort, QStringLiteral("Porta TCP Local:"), QStringLiteral("2051"), ValueKind::Port},
+        {SubnetMask, QStringLiteral("Máscara de Sub-rede"), QStringLiteral("255.255.255.0"),
+         ValueKind::Ipv4Address},
+        {Gateway, QStringLiteral("Gateway: "), QStringLiteral("0.0.0.0"), ValueKind::Ipv4Address},
+        {DnsServer, QStringLiteral("DNS:"), QStringLiteral("0.0.0.0"), ValueKind::Ipv4Address},
+        {MacAddress, QStringLiteral("MAC Address:"), QStringLiteral("40:D8:55:10:40:00"),
+         ValueKind::MacAddress, true},
     };
     return table;
 }
@@ -48,13 +51,9 @@ const Setting *settingWithCode(QStringView code)
     return nullptr;
 }
 
-const Setting *settingInField(int field)
+int fieldOf(const Setting &setting)
 {
-    for (const Setting &setting : settingTable()) {
-        if (setting.field == field)
-            return &setting;
-    }
-    return nullptr;
+    return int(&setting - settingTable().data()) + 1;
 }
 
 std::span<const Command> commands()
@@ -88,8 +87,9 @@ int fieldForReplyIndex(int index)
 {
     if (index < 1 || index > ReplyCodeTable.size() / CodeLength)
         return 0;
-    const Setting *setting = settingWithCode(QStringView(ReplyCodeTable).sliced((index - 1) * CodeLength, CodeLength));
-    return setting ? setting->field : 0;
+    const Setting *setting =
+        settingWithCode(QStringView(ReplyCodeTable).sliced((index - 1) * CodeLength, CodeLength));
+    return setting ? fieldOf(*setting) : 0;
 }
 
 QString replyValue(QStringView line)
@@ -112,7 +112,8 @@ bool isValidValue(ValueKind kind, QStringView value)
 {
     switch (kind) {
     case ValueKind::Ipv4Address: {
-        static const QRegularExpression form(QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})$"));
+        static const QRegularExpression form(
+            QStringLiteral("^([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})\\z"));
         const QRegularExpressionMatch match = form.match(value.toString());
         if (!match.hasMatch())
             return false;
@@ -123,11 +124,12 @@ bool isValidValue(ValueKind kind, QStringView value)
         return true;
     }
     case ValueKind::Port: {
-        static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}$"));
+        static const QRegularExpression form(QStringLiteral("^[0-9]{1,5}\\z"));
         return form.match(value.toString()).hasMatch() && value.toInt() <= 65535;
     }
     case ValueKind::MacAddress: {
-        static const QRegularExpression form(QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}$"));
+        static const QRegularExpression form(
+            QStringLiteral("^[0-9A-Fa-f]{2}(:[0-9A-Fa-f]{2}){5}\\z"));
         return form.match(value.toString()).hasMatch();
     }
     }

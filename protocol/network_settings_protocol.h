@@ -6,8 +6,9 @@
 // selects the entry whose second letter it begins with.
 //
 // The settings table is the one place a setting is described: the settings window builds its
-// fields, buttons and reply dispatch from it and the board simulator keeps its values by it. A new
-// setting is one row here (and its reply code in the reply table, which is the board's).
+// fields, buttons, their names and places, and the reply dispatch from it, and the board simulator
+// keeps its values by it. A new setting is one row here (and its reply code in the reply table,
+// which is the board's).
 #pragma once
 
 #include <QString>
@@ -33,16 +34,20 @@ inline const QString ReplyCodeTable = QStringLiteral("MCVRMNIMOPLISMGWDSLPRPRH")
 inline const QString LineEnd = QStringLiteral("\r\n");
 
 // What a setting's value must look like; the window takes any text, a script's values are checked.
-enum class ValueKind { Ipv4Address, Port, MacAddress };
+enum class ValueKind
+{
+    Ipv4Address,
+    Port,
+    MacAddress
+};
 
 // A setting the board keeps: sent with a value to set it, alone to query it; its reply fills
 // its field.
 struct Setting
 {
     QString code;
-    QString label; // the field's label, as the window shows it
+    QString label;       // the field's label, as the window shows it
     QString defaultText; // the field's text at start, which is also the board's factory value
-    int field; // 1 to 6, the field's place in the window from the top
     ValueKind kind;
     // Set only after a deliberate unlock: a wrong value cuts the board off its network for good.
     bool guarded = false;
@@ -58,7 +63,8 @@ struct Command
 // In the window's order, top to bottom.
 std::span<const Setting> settings();
 const Setting *settingWithCode(QStringView code);
-const Setting *settingInField(int field);
+// The setting's field: its place in the table, 1 for the top one.
+int fieldOf(const Setting &setting);
 
 // The firmware version, board model, factory reset and restart, in the window's order.
 std::span<const Command> commands();
@@ -74,7 +80,7 @@ QString replyLine(QStringView received);
 // characters in the reply code table; 0 when the line is shorter than a code or they do not occur.
 int replyIndex(QStringView line);
 
-// Which settings field (1 to 6) a reply index fills; 0 for none.
+// Which settings field (fieldOf() of a setting) a reply index fills; 0 for none.
 int fieldForReplyIndex(int index);
 
 // The value a reply carries: everything after its code, without the CR that ends the line.
@@ -82,7 +88,7 @@ QString replyValue(QStringView line);
 
 struct FieldUpdate
 {
-    int field; // 1 to 6
+    int field; // fieldOf() the setting it fills
     QString value;
     bool operator==(const FieldUpdate &) const = default;
 };

@@ -1,8 +1,8 @@
 #include "serial/serial_link.h"
 
-#include "serial/com_ports.h"
-#include "protocol/failure.h"
 #include "core/guarded_connection.h"
+#include "protocol/failure.h"
+#include "serial/com_ports.h"
 #include "serial/serial_device.h"
 
 #include <QDeadlineTimer>
@@ -37,9 +37,10 @@ QString deviceLostText(const QString &name)
 SerialLink::SerialLink(EventGuard &guard, QObject *parent)
     : QObject(parent), guard_(guard), device_(createSerialDevice(this))
 {
+    clock_.start();
     heldLineEvent_.setSingleShot(true);
     heldLineEvent_.setTimerType(Qt::PreciseTimer);
-    connectGuarded(guard_, &heldLineEvent_, &QTimer::timeout, this, [this] { inputArrived(); });
+    connectGuarded(guard_, &heldLineEvent_, &QTimer::timeout, this, [this] { inputArrived(true); });
     connectGuarded(guard_, device_, &SerialDevice::readable, this, [this] { inputArrived(); });
     connectGuarded(guard_, device_, &SerialDevice::writable, this, [this] { writable(); });
     connectGuarded(guard_, device_, &SerialDevice::troubled, this, [this] { deviceTroubled(); });
@@ -88,7 +89,7 @@ void SerialLink::open(int portNumber)
 void SerialLink::releaseDevice()
 {
     heldLineEvent_.stop();
-    sinceLineEvent_.invalidate();
+    pacing_.reset();
     input_.clear();
     output_.clear();
     device_->close();
@@ -106,30 +107,18 @@ void SerialLink::close()
 
 // --- Receiving ----------------------------------------------------------------------------------
 
-void SerialLink::inputArrived()
+void SerialLink::inputArrived(bool slotCame)
 {
     if (!holdsDevice())
         return;
-    if (inLineEvent_) {
-        inputDuringLineEvent_ = true;
+    if (!(slotCame ? pacing_.slotTimerFired() : pacing_.inputSignalled()))
         return;
-    }
-    if (heldLineEvent_.isActive()) {
-        // Lines wait for their event's slot. A trickle behind them waits in the device and is
-        // taken in one read when the slot comes, instead of a wake-up for every few bytes; a fast
-        // stream goes on being read, as the device holds only a few kilobytes.
-        if (!trickleHeld_) {
-            takeInput(input_.room());
-            updateInputHold();
-        }
-        return;
-    }
     const qsizetype taken = takeInput(input_.room());
-    const bool raiseNow = input_.hasLines() && !holdLineEvent();
-    if (heldLineEvent_.isActive())
-        trickleHeld_ = taken < TrickleSize;
+    const LinePacing::Action action = pacing_.afterRead(clock_.elapsed(), taken, input_.hasLines());
+    if (action.startSlotMs >= 0)
+        heldLineEvent_.start(action.startSlotMs);
     updateInputHold();
-    if (raiseNow)
+    if (action.raise)
         raiseLineEvent();
 }
 
@@ -145,32 +134,20 @@ qsizetype SerialLink::takeInput(qsizetype most)
 
 void SerialLink::updateInputHold()
 {
-    // While a line event is handled or a trickle waits for its slot, or lines enough wait for
-    // one, the bytes behind them wait in the device's own bounded queue rather than in this
-    // program's memory, and wake nothing.
-    device_->holdInput(inLineEvent_ || (heldLineEvent_.isActive() && trickleHeld_) ||
-                       input_.isFull());
-}
-
-bool SerialLink::holdLineEvent()
-{
-    if (!sinceLineEvent_.isValid() || sinceLineEvent_.elapsed() >= LineEventIntervalMs)
-        return false;
-    heldLineEvent_.start(int(LineEventIntervalMs - sinceLineEvent_.elapsed()));
-    return true;
+    // The bytes held wait in the device's own bounded queue rather than in this program's
+    // memory, and wake nothing.
+    device_->holdInput(pacing_.holdInput(input_.isFull()));
 }
 
 void SerialLink::raiseLineEvent()
 {
-    inLineEvent_ = true;
-    inputDuringLineEvent_ = false;
-    sinceLineEvent_.start();
+    pacing_.lineEventStarting(clock_.elapsed());
     updateInputHold();
     const auto done = qScopeGuard([this] {
-        inLineEvent_ = false;
+        const bool inputMeanwhile = pacing_.lineEventHandled();
         updateInputHold();
         // Input that came while the handler ran (in a nested event loop) is taken up after it.
-        if (inputDuringLineEvent_)
+        if (inputMeanwhile)
             QMetaObject::invokeMethod(
                 this, [this] { guard_.run([this] { inputArrived(); }); }, Qt::QueuedConnection);
     });

@@ -14,6 +14,7 @@
 
 #include "core/event_guard.h"
 #include "protocol/line_assembler.h"
+#include "serial/line_pacing.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -69,6 +70,13 @@ public:
     // queued until its own LF.
     QList<QByteArray> takeLines();
 
+    // Paced (the default, as the windows want it), line events come at most one per
+    // LineEventIntervalMs and lines streaming in faster are raised together. Unpaced, for a
+    // caller that paints nothing, an event is raised as soon as a read completes a line (or a
+    // run of InputQueueSize bytes without LF). A slot already waiting still comes.
+    void setPacedLineEvents(bool paced) { pacing_.setPaced(paced); }
+    bool pacedLineEvents() const { return pacing_.isPaced(); }
+
     bool isOpen() const { return open_; }
     // False while closed, and after the device has been lost while open.
     bool holdsDevice() const { return open_ && !lost_; }
@@ -89,11 +97,11 @@ signals:
 private:
     void releaseDevice();
 
-    void inputArrived();
+    // The device has input, or (slotCame) the line event's slot has come.
+    void inputArrived(bool slotCame = false);
     // Returns how many bytes it took.
     qsizetype takeInput(qsizetype most);
     void updateInputHold();
-    bool holdLineEvent();
     void raiseLineEvent();
 
     void deviceTroubled();
@@ -115,10 +123,8 @@ private:
     quint64 session_ = 0;
     bool open_ = false;
     bool lost_ = false;
-    QElapsedTimer sinceLineEvent_;
+    // The clock the pacing is told the time by, running from the link's construction.
+    QElapsedTimer clock_;
+    LinePacing pacing_{LineEventIntervalMs, TrickleSize};
     QTimer heldLineEvent_;
-    bool inLineEvent_ = false;
-    bool inputDuringLineEvent_ = false;
-    // Whether the input is held while the line event waits for its slot.
-    bool trickleHeld_ = false;
 };

@@ -110,7 +110,7 @@ struct OwnLock
 OwnLock ownLocks[MaxOwnLocks];
 std::mutex ownLocksChange; // between threads that open and close; never taken by the handler
 
-constexpr int HandledSignals[] = {SIGTERM, SIGINT};
+constexpr int HandledSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 struct sigaction before[std::size(HandledSignals)];
 
 static_assert(std::atomic<bool>::is_always_lock_free);

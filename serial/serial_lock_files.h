@@ -4,7 +4,8 @@
 // A lock counts only while its owner really holds the device: the process it names must be alive
 // and have the device open. A lock left by a program that crashed counts for nothing, even when
 // its process number has since been reused by some unrelated program. And the program's own lock
-// goes with it when it is ended by SIGTERM or SIGINT, which would otherwise leave it behind.
+// goes with it when it is ended by SIGTERM, SIGINT, SIGHUP or SIGQUIT, which would otherwise leave
+// it behind.
 #pragma once
 
 #include <QString>
@@ -19,7 +20,7 @@ QString lockFileName(const QString &devicePath);
 bool heldByAnother(const QString &devicePath);
 
 // Looks for this process's own lock of the device, now that it is open, so that it is removed
-// should SIGTERM or SIGINT end the process. Returns the handle to forget it by, or -1 when the
+// should one of those signals end the process. Returns the handle to forget it by, or -1 when the
 // process has no lock of the device.
 int releaseOnSignals(const QString &devicePath);
 // Before the device is closed, which removes the lock anyway (and another program may take the

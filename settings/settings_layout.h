@@ -1,8 +1,13 @@
 // Where the settings window puts each row of the settings table and each board command: the
 // object names of the controls, their bounds in pixels at 96 dpi within the settings panel, and
-// their places in that panel's tab order. The rows are not evenly spaced; each keeps its own.
+// their places in that panel's tab order.
+//
+// Everything follows from a setting's or a command's place in its protocol table. The rows the
+// board's documentation draws keep their own bounds and tab places (they are not evenly spaced);
+// rows added after them go on below the last one, named and tabbed on past the documented names.
 #pragma once
 
+#include <QByteArray>
 #include <QRect>
 #include <QString>
 #include <QStringView>
@@ -13,7 +18,7 @@ namespace SettingsLayout {
 
 struct Placed
 {
-    const char *name;
+    QByteArray name;
     QRect bounds;
     int tab = -1; // the place in the panel's tab order; labels have none
 };
@@ -33,8 +38,7 @@ struct SettingRow
 struct CommandButton
 {
     QString code;
-    const char *name;
-    int tab;
+    Placed button;
 };
 
 inline constexpr int CommandButtonLeft = 7;
@@ -52,9 +56,11 @@ int settingsBottom();
 // The height of the settings panel that holds every setting and command button.
 int settingsPanelHeight();
 
+// One row per setting of NetworkSettingsProtocol::settings(), in its order.
 std::span<const SettingRow> settingRows();
 const SettingRow *settingRow(QStringView code);
 
+// One button per command of NetworkSettingsProtocol::commands(), in its order.
 std::span<const CommandButton> commandButtons();
 const CommandButton *commandButton(QStringView code);
 

@@ -82,7 +82,16 @@ QString withoutLineEnd(const QString &line)
 QPushButton *placedButton(QWidget *parent, const SettingsLayout::Placed &at, const QString &caption)
 {
     const QRect &r = at.bounds;
-    return button(parent, at.name, caption, r.x(), r.y(), r.width(), r.height(), false);
+    return button(parent, at.name.constData(), caption, r.x(), r.y(), r.width(), r.height(), false);
+}
+
+// A setting or command the layout has no place for would be a window without its control, in
+// every build: it stops the program at its first window rather than going unnoticed.
+template <typename Place> const Place &placeOf(const Place *place)
+{
+    if (!place)
+        qFatal("SettingsWindow: a setting or command without its place in the layout");
+    return *place;
 }
 
 Qt::KeyboardModifier modifierOf(Qt::Key key)
@@ -186,43 +195,34 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
 void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
 {
     for (const Protocol::Setting &setting : Protocol::settings()) {
-        const SettingsLayout::SettingRow *at = SettingsLayout::settingRow(setting.code);
-        Q_ASSERT_X(at, "SettingsWindow", "a setting without its place in the layout");
-        if (!at)
-            continue;
+        const SettingsLayout::SettingRow &at = placeOf(SettingsLayout::settingRow(setting.code));
         QWidget *p = settingsPanel_;
-        const QRect &l = at->label.bounds;
-        const QRect &f = at->field.bounds;
+        const QRect &l = at.label.bounds;
+        const QRect &f = at.field.bounds;
         SettingRow row{
             setting.code,
-            setting.field,
+            Protocol::fieldOf(setting),
             setting.guarded,
-            label(p, at->label.name, setting.label, l.x(), l.y(), l.width(), l.height()),
-            edit(p, at->field.name, setting.defaultText, f.x(), f.y(), f.width(), f.height()),
-            placedButton(p, at->setButton, QStringLiteral("Enviar")),
-            placedButton(p, at->queryButton, QStringLiteral("Receber"))};
+            label(p, at.label.name.constData(), setting.label, l.x(), l.y(), l.width(), l.height()),
+            edit(p, at.field.name.constData(), setting.defaultText, f.x(), f.y(), f.width(),
+                 f.height()),
+            placedButton(p, at.setButton, QStringLiteral("Enviar")),
+            placedButton(p, at.queryButton, QStringLiteral("Receber"))};
         AccessibleNames::labelField(row.label, row.edit);
         AccessibleNames::nameActingOn(row.setButton, setting.label);
         AccessibleNames::nameActingOn(row.queryButton, setting.label);
-        tabs << TabStop{at->field.tab, row.edit} << TabStop{at->setButton.tab, row.setButton}
-             << TabStop{at->queryButton.tab, row.queryButton};
+        tabs << TabStop{at.field.tab, row.edit} << TabStop{at.setButton.tab, row.setButton}
+             << TabStop{at.queryButton.tab, row.queryButton};
         rows_.push_back(row);
     }
 }
 
 void SettingsWindow::createCommandButtons(QList<TabStop> &tabs)
 {
-    const int settingsBottom = SettingsLayout::settingsBottom();
-    int position = 0;
     for (const Protocol::Command &command : Protocol::commands()) {
-        const SettingsLayout::CommandButton *at = SettingsLayout::commandButton(command.code);
-        Q_ASSERT_X(at, "SettingsWindow", "a command without its place in the layout");
-        if (!at)
-            continue;
-        const QRect r = SettingsLayout::commandButtonBounds(position++, settingsBottom);
-        QPushButton *control = button(settingsPanel_, at->name, command.caption, r.x(), r.y(),
-                                      r.width(), r.height(), false);
-        tabs.append({at->tab, control});
+        const SettingsLayout::CommandButton &at = placeOf(SettingsLayout::commandButton(command.code));
+        QPushButton *control = placedButton(settingsPanel_, at.button, command.caption);
+        tabs.append({at.button.tab, control});
         commandButtons_.append({command.code, control});
     }
 }
@@ -272,7 +272,7 @@ void SettingsWindow::connectControls()
     for (const auto &[code, control] : commandButtons_)
         connectClick(control, [this, code = code] { sendCommand(code); });
     connectClick(clearLogButton_, [this] { log_->clear(); });
-    log_->OnDblClick = [this] { guard_.run([this] { log_->clear(); }); };
+    log_->onDoubleClick = [this] { guard_.run([this] { log_->clear(); }); };
     connectGuarded(guard_, portPanel_, &SurfacePanel::surfaceDoubleClicked, this,
                    [this](Qt::KeyboardModifiers modifiers) { unlockGesture(modifiers); });
 }

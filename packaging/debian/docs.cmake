@@ -1,10 +1,9 @@
-# What Debian expects beside the programs: the copyright file, the changelog, a manual page
+# What Debian expects beside the programs, in each of the two packages: the copyright file, the changelog, a manual page
 # for each program and lintian's overrides. The changelog and the manual pages are compressed
 # with gzip -9n (maximum compression, no name or time stamp, so the package builds the same
 # twice).
 find_program(VBT_GZIP gzip REQUIRED)
 
-set(VBT_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/velmora-board-tool)
 set(VBT_DOCS_DIR ${CMAKE_CURRENT_BINARY_DIR}/docs)
 
 # Copies or configures the file into the build's docs folder, gzips it there, and names the
@@ -30,7 +29,13 @@ vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardsim.1.in velmora-bo
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardctl.1.in velmora-boardctl.1 ctl_man_gz)
 add_custom_target(vbt_debian_docs ALL DEPENDS ${changelog_gz} ${tool_man_gz} ${sim_man_gz} ${ctl_man_gz})
 
-install(FILES debian/copyright ${changelog_gz} DESTINATION ${VBT_DOC_DIR})
-install(FILES ${tool_man_gz} ${sim_man_gz} ${ctl_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Each package has its own copy of the copyright and the changelog, as Debian wants; the manual
+# pages go with their programs.
+install(FILES debian/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora-board-tool
+        COMPONENT tool)
+install(FILES debian/copyright ${changelog_gz} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora-boardctl
+        COMPONENT boardctl)
+install(FILES ${tool_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT tool)
+install(FILES ${sim_man_gz} ${ctl_man_gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT boardctl)
 install(FILES debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME velmora-board-tool)
+        RENAME velmora-boardctl COMPONENT boardctl)

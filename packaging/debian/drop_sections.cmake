@@ -1,7 +1,9 @@
 # Run by CPack on the staged files, after CPACK_STRIP_FILES has stripped them: removes the
 # sections that stripping leaves and Debian's own packages drop too (the compiler's .comment
 # and .note), as dh_strip would.
-file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*")
+# With one package per component, each has its own staging folder below the temporary one.
+file(GLOB programs "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/usr/bin/*"
+     "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*/usr/bin/*")
 foreach(program IN LISTS programs)
   execute_process(COMMAND "${CPACK_VBT_OBJCOPY}" --remove-section=.comment --remove-section=.note
                           "${program}" RESULT_VARIABLE failed)

@@ -127,7 +127,7 @@ void AccessibleNamesTest::fieldsByTheirLabels_data()
         QString name = setting.label.trimmed();
         if (name.endsWith(u':'))
             name.chop(1);
-        QTest::newRow(at->field.name) << u"settings"_s << QString::fromLatin1(at->field.name)
+        QTest::newRow(at->field.name.constData()) << u"settings"_s << QString::fromLatin1(at->field.name)
                                       << QString::fromLatin1(at->label.name) << name;
     }
 }

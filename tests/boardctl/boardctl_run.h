@@ -3,6 +3,7 @@
 // printed and its exit status kept.
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -17,6 +18,38 @@ struct BoardCtlRun
     QString err;
 
     QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+
+    // A provisioning report in JSON Lines (--json, or a --report file's text): every line an
+    // object, or an empty list when one is not.
+    static QList<QJsonObject> lines(const QString &text)
+    {
+        QList<QJsonObject> objects;
+        for (const QString &line : text.split(u'\n', Qt::SkipEmptyParts)) {
+            QJsonParseError error{};
+            const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
+            if (error.error != QJsonParseError::NoError || !document.isObject())
+                return {};
+            objects << document.object();
+        }
+        return objects;
+    }
+    // The summary's fields and "boards", the board objects in the order they came.
+    static QJsonObject report(const QString &text)
+    {
+        QJsonObject whole;
+        QJsonArray boards;
+        for (const QJsonObject &object : lines(text)) {
+            const QString type = object.value(QStringLiteral("type")).toString();
+            if (type == QStringLiteral("board"))
+                boards.append(object);
+            else if (type == QStringLiteral("summary"))
+                for (auto it = object.begin(); it != object.end(); ++it)
+                    whole.insert(it.key(), it.value());
+        }
+        whole.insert(QStringLiteral("boards"), boards);
+        return whole;
+    }
+    QJsonObject report() const { return report(out); }
 };
 
 inline QString boardCtlProgram()

@@ -1,6 +1,8 @@
 // What velmora-boardctl takes from its command line, checked before anything is sent: board
 // targets, parameter addresses and values against the parameter table, settings by their kind,
 // raw lines, and the command line as a whole.
+#include "protocol/board_protocol.h"
+#include "protocol/network_settings_protocol.h"
 #include "tools/boardctl/board_targets.h"
 #include "tools/boardctl/cli_options.h"
 #include "tools/boardctl/parameter_arguments.h"
@@ -298,7 +300,7 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("get") << QStringList{u"tcp"_s, u"127.0.0.1"_s, u"get"_s, u"1"_s, u"21"_s}
                          << QString() << 2;
     QTest::newRow("get all") << QStringList{u"tcp"_s, u"h:2052"_s, u"get"_s, u"all"_s} << QString()
-                             << 10;
+                             << int(BoardProtocol::parameters().size());
     QTest::newRow("set") << QStringList{u"tcp"_s, u"h"_s, u"set"_s, u"1=1"_s, u"53=0"_s}
                          << QString() << 2;
     QTest::newRow("factory") << QStringList{u"tcp"_s, u"h"_s, u"factory"_s} << QString() << 1;
@@ -306,8 +308,8 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("JSON and a time-out anywhere")
         << QStringList{u"tcp"_s, u"h"_s, u"--json"_s, u"restart"_s, u"--timeout"_s, u"500"_s}
         << QString() << 1;
-    QTest::newRow("serial get all")
-        << QStringList{u"serial"_s, u"COM5"_s, u"get"_s, u"all"_s} << QString() << 6;
+    QTest::newRow("serial get all") << QStringList{u"serial"_s, u"COM5"_s, u"get"_s, u"all"_s}
+                                    << QString() << int(NetworkSettingsProtocol::settings().size());
     QTest::newRow("serial set") << QStringList{u"serial"_s, u"com5"_s, u"set"_s, u"li=10.0.0.5"_s,
                                                u"lp=2051"_s}
                                 << QString() << 2;

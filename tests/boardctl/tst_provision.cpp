@@ -4,16 +4,18 @@
 // the time limit of a board, the bound on boards at once, one board at a time on a COM port,
 // a wrong plan that touches nothing, the progress line, and the exit status.
 #include "tests/boardctl/boardctl_run.h"
-#include "tests/support/boardsim_process.h"
 #include "tests/boardctl/fleet_process.h"
-#include "tests/support/loopback_peer.h"
 #include "tests/boardctl/scripted_board.h"
+#include "tests/boardctl/serial_responder.h"
+#include "tests/support/boardsim_process.h"
+#include "tests/support/loopback_peer.h"
 
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
@@ -73,6 +75,15 @@ private slots:
     void reportInThePlansOrder_data();
     void reportInThePlansOrder();
     void wrongPlanTouchesNoBoard();
+    void stoppedBySignal_data();
+    void stoppedBySignal();
+    void resumeSkipsDoneBoards();
+    void checkSendsNothing();
+    void windows1252Plan();
+    void lostOutputIsAStatus_data();
+    void lostOutputIsAStatus();
+    void attackPlansRefused_data();
+    void attackPlansRefused();
     void boardTimeLimit();
     void boardsAtOnceBoundedByJobs();
     void oneBoardAtATimeOnAComPort();
@@ -108,7 +119,7 @@ void ProvisionTest::eachBoardOnItsOwnRow()
     const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--jobs"_s,
                                          u"4"_s, u"--timeout"_s, u"500"_s, u"--retries"_s, u"1"_s});
     QCOMPARE(run.exitCode, 1);
-    const QJsonObject report = run.json();
+    const QJsonObject report = run.report();
     QCOMPARE(report.value(u"total"_s).toInt(), 8);
     QCOMPARE(report.value(u"done"_s).toInt(), 3);
     QCOMPARE(report.value(u"failed"_s).toInt(), 5);
@@ -120,7 +131,7 @@ void ProvisionTest::eachBoardOnItsOwnRow()
         QVERIFY2(good.value(u"ok"_s).toBool(), qPrintable(run.out));
         QCOMPARE(good.value(u"attempts"_s).toInt(), 1);
         // Ten set and ten verified, and the board holds them.
-        QCOMPARE(good.value(u"results"_s).toArray().size(), 20);
+        QCOMPARE(good.value(u"steps"_s).toArray().size(), 20);
         QCOMPARE(valuesOf(fleet.tcp(n)), expected);
     }
 
@@ -225,19 +236,23 @@ void ProvisionTest::reportInThePlansOrder()
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QStringList names;
     if (json) {
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(run.out.toUtf8(), &error);
-        QVERIFY2(error.error == QJsonParseError::NoError,
-                 qPrintable(error.errorString() + run.out));
-        for (const QJsonValue &board : document.object().value(u"boards"_s).toArray())
-            names << board[u"board"_s].toString();
-        QCOMPARE(document.object().value(u"done"_s).toInt(), 3);
+        // JSON Lines: each board as it settles, between the plan's object and the summary.
+        const QList<QJsonObject> lines = BoardCtlRun::lines(run.out);
+        QCOMPARE(lines.size(), 5);
+        QCOMPARE(lines.front().value(u"type"_s).toString(), u"plan"_s);
+        QCOMPARE(lines.back().value(u"type"_s).toString(), u"summary"_s);
+        QCOMPARE(lines.back().value(u"done"_s).toInt(), 3);
+        for (qsizetype i = 1; i + 1 < lines.size(); ++i)
+            names << lines[i].value(u"board"_s).toString();
+        QCOMPARE(names.last(), u"slow"_s);
+        names.sort();
+        QCOMPARE(names, (QStringList{u"fast"_s, u"quick"_s, u"slow"_s}));
     } else {
         for (const QString &line : run.out.split(u'\n', Qt::SkipEmptyParts))
             names << line.section(u' ', 0, 0);
         names.removeLast(); // the total
+        QCOMPARE(names, (QStringList{u"slow"_s, u"fast"_s, u"quick"_s}));
     }
-    QCOMPARE(names, (QStringList{u"slow"_s, u"fast"_s, u"quick"_s}));
 }
 
 void ProvisionTest::wrongPlanTouchesNoBoard()
@@ -253,6 +268,313 @@ void ProvisionTest::wrongPlanTouchesNoBoard()
     QCOMPARE(board.connections(), 0);
 }
 
+namespace {
+
+QList<QJsonObject> fileLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return BoardCtlRun::lines(QString::fromUtf8(file.readAll()));
+}
+
+// Boards that answer each message after a while, so that a run of them takes long enough to
+// be stopped in the middle.
+struct SlowFleet
+{
+    explicit SlowFleet(int count, int delayMs)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto regular = ScriptedBoard::regularBoard();
+            boards.push_back(
+                std::make_unique<ScriptedBoard>([regular, delayMs](const QByteArray &m) {
+                    ScriptedBoard::Answer answer = regular(m);
+                    answer.delayMs = delayMs;
+                    return answer;
+                }));
+        }
+    }
+    QString plan() const
+    {
+        QString text = u"board,tcp,1,2,3\n"_s;
+        for (std::size_t i = 0; i < boards.size(); ++i)
+            text += u"b%1,"_s.arg(i + 1) + boards[i]->address() + u",1,1,1\n"_s;
+        return text;
+    }
+    std::vector<std::unique_ptr<ScriptedBoard>> boards;
+};
+
+} // namespace
+
+void ProvisionTest::stoppedBySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << u"SIGTERM"_s;
+    QTest::newRow("SIGINT") << int(SIGINT) << u"SIGINT"_s;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << u"SIGHUP"_s;
+    QTest::newRow("SIGQUIT") << int(SIGQUIT) << u"SIGQUIT"_s;
+}
+
+void ProvisionTest::stoppedBySignal()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, name);
+    SlowFleet fleet(6, 60);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    QProcess process;
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--jobs"_s, u"1"_s, u"--json"_s,
+                            u"--report"_s, reportPath});
+    // Stopped once the first board is done and the second is at work.
+    QVERIFY(QTest::qWaitFor([&] { return fileLines(reportPath).size() >= 2; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return fleet.boards[1]->connections() == 1; }, 20000));
+    ::kill(pid_t(process.processId()), signal);
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 128 + signal);
+
+    // Standard output and the file hold the same report, every line whole.
+    const QList<QJsonObject> lines = fileLines(reportPath);
+    QCOMPARE(BoardCtlRun::lines(run.out), lines);
+    QVERIFY(lines.size() >= 3);
+    const QJsonObject summary = lines.back();
+    QCOMPARE(summary.value(u"type"_s).toString(), u"summary"_s);
+    QCOMPARE(summary.value(u"signal"_s).toString(), name);
+    QCOMPARE(summary.value(u"exitStatus"_s).toInt(), 128 + signal);
+    QCOMPARE(summary.value(u"total"_s).toInt(), 6);
+    const int done = summary.value(u"done"_s).toInt();
+    const int stopped = summary.value(u"interrupted"_s).toInt();
+    QVERIFY(done >= 1);
+    QCOMPARE(summary.value(u"failed"_s).toInt(), 0);
+    QCOMPARE(done + stopped + summary.value(u"notStarted"_s).toInt(), 6);
+    QVERIFY2(summary.value(u"notStarted"_s).toInt() >= 3, qPrintable(run.out));
+    // No board started after the signal.
+    for (std::size_t i = 3; i < fleet.boards.size(); ++i)
+        QCOMPARE(fleet.boards[i]->connections(), 0);
+}
+
+void ProvisionTest::resumeSkipsDoneBoards()
+{
+    SlowFleet fleet(5, 40);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    QProcess process;
+    startBoardCtl(process,
+                  {u"provision"_s, plan.path(), u"--jobs"_s, u"1"_s, u"--report"_s, reportPath});
+    QVERIFY(QTest::qWaitFor([&] { return fileLines(reportPath).size() >= 3; }, 20000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QCOMPARE(finishBoardCtl(process).exitCode, 143);
+    QSet<QString> doneBefore;
+    for (const QJsonObject &line : fileLines(reportPath)) {
+        if (line.value(u"outcome"_s).toString() == u"done"_s)
+            doneBefore << line.value(u"board"_s).toString();
+    }
+    QVERIFY(doneBefore.size() >= 2 && doneBefore.size() < 5);
+    QList<int> connectionsBefore;
+    for (const auto &board : fleet.boards)
+        connectionsBefore << board->connections();
+
+    // Resumed into the same report: the done boards are skipped, the others run.
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--resume"_s,
+                                         reportPath, u"--report"_s, reportPath});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QJsonObject report = run.report();
+    QCOMPARE(report.value(u"skipped"_s).toInt(), doneBefore.size());
+    QCOMPARE(report.value(u"done"_s).toInt(), 5 - doneBefore.size());
+    for (std::size_t i = 0; i < fleet.boards.size(); ++i) {
+        const bool skipped = doneBefore.contains(u"b%1"_s.arg(i + 1));
+        QCOMPARE(fleet.boards[i]->connections(), connectionsBefore[int(i)] + (skipped ? 0 : 1));
+    }
+    // The report now shows all five done, so a third run has nothing left to do.
+    const BoardCtlRun third = runBoardCtl({u"provision"_s, plan.path(), u"--resume"_s, reportPath});
+    QCOMPARE(third.exitCode, 0);
+    QVERIFY2(third.out.endsWith(u"5 boards: 0 done, 0 failed, 5 skipped\n"_s),
+             qPrintable(third.out));
+
+    // --only picks boards by name, and a name the plan lacks is refused.
+    const BoardCtlRun only = runBoardCtl({u"provision"_s, plan.path(), u"--only"_s, u"b2,b4"_s});
+    QCOMPARE(only.exitCode, 0);
+    QVERIFY2(only.out.endsWith(u"2 boards: 2 done, 0 failed\n"_s), qPrintable(only.out));
+    const BoardCtlRun unknown = runBoardCtl({u"provision"_s, plan.path(), u"--only"_s, u"b9"_s});
+    QCOMPARE(unknown.exitCode, 2);
+    QVERIFY2(unknown.err.contains(u"\"b9\""_s), qPrintable(unknown.err));
+}
+
+void ProvisionTest::checkSendsNothing()
+{
+    constexpr int Com = 176;
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    SerialResponder serial(Com, SerialResponder::regularBoard());
+    QVERIFY(serial.isValid());
+    PlanFile plan(
+        u"board,serial,tcp,li,4\nbay-01,COM%1,%2,10.0.0.7,1\n"_s.arg(Com).arg(board.address()));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--check"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // The exact lines, line ends spelt out, link by link.
+    for (const QString &line :
+         {u"bay-01 (line 2):"_s, u"  COM%1:"_s.arg(Com), u"    LI10.0.0.7\\x0d\\x0a"_s,
+          u"    LI\\x0d\\x0a"_s, u"  "_s + board.address() + u":"_s, u"    1;4;1;\\x0d"_s,
+          u"    2;4;\\x0d"_s})
+        QVERIFY2(run.out.split(u'\n').contains(line), qPrintable(line + u"\n"_s + run.out));
+    QTest::qWait(50);
+    QCOMPARE(board.connections(), 0);
+    QCOMPARE(serial.received(), QByteArray());
+}
+
+void ProvisionTest::windows1252Plan()
+{
+    // What a spreadsheet in Portuguese saves: "baía-01" in Windows-1252.
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"plan.csv"_s));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("board;tcp;1\nba\xed"
+                          "a-01;") +
+               board.address().toUtf8() + ";1\n");
+    file.close();
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, file.fileName()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QStringList lines = run.out.split(u'\n');
+    QVERIFY2(lines.front().contains(u"Windows-1252"_s), qPrintable(run.out));
+    QVERIFY2(lines.at(1).startsWith(u"baía-01  done"_s), qPrintable(run.out));
+    const BoardCtlRun json = runBoardCtl({u"provision"_s, file.fileName(), u"--json"_s});
+    const QList<QJsonObject> objects = BoardCtlRun::lines(json.out);
+    QVERIFY(objects.size() == 3);
+    QCOMPARE(objects.front().value(u"encoding"_s).toString(), u"windows-1252"_s);
+    QCOMPARE(objects.at(1).value(u"board"_s).toString(), u"baía-01"_s);
+}
+
+void ProvisionTest::lostOutputIsAStatus_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("provision") << QStringList{u"provision"_s, u"@PLAN"_s};
+    QTest::newRow("provision --json") << QStringList{u"provision"_s, u"@PLAN"_s, u"--json"_s};
+    QTest::newRow("tcp get") << QStringList{u"tcp"_s, u"@TCP"_s, u"get"_s, u"all"_s};
+}
+
+void ProvisionTest::lostOutputIsAStatus()
+{
+    QFETCH(QStringList, arguments);
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    PlanFile plan(u"tcp,1\n%1,1\n"_s.arg(board.address()));
+    arguments.replaceInStrings(u"@PLAN"_s, plan.path());
+    arguments.replaceInStrings(u"@TCP"_s, board.address());
+    // A full disk.
+    QProcess full;
+    full.setStandardOutputFile(u"/dev/full"_s);
+    startBoardCtl(full, arguments);
+    const BoardCtlRun onFull = finishBoardCtl(full);
+    QCOMPARE(onFull.exitCode, 3);
+    QVERIFY2(onFull.err.contains(u"could not be written"_s), qPrintable(onFull.err));
+    // A pipe its reader closed before the first byte, and no standard output at all.
+    int pipeEnds[2];
+    QCOMPARE(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    for (const bool pipe : {true, false}) {
+        QProcess process;
+        process.setChildProcessModifier([&] {
+            if (pipe)
+                ::dup2(pipeEnds[1], STDOUT_FILENO);
+            else
+                ::close(STDOUT_FILENO);
+        });
+        startBoardCtl(process, arguments);
+        const BoardCtlRun run = finishBoardCtl(process);
+        QVERIFY2(run.exitCode == 3, qPrintable(QString::number(run.exitCode) + run.err));
+    }
+    ::close(pipeEnds[1]);
+    // A report file on a full disk.
+    if (arguments.front() == u"provision"_s) {
+        const BoardCtlRun toFile =
+            runBoardCtl(arguments + QStringList{u"--report"_s, u"/dev/full"_s});
+        QCOMPARE(toFile.exitCode, 3);
+        QVERIFY2(toFile.err.contains(u"/dev/full"_s), qPrintable(toFile.err));
+    }
+}
+
+void ProvisionTest::attackPlansRefused_data()
+{
+    // "@TCP" and "@COM" stand for a board the test plays on each link; the plan goes to a file
+    // as these bytes, invalid UTF-8 included.
+    QTest::addColumn<QByteArray>("plan");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("named");
+
+    QTest::newRow("line end after an IPv4 address")
+        << QByteArray(R"([{"serial": "@COM", "settings": {"li": "10.0.0.1\n"}}])") << u"plan.json"_s
+        << QStringList{u"board 1"_s, u"li"_s, u"\\x0a"_s};
+    QTest::newRow("line end after a MAC")
+        << QByteArray(R"([{"serial": "@COM", "settings": {"mc": "40:D8:55:10:40:00\n"}}])")
+        << u"plan.json"_s << QStringList{u"board 1"_s, u"mc"_s, u"\\x0a"_s};
+    QTest::newRow("quoted CSV cell with a line end")
+        << QByteArray("serial,li\n@COM,\"10.0.0.1\n\"\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"\\x0a"_s};
+    QTest::newRow("carriage return in a TCP address")
+        << QByteArray(R"([{"tcp": "@TCP\r", "parameters": {"1": 1}}])") << u"plan.json"_s
+        << QStringList{u"board 1"_s, u"tcp"_s, u"\\x0d"_s};
+    QTest::newRow("columns 1 and 01") << QByteArray("tcp,1,01\n@TCP,1,0\n") << u"plan.csv"_s
+                                      << QStringList{u"\"1\""_s, u"\"01\""_s, u"parameter"_s};
+    QTest::newRow("columns li and LI") << QByteArray("serial,li,LI\n@COM,10.0.0.1,10.0.0.2\n")
+                                       << u"plan.csv"_s << QStringList{u"\"li\" comes twice"_s};
+    QTest::newRow("JSON keys 1 and 01")
+        << QByteArray(R"([{"tcp": "@TCP", "parameters": {"1": 1, "01": 0}}])") << u"plan.json"_s
+        << QStringList{u"board 1"_s, u"parameter 1 is given twice"_s};
+    QTest::newRow("JSON key twice")
+        << QByteArray("[{\"tcp\": \"@TCP\",\n \"parameters\": {\"1\": 1, \"1\": 0}}]")
+        << u"plan.json"_s << QStringList{u"line 2"_s, u"\"1\" comes twice"_s};
+    QTest::newRow("verify word twice") << QByteArray("tcp,verify\n@TCP,1=1 01=0\n") << u"plan.csv"_s
+                                       << QStringList{u"line 2"_s, u"parameter 1 is given twice"_s};
+    QTest::newRow("name with a line end")
+        << QByteArray("board,tcp,1\n\"bay\n01\",@TCP,1\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"board name"_s, u"\\x0a"_s};
+    QTest::newRow("name with an escape sequence")
+        << QByteArray("board,tcp,1\n\x1b[2Jbay,@TCP,1\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"\\x1b"_s};
+    QTest::newRow("name not UTF-8 in UTF-8 JSON")
+        << QByteArray("[{\"board\": \"ba\xedo-\xc3\xa9\", \"tcp\": \"@TCP\"}]") << u"plan.json"_s
+        << QStringList{u"line 1"_s, u"0xed"_s, u"UTF-8"_s};
+    QTest::newRow("C1 control from a Windows-1252 file")
+        << QByteArray("board,tcp,1\nba\x81-01,@TCP,1\n") << u"plan.csv"_s
+        << QStringList{u"line 2"_s, u"\\x81"_s};
+    QTest::newRow("one name twice")
+        << QByteArray("board,tcp,serial,1\nbay,@TCP,,1\nbay,,@COM,\n") << u"plan.csv"_s
+        << QStringList{u"line 2 and line 3"_s, u"\"bay\""_s};
+    QTest::newRow("one COM port twice")
+        << QByteArray("board,serial,li\na,@COM,10.0.0.1\nb,@COM,10.0.0.2\n") << u"plan.csv"_s
+        << QStringList{u"line 2 and line 3"_s, u"--allow-shared-links"_s};
+    QTest::newRow("one TCP address twice, spelt apart")
+        << QByteArray(R"([{"board": "a", "tcp": "@TCP", "parameters": {"1": 1}},
+                          {"board": "b", "tcp": "@TCP", "parameters": {"1": 0}}])")
+        << u"plan.json"_s << QStringList{u"board 1 and board 2"_s, u"TCP address"_s};
+}
+
+void ProvisionTest::attackPlansRefused()
+{
+    QFETCH(QByteArray, plan);
+    QFETCH(QString, name);
+    QFETCH(QStringList, named);
+    constexpr int Com = 175;
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    SerialResponder serial(Com, SerialResponder::regularBoard());
+    QVERIFY(serial.isValid());
+    QTemporaryDir folder;
+    QFile file(folder.filePath(name));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(plan)
+                   .replace("@TCP", board.address().toUtf8())
+                   .replace("@COM", "COM" + QByteArray::number(Com)));
+    file.close();
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, file.fileName()});
+    QCOMPARE(run.exitCode, 2);
+    for (const QString &part : named)
+        QVERIFY2(run.err.contains(part), qPrintable(run.err));
+    // Refused whole before anything went out: no report, no connection, no serial line.
+    QCOMPARE(run.out, QString());
+    QTest::qWait(50);
+    QCOMPARE(board.connections(), 0);
+    QCOMPARE(serial.received(), QByteArray());
+}
+
 void ProvisionTest::boardTimeLimit()
 {
     ScriptedBoard silent;
@@ -263,7 +585,7 @@ void ProvisionTest::boardTimeLimit()
         runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--timeout"_s, u"20000"_s,
                      u"--board-timeout"_s, u"300"_s, u"--retries"_s, u"0"_s});
     QCOMPARE(run.exitCode, 1);
-    const QJsonObject board = run.json().value(u"boards"_s).toArray().at(0).toObject();
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
     QCOMPARE(board.value(u"error"_s).toString(), u"the board took longer than 300 ms"_s);
     QCOMPARE(board.value(u"failedStep"_s).toString(), u"set 1=1"_s);
     QVERIFY2(clock.elapsed() < 10000, "the board's limit, not the request's, ended it");
@@ -311,7 +633,8 @@ void ProvisionTest::oneBoardAtATimeOnAComPort()
     PlanFile plan(u"board,serial,li,lp\n"
                   "first,COM160,10.0.0.1,2052\nsecond,COM160,10.0.0.2,2053\n"
                   "other,COM161,10.0.0.3,2054\nthird,COM160,10.0.0.4,2055\n"_s);
-    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--jobs"_s, u"4"_s});
+    const BoardCtlRun run =
+        runBoardCtl({u"provision"_s, plan.path(), u"--jobs"_s, u"4"_s, u"--allow-shared-links"_s});
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM160"_s, u"get"_s, u"li"_s, u"lp"_s});
     QCOMPARE(li.out, u"li=10.0.0.4\tEndereço IP Local\nlp=2055\tPorta TCP Local\n"_s);
@@ -327,7 +650,7 @@ void ProvisionTest::planFromStandardInput()
     process.closeWriteChannel();
     const BoardCtlRun run = finishBoardCtl(process);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QCOMPARE(run.json().value(u"done"_s).toInt(), 1);
+    QCOMPARE(run.report().value(u"done"_s).toInt(), 1);
     QCOMPARE(board.received(), QByteArray("2;53;\r1;4;1;\r2;4;\r"));
 }
 

@@ -3,9 +3,10 @@
 // each command's line on the wire, what it prints, values refused before the port is opened, a
 // board that keeps a value or does not answer, a port with no device, and the simulator's own
 // serial side.
+#include "protocol/network_settings_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
-#include "tests/support/boardsim_process.h"
 #include "tests/boardctl/serial_responder.h"
+#include "tests/support/boardsim_process.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -80,12 +81,19 @@ void SerialCommandsTest::getPrintsLabels()
     QVERIFY(board.isValid());
     const BoardCtlRun run = runBoardCtl(serial({u"--json"_s, u"get"_s, u"all"_s}));
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(board.received(), QByteArray("LI\r\nLP\r\nSM\r\nGW\r\nDS\r\nMC\r\n"));
+    // Every setting queried in the table's order, each reported with its code, value and label.
+    namespace Protocol = NetworkSettingsProtocol;
+    QByteArray queries;
+    for (const Protocol::Setting &setting : Protocol::settings())
+        queries += (setting.code + Protocol::LineEnd).toLatin1();
+    QCOMPARE(board.received(), queries);
     const QJsonArray results = run.json().value(u"results"_s).toArray();
-    QCOMPARE(results.size(), 6);
-    QCOMPARE(results.at(2)[u"code"_s].toString(), u"sm"_s);
-    QCOMPARE(results.at(2)[u"value"_s].toString(), u"255.255.255.0"_s);
-    QCOMPARE(results.at(2)[u"label"_s].toString(), u"Máscara de Sub-rede"_s);
+    QCOMPARE(results.size(), qsizetype(Protocol::settings().size()));
+    const Protocol::Setting &mask = *Protocol::settingWithCode(Protocol::SubnetMask);
+    const QJsonValue result = results.at(Protocol::fieldOf(mask) - 1);
+    QCOMPARE(result[u"code"_s].toString(), mask.code.toLower());
+    QCOMPARE(result[u"value"_s].toString(), mask.defaultText);
+    QCOMPARE(result[u"label"_s].toString(), mask.label);
 }
 
 void SerialCommandsTest::refusedBeforeOpening_data()

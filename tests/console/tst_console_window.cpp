@@ -50,8 +50,8 @@ void ConsoleWindowTest::window()
     ConsoleFixture c;
     QCOMPARE(c.form.windowTitle(),
              u"Revedar U/D Evar-Uzizid p/ Dadur Edozu-DU 4 Ravuro, Version 1.0.0.0, By Velmora"_qs);
-    QCOMPARE(c.form.centralWidget()->size(), QSize(634, 432));
-    QCOMPARE(c.form.minimumSize(), c.form.maximumSize()); // the user cannot resize it
+    // Its size is a pinned value (tst_pinned_values); the user cannot change it.
+    QCOMPARE(c.form.minimumSize(), c.form.maximumSize());
     QVERIFY(!(c.form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(c.form.windowFlags() & Qt::WindowMinimizeButtonHint);
     QCOMPARE(c.form.font().family(), u"MS Sans Serif"_qs);

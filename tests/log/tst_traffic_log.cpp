@@ -106,7 +106,7 @@ void TrafficLogTest::doubleClickRaisesTheClearEvent()
     log.show();
     QVERIFY(QTest::qWaitForWindowExposed(&log));
     int raised = 0;
-    log.OnDblClick = [&] { ++raised; };
+    log.onDoubleClick = [&] { ++raised; };
     log.addLine(u"[Rx] something"_qs);
     QTest::mouseDClick(log.viewport(), Qt::LeftButton, {}, QPoint(20, 8));
     QCOMPARE(raised, 1);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace BoardProtocol;
 
 class BoardProtocolTest : public QObject
@@ -22,12 +24,13 @@ private slots:
 
 void BoardProtocolTest::parameterTable()
 {
-    QList<int> addresses;
-    for (const Parameter &p : parameters())
-        addresses << p.address;
-    QCOMPARE(addresses, (QList<int>{52, 53, 1, 21, 2, 22, 3, 23, 4, 24}));
-    QCOMPARE(parameterAt(52)->items.size(), 3);
-    QCOMPARE(parameterAt(30), nullptr);
+    // Each address is one parameter's, found by it; the addresses themselves are pinned values.
+    int highest = 0;
+    for (const Parameter &p : parameters()) {
+        QCOMPARE(parameterAt(p.address), &p);
+        highest = std::max(highest, p.address);
+    }
+    QCOMPARE(parameterAt(highest + 1), nullptr);
     QCOMPARE(parameterAt(0), nullptr);
     // Each page holds exactly an upper and a lower row, and a factory value is one of the items.
     QList<int> rowsOnPage(int(pages().size()), 0);

@@ -27,67 +27,68 @@ void TestNetworkSettingsProtocol::readsReplies_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<int>("index");
-    QTest::addColumn<int>("field"); // MaskEdit number, 0 for none
+    QTest::addColumn<QString>("fills"); // the code of the setting whose field it fills, if any
     QTest::addColumn<QString>("value");
 
     // The twelve codes at their own places.
-    QTest::newRow("MC") << u"MC40:D8:55:10:40:01\r"_s << 1 << 6 << u"40:D8:55:10:40:01"_s;
-    QTest::newRow("VR") << u"VR1.0.3\r"_s << 2 << 0 << u""_s;
-    QTest::newRow("MN") << u"MNPlaca 4 Saidas\r"_s << 3 << 0 << u""_s;
-    QTest::newRow("IM") << u"IM1\r"_s << 4 << 0 << u""_s;
-    QTest::newRow("OP") << u"OP1\r"_s << 5 << 0 << u""_s;
-    QTest::newRow("LI") << u"LI10.0.0.7\r"_s << 6 << 1 << u"10.0.0.7"_s;
-    QTest::newRow("SM") << u"SM255.255.0.0\r"_s << 7 << 3 << u"255.255.0.0"_s;
-    QTest::newRow("GW") << u"GW10.0.0.1\r"_s << 8 << 4 << u"10.0.0.1"_s;
-    QTest::newRow("DS") << u"DS1.1.1.1\r"_s << 9 << 5 << u"1.1.1.1"_s;
-    QTest::newRow("LP") << u"LP2052\r"_s << 10 << 2 << u"2052"_s;
-    QTest::newRow("RP") << u"RP1\r"_s << 11 << 0 << u""_s;
-    QTest::newRow("RH") << u"RH1\r"_s << 12 << 0 << u""_s;
+    QTest::newRow("MC") << u"MC40:D8:55:10:40:01\r"_s << 1 << u"MC"_s << u"40:D8:55:10:40:01"_s;
+    QTest::newRow("VR") << u"VR1.0.3\r"_s << 2 << QString() << u""_s;
+    QTest::newRow("MN") << u"MNPlaca 4 Saidas\r"_s << 3 << QString() << u""_s;
+    QTest::newRow("IM") << u"IM1\r"_s << 4 << QString() << u""_s;
+    QTest::newRow("OP") << u"OP1\r"_s << 5 << QString() << u""_s;
+    QTest::newRow("LI") << u"LI10.0.0.7\r"_s << 6 << u"LI"_s << u"10.0.0.7"_s;
+    QTest::newRow("SM") << u"SM255.255.0.0\r"_s << 7 << u"SM"_s << u"255.255.0.0"_s;
+    QTest::newRow("GW") << u"GW10.0.0.1\r"_s << 8 << u"GW"_s << u"10.0.0.1"_s;
+    QTest::newRow("DS") << u"DS1.1.1.1\r"_s << 9 << u"DS"_s << u"1.1.1.1"_s;
+    QTest::newRow("LP") << u"LP2052\r"_s << 10 << u"LP"_s << u"2052"_s;
+    QTest::newRow("RP") << u"RP1\r"_s << 11 << QString() << u""_s;
+    QTest::newRow("RH") << u"RH1\r"_s << 12 << QString() << u""_s;
 
     // Codes that straddle two entries select the one whose second letter they begin with.
-    QTest::newRow("CV") << u"CVx\r"_s << 1 << 6 << u"x"_s;
-    QTest::newRow("RM") << u"RMx\r"_s << 2 << 0 << u""_s;
-    QTest::newRow("NI") << u"NIx\r"_s << 3 << 0 << u""_s;
-    QTest::newRow("MO") << u"MOx\r"_s << 4 << 0 << u""_s;
-    QTest::newRow("PL") << u"PLx\r"_s << 5 << 0 << u""_s;
-    QTest::newRow("IS") << u"IS10.1.1.1\r"_s << 6 << 1 << u"10.1.1.1"_s;
-    QTest::newRow("MG") << u"MGx\r"_s << 7 << 3 << u"x"_s;
-    QTest::newRow("WD") << u"WDx\r"_s << 8 << 4 << u"x"_s;
-    QTest::newRow("SL") << u"SLx\r"_s << 9 << 5 << u"x"_s;
-    QTest::newRow("PR, first of its two places") << u"PR2053\r"_s << 10 << 2 << u"2053"_s;
+    QTest::newRow("CV") << u"CVx\r"_s << 1 << u"MC"_s << u"x"_s;
+    QTest::newRow("RM") << u"RMx\r"_s << 2 << QString() << u""_s;
+    QTest::newRow("NI") << u"NIx\r"_s << 3 << QString() << u""_s;
+    QTest::newRow("MO") << u"MOx\r"_s << 4 << QString() << u""_s;
+    QTest::newRow("PL") << u"PLx\r"_s << 5 << QString() << u""_s;
+    QTest::newRow("IS") << u"IS10.1.1.1\r"_s << 6 << u"LI"_s << u"10.1.1.1"_s;
+    QTest::newRow("MG") << u"MGx\r"_s << 7 << u"SM"_s << u"x"_s;
+    QTest::newRow("WD") << u"WDx\r"_s << 8 << u"GW"_s << u"x"_s;
+    QTest::newRow("SL") << u"SLx\r"_s << 9 << u"DS"_s << u"x"_s;
+    QTest::newRow("PR, first of its two places") << u"PR2053\r"_s << 10 << u"LP"_s << u"2053"_s;
 
     // Lines that change nothing.
-    QTest::newRow("lower case") << u"li10.0.0.7\r"_s << 0 << 0 << u""_s;
-    QTest::newRow("mixed case") << u"Li10.0.0.7\r"_s << 0 << 0 << u""_s;
-    QTest::newRow("not in the table") << u"FR\r"_s << 0 << 0 << u""_s;
-    QTest::newRow("lone CR") << u"\r"_s << 0 << 0 << u""_s;
-    QTest::newRow("one letter and CR") << u"M\r"_s << 0 << 0 << u""_s;
-    QTest::newRow("one letter without CR") << u"M"_s << 0 << 0 << u""_s;
-    QTest::newRow("empty line") << u""_s << 0 << 0 << u""_s;
+    QTest::newRow("lower case") << u"li10.0.0.7\r"_s << 0 << QString() << u""_s;
+    QTest::newRow("mixed case") << u"Li10.0.0.7\r"_s << 0 << QString() << u""_s;
+    QTest::newRow("not in the table") << u"FR\r"_s << 0 << QString() << u""_s;
+    QTest::newRow("lone CR") << u"\r"_s << 0 << QString() << u""_s;
+    QTest::newRow("one letter and CR") << u"M\r"_s << 0 << QString() << u""_s;
+    QTest::newRow("one letter without CR") << u"M"_s << 0 << QString() << u""_s;
+    QTest::newRow("empty line") << u""_s << 0 << QString() << u""_s;
 
     // Values reach the field as they came.
-    QTest::newRow("code alone empties the field") << u"LI\r"_s << 6 << 1 << u""_s;
-    QTest::newRow("code alone without CR") << u"LI"_s << 6 << 1 << u""_s;
-    QTest::newRow("value with spaces") << u"LI 10.0.0.7  x\r"_s << 6 << 1 << u" 10.0.0.7  x"_s;
-    QTest::newRow("value without CR") << u"GW10.0.0.1"_s << 8 << 4 << u"10.0.0.1"_s;
+    QTest::newRow("code alone empties the field") << u"LI\r"_s << 6 << u"LI"_s << u""_s;
+    QTest::newRow("code alone without CR") << u"LI"_s << 6 << u"LI"_s << u""_s;
+    QTest::newRow("value with spaces")
+        << u"LI 10.0.0.7  x\r"_s << 6 << u"LI"_s << u" 10.0.0.7  x"_s;
+    QTest::newRow("value without CR") << u"GW10.0.0.1"_s << 8 << u"GW"_s << u"10.0.0.1"_s;
     QTest::newRow("value with other characters")
-        << u"DS\t;<b>&amp;\r"_s << 9 << 5 << u"\t;<b>&amp;"_s;
+        << u"DS\t;<b>&amp;\r"_s << 9 << u"DS"_s << u"\t;<b>&amp;"_s;
 }
 
 void TestNetworkSettingsProtocol::readsReplies()
 {
     QFETCH(QString, line);
     QFETCH(int, index);
-    QFETCH(int, field);
+    QFETCH(QString, fills);
     QFETCH(QString, value);
 
     QCOMPARE(Protocol::replyIndex(line), index);
     const auto update = Protocol::fieldUpdateFor(line);
-    if (field == 0) {
+    if (fills.isEmpty()) {
         QVERIFY(!update.has_value());
     } else {
         QVERIFY(update.has_value());
-        QCOMPARE(update->field, field);
+        QCOMPARE(update->field, Protocol::fieldOf(*Protocol::settingWithCode(fills)));
         QCOMPARE(update->value, value);
     }
 }
@@ -114,16 +115,21 @@ void TestNetworkSettingsProtocol::takesReplyLinesUpToTheirFirstCr()
 void TestNetworkSettingsProtocol::settingsTable()
 {
     // Every setting's reply code is the board's: its field is reached through the reply table.
+    // Fields are numbered from the top, one per setting, none shared.
+    int field = 0;
     for (const Protocol::Setting &setting : Protocol::settings()) {
-        QCOMPARE(Protocol::settingInField(setting.field), &setting);
+        QCOMPARE(Protocol::fieldOf(setting), ++field);
         QCOMPARE(Protocol::settingWithCode(setting.code), &setting);
         const auto update = Protocol::fieldUpdateFor(setting.code + setting.defaultText + u'\r');
         QVERIFY2(update.has_value(), qPrintable(setting.code));
-        QCOMPARE(update->field, setting.field);
+        QCOMPARE(update->field, field);
         QVERIFY(Protocol::isValidValue(setting.kind, setting.defaultText));
     }
-    QCOMPARE(Protocol::settingWithCode(u"VR"), nullptr);
-    QCOMPARE(Protocol::settingInField(7), nullptr);
+    // A command is no setting, and its reply fills no field.
+    for (const Protocol::Command &command : Protocol::commands()) {
+        QCOMPARE(Protocol::settingWithCode(command.code), nullptr);
+        QVERIFY2(!Protocol::fieldUpdateFor(command.code + u"1\r"_s), qPrintable(command.code));
+    }
 }
 
 void TestNetworkSettingsProtocol::validatesValues_data()

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -101,6 +102,7 @@ private slots:
     void refusesAnUnprivilegedOpenWhileHeld();
     void raisesLineReceivedOnlyForCompleteLines();
     void gathersLinesThatStreamIn();
+    void unpacedRaisesEachLineAsItsReadBringsIt();
     void sendsInOrder();
     void oversizedSendFailsAfterTheWaitAndSendsNothing();
     void fullQueueRefusesASendAndKeepsTheRest();
@@ -437,6 +439,49 @@ void TestSerialLink::gathersLinesThatStreamIn()
     // While lines wait for their event, what comes behind them waits in the device: a few
     // wake-ups per event, not one for every line that arrives.
     QVERIFY2(wakeUps <= 3 * events + 3, qPrintable(u"%1 wake-ups"_s.arg(wakeUps)));
+    link->close();
+}
+
+void TestSerialLink::unpacedRaisesEachLineAsItsReadBringsIt()
+{
+    PtyBoard board(14);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QVERIFY(link->pacedLineEvents());
+    link->setPacedLineEvents(false);
+    QList<QByteArray> reads;
+    readOnEachLineEvent(recorder, *link, reads);
+    // Each event sends the next line on the next turn of the event loop, well inside a paced
+    // link's interval.
+    constexpr int Lines = 8;
+    QByteArray sent;
+    const auto sendNext = [&] {
+        const QByteArray line = "LP" + QByteArray::number(sent.count('\n')) + "\r\n";
+        if (board.write(line))
+            sent += line;
+    };
+    connectGuarded(recorder.guard, link.get(), &SerialLink::lineReceived, link.get(), [&] {
+        if (sent.count('\n') < Lines)
+            QTimer::singleShot(0, link.get(), sendNext);
+    });
+    // Connected after the link's own handler: by the time it runs, the read that brought a
+    // complete line has raised its event, and nothing complete is left waiting for a slot.
+    auto *device = link->findChild<SerialDevice *>();
+    QVERIFY(device);
+    QStringList waiting;
+    connect(device, &SerialDevice::readable, link.get(), [&] {
+        const QByteArray handed = reads.join();
+        if (sent.mid(handed.size()).contains('\n'))
+            waiting.append(QString::fromLatin1(sent.mid(handed.size())));
+    });
+    link->open(14);
+    sendNext();
+    QTRY_COMPARE_WITH_TIMEOUT(reads.join(), sent, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(sent.count('\n'), Lines, Patience);
+    QTRY_COMPARE_WITH_TIMEOUT(reads.join(), sent, Patience);
+    QVERIFY2(waiting.isEmpty(), qPrintable(waiting.join(u" | "_s)));
+    QVERIFY(recorder.failures.isEmpty());
     link->close();
 }
 

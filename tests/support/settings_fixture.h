@@ -5,6 +5,7 @@
 
 #include "core/event_guard.h"
 #include "protocol/network_settings_protocol.h"
+#include "settings/settings_layout.h"
 #include "tests/support/pty_board.h"
 #include "tests/support/recording_presenter.h"
 #include "serial/serial_link.h"
@@ -118,7 +119,7 @@ struct SettingsFixture
     {
         QStringList texts;
         for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
-            texts.append(edit(qPrintable(u"MaskEdit%1"_qs.arg(setting.field)))->text());
+            texts.append(edit(SettingsLayout::settingRow(setting.code)->field.name.constData())->text());
         return texts;
     }
 

@@ -1,14 +1,14 @@
 // The simulated board's protocol logic on its own: what it answers to each message and line,
 // how it cuts its input, how the fault switches shape an answer, and its command line.
+#include "protocol/network_settings_protocol.h"
+#include "protocol/wire_text.h"
 #include "tools/boardsim/board_messages.h"
 #include "tools/boardsim/fault_plan.h"
 #include "tools/boardsim/message_splitter.h"
-#include "protocol/network_settings_protocol.h"
 #include "tools/boardsim/options.h"
 #include "tools/boardsim/parameter_store.h"
 #include "tools/boardsim/settings_lines.h"
 #include "tools/boardsim/sim_log.h"
-#include "protocol/wire_text.h"
 
 #include <QTest>
 
@@ -39,6 +39,8 @@ private slots:
     void limits();
     void options_data();
     void options();
+    void optionStops_data();
+    void optionStops();
     void spelling_data();
     void spelling();
 };
@@ -355,6 +357,39 @@ void BoardSimCoreTest::options()
     QTEST(options.port, "port");
     QTEST(options.comNumber, "com");
     QTEST(options.serial, "serial");
+}
+
+// Help on any spelling of it, and every option error in two lines: the message, and where help is.
+void BoardSimCoreTest::optionStops_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("isError");
+
+    QTest::newRow("--help") << QStringList{u"--help"_qs} << false;
+    QTest::newRow("--help-all") << QStringList{u"--help-all"_qs} << false;
+    QTest::newRow("-h with more") << QStringList{u"-h"_qs, u"--boards"_qs, u"3"_qs} << false;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_qs} << true;
+    QTest::newRow("missing value") << QStringList{u"--port"_qs} << true;
+    QTest::newRow("bad number") << QStringList{u"--boards"_qs, u"0"_qs} << true;
+    QTest::newRow("stray argument") << QStringList{u"x"_qs} << true;
+    QTest::newRow("fleet past COM256")
+        << QStringList{u"--com"_qs, u"250"_qs, u"--boards"_qs, u"8"_qs} << true;
+}
+
+void BoardSimCoreTest::optionStops()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, isError);
+    const auto parsed = parseOptions(arguments);
+    QVERIFY(std::holds_alternative<OptionsError>(parsed));
+    const OptionsError &stop = std::get<OptionsError>(parsed);
+    QCOMPARE(stop.message.isEmpty(), !isError);
+    if (isError) {
+        QVERIFY2(!stop.message.contains(u'\n'), qPrintable(stop.message));
+        QCOMPARE(stop.output, u"Try 'velmora-boardsim --help'.\n"_qs);
+    } else {
+        QVERIFY2(stop.output.contains(u"--boards <n>"_qs), qPrintable(stop.output));
+    }
 }
 
 void BoardSimCoreTest::spelling_data()

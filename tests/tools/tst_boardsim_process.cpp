@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include <csignal>
+#include <pty.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +57,11 @@ struct Client
     QByteArray buffer;
 };
 
+QString markEntry(int n)
+{
+    return portFolder() + u"/.COM%1.velmora-boardsim"_qs.arg(n);
+}
+
 } // namespace
 
 class BoardSimProcessTest : public QObject
@@ -67,6 +74,9 @@ private slots:
     void restartRefusesThenAccepts();
     void portInUseIsRefusedClearly();
     void comLinkLeavesTheUsersMappingsAlone();
+    void staleLinksOfKilledSimulators();
+    void fleetRefusedUpFrontWithoutEnoughComNumbers();
+    void optionErrorsInTwoLines();
     void explicitComNumberAlreadyMapped();
     void pulledSerialCable();
 };
@@ -124,19 +134,104 @@ void BoardSimProcessTest::portInUseIsRefusedClearly()
 void BoardSimProcessTest::comLinkLeavesTheUsersMappingsAlone()
 {
     QVERIFY(QDir().mkpath(portFolder()));
-    // COM97: the user's own mapping. COM98: left by a simulator that was killed.
+    // COM97: the user's own mapping. COM98: a dangling pseudo-terminal link without the
+    // simulator's mark, which another program may yet mean to use.
     QVERIFY(QFile::link(u"/dev/null"_qs, comEntry(97)));
     QVERIFY(QFile::link(u"/dev/pts/999999"_qs, comEntry(98)));
 
     BoardSimProcess sim;
     QVERIFY(sim.start());
-    QCOMPARE(sim.comNumber(), 98);
-    const QString device = QFileInfo(comEntry(98)).symLinkTarget();
+    QCOMPARE(sim.comNumber(), 99);
+    const QString device = QFileInfo(comEntry(99)).symLinkTarget();
     QVERIFY2(device.startsWith(u"/dev/pts/"_qs) && QFileInfo::exists(device), qPrintable(device));
+    QVERIFY(QFileInfo::exists(markEntry(99)));
 
     QVERIFY(sim.stop());
-    QVERIFY(!QFileInfo(comEntry(98)).isSymLink());
+    QVERIFY(!QFileInfo(comEntry(99)).isSymLink());
+    QVERIFY(!QFileInfo::exists(markEntry(99)));
     QCOMPARE(QFileInfo(comEntry(97)).symLinkTarget(), u"/dev/null"_qs);
+    QCOMPARE(QFileInfo(comEntry(98)).symLinkTarget(), u"/dev/pts/999999"_qs);
+}
+
+// A simulator killed outright leaves its link; the next start removes it, even when the
+// pseudo-terminal it named has meanwhile gone to another program, and keeps a living one's.
+void BoardSimProcessTest::staleLinksOfKilledSimulators()
+{
+    BoardSimProcess living({u"--com"_qs, u"120"_qs});
+    QVERIFY(living.start());
+    BoardSimProcess killed({u"--com"_qs, u"121"_qs});
+    QVERIFY(killed.start());
+    ::kill(pid_t(killed.process().processId()), SIGKILL);
+    QCOMPARE(killed.waitForExit(), -1);
+    QVERIFY(QFileInfo(comEntry(121)).isSymLink());
+
+    // Another program's pseudo-terminal now has the number the killed one's had.
+    int master = -1;
+    int slave = -1;
+    char name[128] = {};
+    QCOMPARE(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+    const QString otherPty = QString::fromLocal8Bit(name);
+    QVERIFY(QFile::remove(comEntry(121)));
+    QVERIFY(QFile::link(otherPty, comEntry(121)));
+    QFile mark(markEntry(121));
+    QVERIFY(mark.open(QIODevice::ReadOnly));
+    QByteArray text = mark.readAll();
+    mark.close();
+    const qsizetype device = text.indexOf("\ndevice ");
+    QVERIFY(device > 0);
+    text = text.left(device) + "\ndevice " + QFile::encodeName(otherPty) + '\n';
+    QVERIFY(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mark.write(text);
+    mark.close();
+
+    BoardSimProcess next({u"--com"_qs, u"121"_qs});
+    QVERIFY2(next.start(), qPrintable(next.log()));
+    QVERIFY(QFileInfo(comEntry(121)).symLinkTarget() != otherPty);
+    QVERIFY(QFileInfo(comEntry(120)).isSymLink());
+    QVERIFY(next.stop());
+    QVERIFY(living.stop());
+    ::close(master);
+    ::close(slave);
+}
+
+// A fleet with more serial sides than free numbers stops before it makes any.
+void BoardSimProcessTest::fleetRefusedUpFrontWithoutEnoughComNumbers()
+{
+    QVERIFY(QDir().mkpath(portFolder()));
+    QVERIFY(QFile::link(u"/dev/null"_qs, comEntry(130)));
+    const int automatic = 256 - 97 + 1;
+
+    BoardSimProcess tooMany({u"--boards"_qs, QString::number(automatic)});
+    QVERIFY(!tooMany.start());
+    QCOMPARE(tooMany.waitForExit(), 1);
+    QVERIFY2(tooMany.log().contains(u"COM97 to COM256 has %1 free"_qs.arg(automatic - 1)),
+             qPrintable(tooMany.log()));
+
+    BoardSimProcess overMapped({u"--com"_qs, u"128"_qs, u"--boards"_qs, u"4"_qs});
+    QVERIFY(!overMapped.start());
+    QCOMPARE(overMapped.waitForExit(), 1);
+    QVERIFY2(overMapped.log().contains(u"COM130 is already mapped"_qs),
+             qPrintable(overMapped.log()));
+
+    const QStringList left = QDir(portFolder()).entryList({u"COM*"_qs}, QDir::System | QDir::Files);
+    QCOMPARE(left, QStringList{u"COM130"_qs});
+}
+
+// Option errors in two lines on standard error, help on --help-all, and no board started.
+void BoardSimProcessTest::optionErrorsInTwoLines()
+{
+    BoardSimProcess wrong({u"--delay-ms"_qs, u"soon"_qs});
+    QVERIFY(!wrong.start(5000));
+    QCOMPARE(wrong.waitForExit(), 2);
+    const QStringList lines = wrong.log().split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.at(0).startsWith(u"velmora-boardsim: --delay-ms"_qs), qPrintable(lines.at(0)));
+
+    QProcess help;
+    help.start(BoardSimProcess::program(), {u"--help-all"_qs});
+    QVERIFY(help.waitForFinished(5000));
+    QCOMPARE(help.exitCode(), 0);
+    QVERIFY(help.readAllStandardOutput().contains("--boards <n>"));
 }
 
 void BoardSimProcessTest::explicitComNumberAlreadyMapped()

@@ -1,5 +1,5 @@
-// The icon the windows carry: built from pixels compiled into the program, which must be the
-// pictures of the icon's PNGs (the ones the package and the installer ship) exactly.
+// The icon the windows carry: built from pixels the build compiles in from the icon's PNGs (the
+// ones the package and the installer ship), which must be those pictures exactly as Qt reads them.
 #include "widgets/app_icon.h"
 #include "widgets/app_icon_pixels.h"
 
@@ -27,8 +27,8 @@ void AppIconTest::builtInPixelsAreThePngs()
         QVERIFY2(!png.isNull(), qPrintable(path));
         const QImage built(reinterpret_cast<const uchar *>(picture.pixels), picture.size,
                            picture.size, QImage::Format_ARGB32);
-        QVERIFY2(built == png, qPrintable(u"%1 differs from the built-in pixels: run "
-                                          "packaging/icons/render-icons"_s.arg(path)));
+        QVERIFY2(built == png, qPrintable(u"%1 differs from the built-in pixels: see "
+                                          "packaging/icons/make_icon_pixels.py"_s.arg(path)));
     }
     QCOMPARE(sizes, (QList<int>{16, 24, 32, 48, 128}));
 }

@@ -51,10 +51,34 @@ void BoardJob::startTcp()
     tcp_->start();
 }
 
+void BoardJob::interrupt(int graceMs)
+{
+    if (finished_ || interrupted_)
+        return;
+    interrupted_ = true;
+    if (serial_)
+        serial_->stopBeforeNextStep();
+    if (tcp_)
+        tcp_->stopBeforeNextStep();
+    if (!deadline_.isActive() || deadline_.remainingTime() > graceMs)
+        deadline_.start(graceMs);
+}
+
 void BoardJob::linkDone(const QString &link, const TaskOutcome &outcome, bool last)
 {
-    attempt_.outcome.records += outcome.records;
+    for (StepRecord record : outcome.records) {
+        record.link = link;
+        attempt_.outcome.records << record;
+    }
+    if (outcome.ok && !last && interrupted_) {
+        attempt_.outcome.ok = false;
+        attempt_.outcome.interrupted = true;
+        attempt_.outcome.failedStep = QStringLiteral("connect");
+        attempt_.outcome.error = QStringLiteral("interrupted before this link");
+        return finish(plan_.tcp->text());
+    }
     if (!outcome.ok) {
+        attempt_.outcome.interrupted = outcome.interrupted || stopping_;
         attempt_.outcome.ok = false;
         attempt_.outcome.failedStep = outcome.failedStep;
         attempt_.outcome.error = outcome.error;
@@ -68,7 +92,10 @@ void BoardJob::linkDone(const QString &link, const TaskOutcome &outcome, bool la
 void BoardJob::timedOut()
 {
     const QString error =
-        QStringLiteral("the board took longer than %1 ms").arg(settings_.boardTimeoutMs);
+        interrupted_
+            ? QStringLiteral("interrupted during this step")
+            : QStringLiteral("the board took longer than %1 ms").arg(settings_.boardTimeoutMs);
+    stopping_ = interrupted_;
     if (tcp_)
         tcp_->abort(error, true);
     else if (serial_)
@@ -79,7 +106,8 @@ void BoardJob::timedOut()
     attempt_.outcome.ok = false;
     attempt_.outcome.failedStep = tcp_ ? tcp_->currentStep() : QStringLiteral("connect");
     attempt_.outcome.error = error;
-    attempt_.outcome.retryable = true;
+    attempt_.outcome.retryable = !interrupted_;
+    attempt_.outcome.interrupted = interrupted_;
     finish(runningLink_);
 }
 

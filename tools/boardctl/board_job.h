@@ -31,6 +31,8 @@ public:
     ~BoardJob() override;
 
     void start();
+    // Ends the attempt after the exchange under way, or after graceMs at the latest.
+    void interrupt(int graceMs);
 
     std::function<void(const AttemptOutcome &)> OnFinished;
 
@@ -50,6 +52,8 @@ private:
     AttemptOutcome attempt_;
     QString runningLink_;
     bool finished_ = false;
+    bool interrupted_ = false;
+    bool stopping_ = false; // the abort under way is the stop's, not the board's fault
 };
 
 } // namespace BoardCtl

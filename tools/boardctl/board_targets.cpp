@@ -9,7 +9,7 @@ namespace {
 // Plain decimal digits only: "0x10" or " 80" in a plan is a typing error, not a port.
 std::optional<int> decimalNumber(const QString &text, int minimum, int maximum)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,6}\\z"));
     if (!digits.match(text).hasMatch())
         return std::nullopt;
     const int value = text.toInt();

@@ -1,12 +1,13 @@
 #include "tools/boardctl/cli_options.h"
 
 #include "core/app_identity.h"
-#include "tools/common/number_options.h"
 #include "tools/boardctl/parameter_arguments.h"
 #include "tools/boardctl/raw_text.h"
 #include "tools/boardctl/setting_arguments.h"
+#include "tools/common/number_options.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace BoardCtl {
 
@@ -70,6 +71,26 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("provision: further attempts for a board whose link failed or that "
                         "did not answer (default 1)."),
          QStringLiteral("n")},
+        {QStringLiteral("report"),
+         QStringLiteral("provision: write a JSON Lines record of every board to this file as it "
+                        "finishes."),
+         QStringLiteral("file")},
+        {QStringLiteral("resume"),
+         QStringLiteral("provision: skip the boards this earlier report shows done."),
+         QStringLiteral("report")},
+        {QStringLiteral("only"),
+         QStringLiteral("provision: run only these boards (names, comma-separated)."),
+         QStringLiteral("names")},
+        {QStringLiteral("check"),
+         QStringLiteral("provision: check the plan and print what each board would be sent; "
+                        "send nothing.")},
+        {QStringLiteral("wait"),
+         QStringLiteral("tcp restart: wait until the board is back, at most ms (--wait alone: "
+                        "10000)."),
+         QStringLiteral("ms")},
+        {QStringLiteral("allow-shared-links"),
+         QStringLiteral("provision: let rows share a COM port or TCP address; they run one "
+                        "after another.")},
     });
 }
 
@@ -110,7 +131,7 @@ template <typename T> T orRefuse(const std::optional<T> &value, const QString &e
     return *value;
 }
 
-QList<TcpStep> tcpSteps(const Words &words)
+QList<TcpStep> tcpSteps(const Words &words, int waitMs)
 {
     QString error;
     QList<TcpStep> steps;
@@ -128,7 +149,7 @@ QList<TcpStep> tcpSteps(const Words &words)
         steps << TcpStep{TcpStep::Kind::Factory, 0, 0, {}};
     } else if (words.verb == QStringLiteral("restart")) {
         needNone(words);
-        steps << TcpStep{TcpStep::Kind::Restart, 0, 0, {}};
+        steps << TcpStep{TcpStep::Kind::Restart, 0, waitMs, {}};
     } else if (words.verb == QStringLiteral("send")) {
         if (words.arguments.size() != 1)
             refuse(
@@ -187,7 +208,7 @@ Words verbAndArguments(const QStringList &positional, const QString &link, const
     return Words{positional[2], positional.mid(3)};
 }
 
-decltype(Invocation::command) command(const QStringList &positional)
+decltype(Invocation::command) command(const QStringList &positional, int waitMs)
 {
     QString error;
     if (positional.isEmpty())
@@ -196,16 +217,22 @@ decltype(Invocation::command) command(const QStringList &positional)
     if (link == QStringLiteral("tcp")) {
         const Words words = verbAndArguments(positional, link, QStringLiteral("HOST[:PORT]"));
         const TcpTarget target = orRefuse(parseTcpTarget(positional[1], &error), error);
-        return TcpInvocation{target, tcpSteps(words)};
+        if (waitMs > 0 && words.verb != QStringLiteral("restart"))
+            refuse(QStringLiteral("--wait is for tcp restart only."));
+        return TcpInvocation{target, tcpSteps(words, waitMs)};
     }
     if (link == QStringLiteral("serial")) {
         const Words words = verbAndArguments(positional, link, QStringLiteral("COMn"));
+        if (waitMs > 0)
+            refuse(QStringLiteral("--wait is for tcp restart only."));
         const int number = orRefuse(parseComPort(positional[1], &error), error);
         return SerialInvocation{number, serialSteps(words)};
     }
     if (link == QStringLiteral("provision")) {
         if (positional.size() != 2)
             refuse(QStringLiteral("provision takes one plan file."));
+        if (waitMs > 0)
+            refuse(QStringLiteral("--wait is for tcp restart only."));
         return ProvisionInvocation{positional[1]};
     }
     refuse(QStringLiteral("\"%1\" is not a command: tcp, serial or provision.").arg(link));
@@ -217,7 +244,9 @@ void checkProvisionOnly(const QCommandLineParser &parser, const Invocation &invo
     if (std::holds_alternative<ProvisionInvocation>(invocation.command))
         return;
     for (const QString &name :
-         {QStringLiteral("jobs"), QStringLiteral("board-timeout"), QStringLiteral("retries")}) {
+         {QStringLiteral("jobs"), QStringLiteral("board-timeout"), QStringLiteral("retries"),
+          QStringLiteral("report"), QStringLiteral("resume"), QStringLiteral("only"),
+          QStringLiteral("check"), QStringLiteral("allow-shared-links")}) {
         if (parser.isSet(name))
             refuse(QStringLiteral("--%1 is for provision only.").arg(name));
     }
@@ -229,15 +258,23 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
 {
     QCommandLineParser parser;
     addOptions(parser);
-    if (!parser.parse(QStringList{Program} + arguments))
-        return UsageStop{parser.errorText(), usage(parser)};
-    if (parser.isSet(QStringLiteral("help")))
+    // --wait takes its time optionally, which the parser cannot say.
+    constexpr int DefaultWaitMs = 10000;
+    QStringList words = arguments;
+    words.replaceInStrings(QRegularExpression(QStringLiteral("^--wait\\z")),
+                           QStringLiteral("--wait=%1").arg(DefaultWaitMs));
+    const QString tryHelp = QStringLiteral("Try '%1 --help'.\n").arg(Program);
+    if (!parser.parse(QStringList{Program} + words))
+        return UsageStop{parser.errorText(), tryHelp};
+    // --help-all would add Qt's own options, which this program does not take.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return UsageStop{{}, usage(parser)};
     if (parser.isSet(QStringLiteral("version")))
         return UsageStop{{}, QStringLiteral("%1 %2\n").arg(Program, AppIdentity::version())};
 
     Invocation invocation;
     RunSettings &settings = invocation.settings;
+    int waitMs = 0;
     constexpr int Hour = 3600000;
     const QString wrong = readNumbers(
         parser, {
@@ -245,15 +282,22 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
                     {QStringLiteral("jobs"), 1, 1024, &settings.jobs},
                     {QStringLiteral("board-timeout"), 1, Hour, &settings.boardTimeoutMs},
                     {QStringLiteral("retries"), 0, 10, &settings.retries},
+                    {QStringLiteral("wait"), 1, Hour, &waitMs},
                 });
     if (!wrong.isEmpty())
-        return UsageStop{wrong, usage(parser)};
+        return UsageStop{wrong, tryHelp};
     settings.json = parser.isSet(QStringLiteral("json"));
+    settings.check = parser.isSet(QStringLiteral("check"));
+    settings.allowSharedLinks = parser.isSet(QStringLiteral("allow-shared-links"));
+    settings.reportPath = parser.value(QStringLiteral("report"));
+    settings.resumePath = parser.value(QStringLiteral("resume"));
+    for (const QString &name : parser.values(QStringLiteral("only")))
+        settings.only += name.split(u',', Qt::SkipEmptyParts);
     try {
-        invocation.command = command(parser.positionalArguments());
+        invocation.command = command(parser.positionalArguments(), waitMs);
         checkProvisionOnly(parser, invocation);
     } catch (const Refusal &refusal) {
-        return UsageStop{refusal.message, QStringLiteral("Try '%1 --help'.\n").arg(Program)};
+        return UsageStop{refusal.message, tryHelp};
     }
     return invocation;
 }

@@ -3,6 +3,7 @@
 #include "core/app_identity.h"
 #include "tools/boardctl/cli_options.h"
 #include "tools/boardctl/console_output.h"
+#include "tools/boardctl/exit_status.h"
 #include "tools/boardctl/provisioning.h"
 #include "tools/boardctl/single_board.h"
 
@@ -10,8 +11,36 @@
 
 #include <csignal>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A standard stream started closed is held by /dev/null opened for reading, so that no socket
+// or device the program opens later takes its number and gets the report, and every write to
+// it fails, which the exit status then says.
+void holdClosedStandardStreams()
+{
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+        if (::fcntl(fd, F_GETFD) != -1)
+            continue;
+        const int null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (null >= 0 && null != fd) {
+            ::dup2(null, fd);
+            ::close(null);
+        }
+    }
+}
+
+} // namespace
+#endif
+
 int main(int argc, char *argv[])
 {
+#ifndef Q_OS_WIN
+    holdClosedStandardStreams();
+#endif
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardctl"));
     QCoreApplication::setApplicationVersion(AppIdentity::version());
@@ -31,10 +60,20 @@ int main(int argc, char *argv[])
         return 2;
     }
     const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
+    int status = 0;
     if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
-        return BoardCtl::runTcp(*tcp, invocation.settings);
-    if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
-        return BoardCtl::runSerial(*serial, invocation.settings);
-    return BoardCtl::runProvisioning(std::get<BoardCtl::ProvisionInvocation>(invocation.command),
-                                     invocation.settings);
+        status = BoardCtl::runTcp(*tcp, invocation.settings);
+    else if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
+        status = BoardCtl::runSerial(*serial, invocation.settings);
+    else
+        status = BoardCtl::runProvisioning(
+            std::get<BoardCtl::ProvisionInvocation>(invocation.command), invocation.settings);
+    // What the boards answered is worth nothing to a script that never got it.
+    if (BoardCtl::outputLost()) {
+        BoardCtl::printMessage(
+            QStringLiteral("the results could not be written to standard output"));
+        if (status < 128)
+            return BoardCtl::ExitStatus::ReportLost;
+    }
+    return status;
 }

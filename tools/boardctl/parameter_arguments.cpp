@@ -10,7 +10,7 @@ namespace {
 
 std::optional<int> decimal(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,9}$"));
+    static const QRegularExpression digits(QStringLiteral("^-?[0-9]{1,9}\\z"));
     if (!digits.match(text).hasMatch())
         return std::nullopt;
     return text.toInt();

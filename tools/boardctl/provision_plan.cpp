@@ -1,11 +1,14 @@
 #include "tools/boardctl/provision_plan.h"
 
 #include "tools/boardctl/csv_reader.h"
+#include "tools/boardctl/json_duplicate_keys.h"
+#include "tools/boardctl/plain_text.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -20,7 +23,7 @@ const QString ModelCode = NetworkSettingsProtocol::BoardModel;
 
 bool isParameterColumn(const QString &name)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,9}\\z"));
     return digits.match(name).hasMatch() && BoardProtocol::parameterAt(name.toInt());
 }
 
@@ -30,6 +33,9 @@ bool isSettingColumn(const QString &name)
 }
 
 // Fills one board's plan from its cells and tells what is wrong with them, naming the row.
+// Every text is taken whole: a control character anywhere refuses it before any trimming, so a
+// line end cannot ride on a value that looks right, and a key given twice under any spelling
+// ("1" and "01", "li" and "LI") is refused rather than one value silently winning.
 class RowBuilder
 {
 public:
@@ -37,50 +43,68 @@ public:
 
     bool setName(const QString &name)
     {
-        plan_.name = name;
+        if (!checkText(QStringLiteral("the board name"), name))
+            return false;
+        plan_.name = name.trimmed();
         return true;
     }
 
-    bool setSerial(const QString &text)
+    bool setSerial(const QString &raw)
     {
+        if (!checkText(QStringLiteral("serial"), raw))
+            return false;
+        const QString text = raw.trimmed();
         if (text.isEmpty())
             return true;
         plan_.comNumber = parseComPort(text, &error_);
         return plan_.comNumber.has_value();
     }
 
-    bool setTcp(const QString &text)
+    bool setTcp(const QString &raw)
     {
+        if (!checkText(QStringLiteral("tcp"), raw))
+            return false;
+        const QString text = raw.trimmed();
         if (text.isEmpty())
             return true;
         plan_.tcp = parseTcpTarget(text, &error_);
         return plan_.tcp.has_value();
     }
 
-    bool addSetting(const QString &code, const QString &value)
+    bool addSetting(const QString &code, const QString &raw)
     {
+        if (!checkText(code, raw) || !checkText(QStringLiteral("a setting's name"), code))
+            return false;
+        const QString value = raw.trimmed();
         if (value.isEmpty())
             return true;
         const auto setting = parseSettingValue(code + u'=' + value, &error_);
-        if (setting)
-            plan_.settings << *setting;
-        return setting.has_value();
+        if (!setting || !once(setKeys_, setting->code, code))
+            return false;
+        plan_.settings << *setting;
+        return true;
     }
 
-    bool addParameter(const QString &address, const QString &value)
+    bool addParameter(const QString &address, const QString &raw)
     {
+        if (!checkText(address, raw) || !checkText(QStringLiteral("a parameter's name"), address))
+            return false;
+        const QString value = raw.trimmed();
         if (value.isEmpty())
             return true;
         const auto parameter = parseParameterValue(address + u'=' + value, &error_);
-        if (parameter)
-            plan_.parameters << *parameter;
-        return parameter.has_value();
+        if (!parameter || !once(setKeys_, QString::number(parameter->address), address))
+            return false;
+        plan_.parameters << *parameter;
+        return true;
     }
 
     bool setVerify(const QStringList &words)
     {
         bool all = words.isEmpty(), none = false;
         for (const QString &word : words) {
+            if (!checkText(QStringLiteral("verify"), word))
+                return false;
             if (word == QStringLiteral("set"))
                 all = true;
             else if (word == QStringLiteral("none"))
@@ -100,6 +124,7 @@ public:
             *error = plan_.where + QStringLiteral(": ") + error_;
             return std::nullopt;
         }
+        plan_.nameGiven = !plan_.name.isEmpty();
         if (plan_.name.isEmpty())
             plan_.name =
                 plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
@@ -108,11 +133,36 @@ public:
 
     QString error() const { return plan_.where + QStringLiteral(": ") + error_; }
 
+    bool checkText(const QString &what, const QString &text)
+    {
+        const auto bad = firstControlCharacter(text);
+        if (!bad)
+            return true;
+        return refuse(QStringLiteral("%1 holds the control character %2")
+                          .arg(escapedText(what), controlCharacterName(*bad)));
+    }
+
 private:
     bool refuse(const QString &message)
     {
         error_ = message;
         return false;
+    }
+
+    // The key by which the board knows it, spelt as the plan spelt it, for the message.
+    bool once(QMap<QString, QString> &seen, const QString &key, const QString &spelling)
+    {
+        const auto found = seen.constFind(key);
+        if (found == seen.cend()) {
+            seen.insert(key, spelling);
+            return true;
+        }
+        const QString shown =
+            key.front().isDigit() ? QStringLiteral("parameter ") + key : key.toLower();
+        if (*found == spelling)
+            return refuse(QStringLiteral("%1 is given twice").arg(shown));
+        return refuse(QStringLiteral("%1 is given twice, as \"%2\" and as \"%3\"")
+                          .arg(shown, escapedText(*found), escapedText(spelling)));
     }
 
     bool addCheck(const QString &word)
@@ -127,19 +177,23 @@ private:
         if (code == FirmwareCode || code == ModelCode) {
             if (value.isEmpty())
                 return refuse(QStringLiteral("\"%1\" checks against nothing").arg(word));
+            if (!once(checkKeys_, code, key))
+                return false;
             plan_.settingChecks << SettingValue{code, value};
             return true;
         }
         if (isSettingColumn(key)) {
             const auto setting = parseSettingValue(word, &error_);
-            if (setting)
-                plan_.settingChecks << *setting;
-            return setting.has_value();
+            if (!setting || !once(checkKeys_, setting->code, key))
+                return false;
+            plan_.settingChecks << *setting;
+            return true;
         }
         const auto parameter = parseParameterValue(word, &error_);
-        if (parameter)
-            plan_.parameterChecks << *parameter;
-        return parameter.has_value();
+        if (!parameter || !once(checkKeys_, QString::number(parameter->address), key))
+            return false;
+        plan_.parameterChecks << *parameter;
+        return true;
     }
 
     bool checkLinks()
@@ -160,6 +214,8 @@ private:
 
     BoardPlan plan_;
     QString error_;
+    QMap<QString, QString> setKeys_;   // what the row sets, by the board's key
+    QMap<QString, QString> checkKeys_; // what it checks
 };
 
 QStringList words(const QString &text)
@@ -169,10 +225,25 @@ QStringList words(const QString &text)
 
 // --- CSV ----------------------------------------------------------------------------------------
 
+// The key a column stands for: a parameter by its number ("01" is parameter 1), a setting by
+// its code; other columns by their name.
+QString columnKey(const QString &name)
+{
+    if (isParameterColumn(name))
+        return QString::number(name.toInt());
+    return name.toLower();
+}
+
 bool checkHeader(const QStringList &columns, QString *error)
 {
+    QMap<QString, QString> seen;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString &name = columns[i];
+        if (const auto bad = firstControlCharacter(name)) {
+            *error = QStringLiteral("a column name holds the control character %1")
+                         .arg(controlCharacterName(*bad));
+            return false;
+        }
         const bool known = name == QStringLiteral("board") || name == QStringLiteral("serial") ||
                            name == QStringLiteral("tcp") || name == QStringLiteral("verify") ||
                            isSettingColumn(name) || isParameterColumn(name);
@@ -182,10 +253,19 @@ bool checkHeader(const QStringList &columns, QString *error)
                          .arg(name, codeList(), addressList());
             return false;
         }
-        if (columns.indexOf(name) != i) {
-            *error = QStringLiteral("the column \"%1\" comes twice").arg(name);
+        const QString key = columnKey(name);
+        const auto found = seen.constFind(key);
+        if (found != seen.cend()) {
+            *error = *found == name
+                         ? QStringLiteral("the column \"%1\" comes twice").arg(name)
+                         : QStringLiteral("the columns \"%1\" and \"%2\" are the same %3, "
+                                          "which comes twice")
+                               .arg(*found, name,
+                                    key.front().isDigit() ? QStringLiteral("parameter")
+                                                          : QStringLiteral("setting"));
             return false;
         }
+        seen.insert(key, name);
     }
     return true;
 }
@@ -199,7 +279,7 @@ bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
     if (column == QStringLiteral("tcp"))
         return row.setTcp(cell);
     if (column == QStringLiteral("verify"))
-        return row.setVerify(words(cell));
+        return row.checkText(column, cell) && row.setVerify(words(cell.trimmed()));
     if (isSettingColumn(column))
         return row.addSetting(column, cell);
     return row.addParameter(column, cell);
@@ -217,7 +297,7 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row,
     }
     bool verifyGiven = false;
     for (qsizetype i = 0; i < columns.size(); ++i) {
-        const QString cell = i < row.fields.size() ? row.fields[i].trimmed() : QString();
+        const QString cell = i < row.fields.size() ? row.fields[i] : QString();
         verifyGiven = verifyGiven || columns[i] == QStringLiteral("verify");
         if (!fillCell(builder, columns[i], cell)) {
             *error = builder.error();
@@ -330,8 +410,8 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
     }
     if (key == QStringLiteral("board"))
         return row.setName(value.toString());
-    return key == QStringLiteral("serial") ? row.setSerial(value.toString().trimmed())
-                                           : row.setTcp(value.toString().trimmed());
+    return key == QStringLiteral("serial") ? row.setSerial(value.toString())
+                                           : row.setTcp(value.toString());
 }
 
 std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString *error)
@@ -363,6 +443,12 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error)
         *error = QStringLiteral("not JSON: %1 at offset %2")
                      .arg(parseError.errorString())
                      .arg(parseError.offset);
+        return std::nullopt;
+    }
+    if (const auto twice = firstDuplicateKey(content)) {
+        *error = QStringLiteral("line %1: the key \"%2\" comes twice in one object")
+                     .arg(twice->line)
+                     .arg(escapedText(twice->key));
         return std::nullopt;
     }
     const QJsonValue boards = document.isArray()
@@ -434,9 +520,17 @@ PlanFormat planFormatOf(const QString &path, const QByteArray &content)
 
 std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error)
 {
-    if (format == PlanFormat::Json)
-        return parseJson(content, error);
-    return parseCsv(QString::fromUtf8(content), error);
+    const auto decoded = decodePlan(content, error);
+    if (!decoded)
+        return std::nullopt;
+    auto plan =
+        format == PlanFormat::Json
+            ? parseJson(decoded->encoding == PlanEncoding::Utf8 ? content : decoded->text.toUtf8(),
+                        error)
+            : parseCsv(decoded->text, error);
+    if (plan)
+        plan->encoding = decoded->encoding;
+    return plan;
 }
 
 std::optional<Plan> readPlan(const QString &path, QString *error)

@@ -9,6 +9,9 @@
 // "board", "serial", "tcp", "settings" (code to text), "parameters" (address to number) and
 // "verify" (a text as in CSV, or an array of its words).
 //
+// Every cell is taken whole: no control character anywhere, a key given once in a row under any
+// spelling, a key once in a JSON object.
+//
 // verify: "set" (the default) reads back everything the row sets; "none" reads back nothing;
 // CODE=VALUE or ADDRESS=VALUE checks a setting or parameter, "vr=..." and "mn=..." the firmware
 // version and model. "set" and checks may be combined.
@@ -16,6 +19,7 @@
 
 #include "tools/boardctl/board_targets.h"
 #include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/plan_encoding.h"
 #include "tools/boardctl/serial_step.h"
 #include "tools/boardctl/setting_arguments.h"
 #include "tools/boardctl/tcp_step.h"
@@ -32,6 +36,7 @@ struct BoardPlan
 {
     QString where; // the row's place in the plan, for messages: "line 4", "board 3"
     QString name;
+    bool nameGiven = false; // else the name is its link's
     std::optional<int> comNumber;
     std::optional<TcpTarget> tcp;
     QList<SettingValue> settings;
@@ -49,6 +54,7 @@ struct BoardPlan
 struct Plan
 {
     QList<BoardPlan> boards;
+    PlanEncoding encoding = PlanEncoding::Utf8;
 };
 
 enum class PlanFormat

@@ -1,15 +1,31 @@
 #include "tools/boardctl/provisioner.h"
 
+#include "tools/boardctl/plan_lint.h"
+
 #include <QTimer>
 
 namespace BoardCtl {
 
-Provisioner::Provisioner(const Plan &plan, const RunSettings &settings, QObject *parent)
+Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
+                         QObject *parent)
     : QObject(parent), plan_(plan), settings_(settings)
 {
-    for (qsizetype i = 0; i < plan_.boards.size(); ++i) {
+    const qsizetype count = plan_.boards.size();
+    reports_.reserve(count);
+    keys_.reserve(count);
+    jobs_.fill(nullptr, count);
+    for (qsizetype i = 0; i < count; ++i) {
         reports_ << BoardReport{&plan_.boards[i], 0, {}, false};
-        queue_ << int(i);
+        keys_ << (toRun.value(i, true) ? linkKeys(plan_.boards[i]) : QStringList());
+        if (!toRun.value(i, true))
+            continue;
+        ++toRun_;
+        for (const QString &key : keys_[i])
+            waiting_[key].push_back(int(i));
+    }
+    for (qsizetype i = 0; i < count; ++i) {
+        if (toRun.value(i, true) && heads(int(i)))
+            ready_.push_back(int(i));
     }
 }
 
@@ -18,25 +34,40 @@ void Provisioner::start()
     fill();
 }
 
-bool Provisioner::portFree(const BoardPlan &plan) const
+void Provisioner::stop()
 {
-    return !plan.comNumber || !busyPorts_.contains(*plan.comNumber);
+    if (stopping_)
+        return;
+    stopping_ = true;
+    ready_.clear();
+    for (BoardJob *job : jobs_) {
+        if (job)
+            job->interrupt(StopGraceMs);
+    }
+    QTimer::singleShot(0, this, [this] { fill(); });
+}
+
+bool Provisioner::heads(int index) const
+{
+    for (const QString &key : keys_[index]) {
+        const auto found = waiting_.constFind(key);
+        if (found == waiting_.cend() || found->front() != index)
+            return false;
+    }
+    return true;
 }
 
 void Provisioner::fill()
 {
-    for (qsizetype i = 0; i < queue_.size() && running_ < settings_.jobs;) {
-        const int index = queue_[i];
-        if (!portFree(plan_.boards[index])) {
-            ++i;
-            continue;
-        }
-        queue_.removeAt(i);
+    while (!stopping_ && !ready_.empty() && running_ < settings_.jobs) {
+        const int index = ready_.front();
+        ready_.pop_front();
         launch(index);
     }
     if (OnProgress)
         OnProgress();
-    if (finished_ || running_ > 0 || pausing_ > 0 || !queue_.isEmpty())
+    const bool pending = stopping_ ? false : (pausing_ > 0 || !ready_.empty());
+    if (finished_ || running_ > 0 || pending)
         return;
     finished_ = true;
     if (OnFinished)
@@ -45,13 +76,12 @@ void Provisioner::fill()
 
 void Provisioner::launch(int index)
 {
-    const BoardPlan &plan = plan_.boards[index];
     ++running_;
     ++reports_[index].attempts;
-    if (plan.comNumber)
-        busyPorts_.insert(*plan.comNumber);
-    auto *job = new BoardJob(plan, settings_, this);
+    auto *job = new BoardJob(plan_.boards[index], settings_, this);
+    jobs_[index] = job;
     job->OnFinished = [this, index, job](const AttemptOutcome &outcome) {
+        jobs_[index] = nullptr;
         job->deleteLater();
         attemptDone(index, outcome);
     };
@@ -63,17 +93,19 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
     BoardReport &report = reports_[index];
     report.last = outcome;
     --running_;
-    if (report.plan->comNumber)
-        busyPorts_.remove(*report.plan->comNumber);
-    const bool again =
-        !outcome.outcome.ok && outcome.outcome.retryable && report.attempts <= settings_.retries;
+    const bool again = !stopping_ && !outcome.outcome.ok && outcome.outcome.retryable &&
+                       report.attempts <= settings_.retries;
     if (!again) {
         settle(index);
     } else {
+        // The board keeps its links through the pause: the next row on them waits for it.
         ++pausing_;
         QTimer::singleShot(RetryPauseMs, this, [this, index] {
             --pausing_;
-            queue_.prepend(index);
+            if (stopping_)
+                settle(index);
+            else
+                ready_.push_front(index);
             fill();
         });
     }
@@ -81,13 +113,34 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
     QTimer::singleShot(0, this, [this] { fill(); });
 }
 
+// The next row on each of the board's links may start once it heads all of its own.
+void Provisioner::release(int index)
+{
+    QList<int> candidates;
+    for (const QString &key : keys_[index]) {
+        std::deque<int> &queue = waiting_[key];
+        queue.pop_front();
+        if (!queue.empty())
+            candidates << queue.front();
+    }
+    for (int next : candidates) {
+        if (heads(next) && !ready_.empty() && ready_.back() == next)
+            continue;
+        if (heads(next))
+            ready_.push_back(next);
+    }
+}
+
 void Provisioner::settle(int index)
 {
     BoardReport &report = reports_[index];
     report.settled = true;
     ++settled_;
-    if (!report.last.outcome.ok)
+    if (report.last.outcome.interrupted)
+        ++interrupted_;
+    else if (!report.last.outcome.ok)
         ++failed_;
+    release(index);
     if (OnSettled)
         OnSettled(index, report);
     // A plan of thousands of boards keeps only what the next one needs.

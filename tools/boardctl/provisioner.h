@@ -1,17 +1,21 @@
-// Runs a plan: up to --jobs boards at once, a COM port only ever used by one of them, each
-// board in its own attempts (a failed link or a board that did not answer is tried again after
-// a pause, up to --retries more times; a board that answered wrongly is not), each one's last
-// attempt handed to the report as it settles.
+// Runs a plan: up to --jobs boards at once, rows that share a link (a COM port, a TCP address)
+// one after another in the plan's order, each board in its own attempts (a failed link or a
+// board that did not answer is tried again after a pause, up to --retries more times; a board
+// that answered wrongly is not), each one's last attempt handed to the report as it settles.
+//
+// Stopped (a signal), it starts no new board and gives the running ones a short while to end
+// the exchange they are in; what never started is counted, not run.
 #pragma once
 
 #include "tools/boardctl/board_job.h"
 #include "tools/boardctl/cli_options.h"
 #include "tools/boardctl/provision_plan.h"
 
+#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 
+#include <deque>
 #include <functional>
 
 namespace BoardCtl {
@@ -28,15 +32,23 @@ class Provisioner : public QObject
 {
 public:
     static constexpr int RetryPauseMs = 1000;
+    // How long a stopped run waits for the boards at work to end their exchange.
+    static constexpr int StopGraceMs = 2000;
 
-    Provisioner(const Plan &plan, const RunSettings &settings, QObject *parent = nullptr);
+    // Only the boards marked to run are run; the others are left as they are.
+    Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
+                QObject *parent = nullptr);
 
     void start();
+    void stop();
 
     const QList<BoardReport> &reports() const { return reports_; }
+    int toRunCount() const { return toRun_; }
     int settledCount() const { return settled_; }
     int failedCount() const { return failed_; }
+    int interruptedCount() const { return interrupted_; }
     int runningCount() const { return running_; }
+    bool stopped() const { return stopping_; }
 
     std::function<void()> OnProgress;
     // A board has had its last attempt; what its steps answered is let go after this returns.
@@ -45,20 +57,26 @@ public:
 
 private:
     void fill();
-    bool portFree(const BoardPlan &plan) const;
+    bool heads(int index) const;
     void launch(int index);
     void attemptDone(int index, const AttemptOutcome &outcome);
+    void release(int index);
     void settle(int index);
 
     const Plan &plan_;
     RunSettings settings_;
     QList<BoardReport> reports_;
-    QList<int> queue_;
-    QSet<int> busyPorts_;
+    QList<QStringList> keys_;                 // each board's links
+    QHash<QString, std::deque<int>> waiting_; // each link's boards, the one at work first
+    std::deque<int> ready_;                   // heads of all their links, in the plan's order
+    QList<BoardJob *> jobs_;
+    int toRun_ = 0;
     int running_ = 0;
     int pausing_ = 0;
     int settled_ = 0;
     int failed_ = 0;
+    int interrupted_ = 0;
+    bool stopping_ = false;
     bool finished_ = false;
 };
 

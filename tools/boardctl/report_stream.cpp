@@ -1,6 +1,6 @@
 #include "tools/boardctl/report_stream.h"
 
-#include "tools/boardctl/provision_report.h"
+#include "tools/boardctl/plain_text.h"
 
 #include <QJsonDocument>
 
@@ -8,47 +8,77 @@
 
 namespace BoardCtl {
 
-ReportStream::ReportStream(const Plan &plan, bool json, Print print)
-    : json_(json), print_(std::move(print)), total_(plan.boards.size())
+ReportStream::ReportStream(const Plan &plan, bool json, Print print, ReportFile *file)
+    : plan_(plan), json_(json), print_(std::move(print)), file_(file)
 {
     for (const BoardPlan &board : plan.boards)
-        nameWidth_ = std::max(nameWidth_, board.name.size());
+        nameWidth_ = std::max(nameWidth_, escapedText(board.name).size());
+}
+
+void ReportStream::emitObject(const QJsonObject &object)
+{
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    if (file_)
+        file_->writeLine(line);
+    if (json_)
+        print_(QString::fromUtf8(line));
+}
+
+void ReportStream::begin(const QString &planPath)
+{
+    emitObject(planJson(planPath, plan_));
+    if (!json_ && plan_.encoding == PlanEncoding::Windows1252)
+        print_(filled(u"%1: read as Windows-1252, since it is not valid UTF-8\n",
+                      {escapedText(planPath)}));
 }
 
 void ReportStream::settled(int index, const BoardReport &report)
 {
+    emitObject(reportJson(report));
     if (!json_) {
         waiting_[index] = reportLine(report, nameWidth_);
-    } else {
-        const QString object =
-            QString::fromUtf8(QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact));
-        const bool last = index + 1 == total_;
-        waiting_[index] = (index == 0 ? QStringLiteral("{\"boards\": [\n") : QString()) + object +
-                          (last ? QStringLiteral("\n],\n") : QStringLiteral(",\n"));
+        printInOrder();
     }
-    printInOrder();
+}
+
+void ReportStream::skipped(int index)
+{
+    emitObject(skippedJson(plan_.boards[index]));
+    if (!json_) {
+        waiting_[index] = skippedLine(plan_.boards[index], nameWidth_);
+        printInOrder();
+    }
+}
+
+void ReportStream::passed(int index)
+{
+    if (!json_) {
+        waiting_[index] = QString();
+        printInOrder();
+    }
 }
 
 void ReportStream::printInOrder()
 {
     for (auto found = waiting_.find(next_); found != waiting_.end(); found = waiting_.find(next_)) {
-        print_(found->second);
+        if (!found->second.isEmpty())
+            print_(found->second);
         waiting_.erase(found);
         ++next_;
     }
 }
 
-void ReportStream::finish(int failed)
+void ReportStream::finish(const RunSummary &summary)
 {
-    const int total = int(total_);
-    if (!json_) {
-        print_(summaryLine(total, failed));
-        return;
+    // What waits behind boards that never started goes out now, still in the plan's order.
+    for (const auto &[index, text] : waiting_) {
+        if (!text.isEmpty())
+            print_(text);
     }
-    print_(QStringLiteral("\"total\": %1, \"done\": %2, \"failed\": %3}\n")
-               .arg(total)
-               .arg(total - failed)
-               .arg(failed));
+    waiting_.clear();
+    emitObject(summaryJson(summary));
+    if (!json_)
+        print_(summaryLine(summary));
 }
 
 } // namespace BoardCtl

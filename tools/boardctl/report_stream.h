@@ -1,12 +1,12 @@
-// Prints a provisioning report as the boards settle, in the plan's order: a board that settles
-// before those above it waits until they have, so the report reads like the plan and holds in
-// memory only the few boards that finished out of turn, however long the plan is.
-//
-// As JSON it is one object: "boards", an array with one board a line, then "total", "done"
-// and "failed".
+// Prints a provisioning report as the boards settle. As text on standard output, in the plan's
+// order: a board that settles before those above it waits until they have, so the report reads
+// like the plan and holds in memory only the few boards that finished out of turn. As JSON
+// Lines (--json on standard output, --report to a file) each board's object goes out as the
+// board settles, after a first object naming the plan and before a last one with the totals.
 #pragma once
 
-#include "tools/boardctl/provisioner.h"
+#include "tools/boardctl/provision_report.h"
+#include "tools/boardctl/report_file.h"
 
 #include <QString>
 
@@ -20,18 +20,23 @@ class ReportStream
 public:
     using Print = std::function<void(const QString &text)>;
 
-    ReportStream(const Plan &plan, bool json, Print print);
+    ReportStream(const Plan &plan, bool json, Print print, ReportFile *file);
 
+    void begin(const QString &planPath);
     void settled(int index, const BoardReport &report);
-    // The total, once every board has settled.
-    void finish(int failed);
+    void skipped(int index);
+    // A board this run leaves out, so that the text report does not wait for it.
+    void passed(int index);
+    void finish(const RunSummary &summary);
 
 private:
+    void emitObject(const QJsonObject &object);
     void printInOrder();
 
+    const Plan &plan_;
     bool json_;
     Print print_;
-    qsizetype total_;
+    ReportFile *file_;
     qsizetype nameWidth_ = 0;
     int next_ = 0;
     std::map<int, QString> waiting_;

@@ -13,7 +13,7 @@ namespace {
 
 bool isParameterKey(const QString &key)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+\\z"));
     return digits.match(key).hasMatch();
 }
 

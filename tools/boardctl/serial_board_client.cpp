@@ -1,10 +1,10 @@
 #include "tools/boardctl/serial_board_client.h"
 
-#include "serial/com_ports.h"
 #include "protocol/failure.h"
 #include "protocol/network_settings_protocol.h"
-#include "tools/boardctl/reply_lines.h"
 #include "protocol/wire_text.h"
+#include "serial/com_ports.h"
+#include "tools/boardctl/reply_lines.h"
 
 namespace BoardCtl {
 
@@ -24,6 +24,9 @@ SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
     : QObject(parent), guard_([this](const QString &message) { linkFailed(message); }),
       link_(guard_, this), timeoutMs_(timeoutMs)
 {
+    // The settings window's pacing spares its painting; a client that paints nothing would only
+    // wait on it, one slot every round trip.
+    link_.setPacedLineEvents(false);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { timedOut(); });
     connect(&link_, &SerialLink::lineReceived, this, [this] { linesArrived(); });

@@ -9,8 +9,8 @@
 #pragma once
 
 #include "core/event_guard.h"
-#include "tools/boardctl/exchange_result.h"
 #include "serial/serial_link.h"
+#include "tools/boardctl/exchange_result.h"
 
 #include <QObject>
 #include <QString>

@@ -36,6 +36,11 @@ void SerialTask::next()
 {
     if (outcome_.finished())
         return;
+    if (outcome_.stopping() && current_ + 1 < steps_.size()) {
+        ++current_;
+        outcome_.markInterrupted();
+        return fail(QStringLiteral("interrupted before this step"), false);
+    }
     if (++current_ >= steps_.size()) {
         client_.close();
         return finish();
@@ -67,10 +72,10 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
     case SerialStep::Kind::Set:
         if (!sameSettingValue(step.code, value, step.value))
             return fail(QStringLiteral("the board kept %1").arg(quoted(value)), false);
-        record(key, value);
+        record(key, value, step.value);
         break;
     case SerialStep::Kind::Check:
-        record(key, value);
+        record(key, value, step.value);
         if (!sameSettingValue(step.code, value, step.value))
             return fail(
                 QStringLiteral("the board holds %1, not %2").arg(quoted(value), quoted(step.value)),
@@ -84,9 +89,9 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
     next();
 }
 
-void SerialTask::record(const QString &key, const QString &value)
+void SerialTask::record(const QString &key, const QString &value, const QString &expected)
 {
-    outcome_.record(currentStep(), key, value);
+    outcome_.record(currentStep(), key, value, expected);
 }
 
 void SerialTask::fail(const QString &error, bool retryable)

@@ -25,6 +25,8 @@ public:
     // Stops at the step under way, which fails with this error.
     void abort(const QString &error, bool retryable);
     QString currentStep() const;
+    // Ends the run once the exchange under way is over, as interrupted, before the next step.
+    void stopBeforeNextStep() { outcome_.stopBeforeNext(); }
 
     TaskFinished OnFinished;
 
@@ -32,7 +34,7 @@ private:
     void next();
     void run(const SerialStep &step);
     void answered(const SerialStep &step, const QString &value);
-    void record(const QString &key, const QString &value);
+    void record(const QString &key, const QString &value, const QString &expected = {});
     void fail(const QString &error, bool retryable);
     void finish();
 

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -11,9 +12,11 @@ namespace BoardCtl {
 
 struct StepRecord
 {
-    QString step;  // as the report names it: "get 1", "set li=10.0.0.5", "verify 53=1"
-    QString key;   // the parameter's address or the setting's lower-case code; empty for others
-    QString value; // what the board answered or now holds
+    QString step;     // as the report names it: "get 1", "set li=10.0.0.5", "verify 53=1"
+    QString key;      // the parameter's address or the setting's lower-case code; empty for others
+    QString value;    // what the board answered or now holds
+    QString expected; // what a set or a check wanted; empty for a plain read
+    QString link;     // "COM5", "127.0.0.1:2051"; filled in by the board's attempt
 };
 
 struct TaskOutcome
@@ -22,6 +25,8 @@ struct TaskOutcome
     QString failedStep;
     QString error;
     bool retryable = false;
+    bool interrupted = false; // stopped from outside between two exchanges, or past its grace
+    QStringList notes;        // what the user should know of a run that still succeeded
     QList<StepRecord> records;
 };
 
@@ -33,10 +38,18 @@ class OutcomeKeeper
 public:
     bool finished() const { return finished_; }
 
-    void record(const QString &step, const QString &key, const QString &value)
+    void record(const QString &step, const QString &key, const QString &value,
+                const QString &expected = {})
     {
-        outcome_.records << StepRecord{step, key, value};
+        outcome_.records << StepRecord{step, key, value, expected, {}};
     }
+
+    void note(const QString &text) { outcome_.notes << text; }
+
+    // The run ends before its next exchange instead of starting it.
+    void stopBeforeNext() { stopping_ = true; }
+    bool stopping() const { return stopping_; }
+    void markInterrupted() { outcome_.interrupted = true; }
 
     // Marks the run failed at the step; false (and nothing changes) when it has ended already.
     bool fail(const QString &step, const QString &error, bool retryable)
@@ -63,6 +76,7 @@ public:
 private:
     TaskOutcome outcome_;
     bool finished_ = false;
+    bool stopping_ = false;
 };
 
 } // namespace BoardCtl

@@ -1,10 +1,17 @@
 // The serial side's COM number: a symbolic link named COMn in the user's port override folder
 // ($XDG_DATA_HOME/VelmoraBoardTool/ports), pointing at the simulator's pseudo-terminal.
 //
-// Left to itself it takes a number from 97 up, which the fixed COM table leaves without a device:
-// should the board vanish, opening its number fails rather than reaching a real serial port of
-// the machine. A COMn the user has mapped is never touched. A link left by a simulator that was
-// killed points at a pseudo-terminal that no longer exists; that one is taken over.
+// Left to itself it takes a number from 97 up. COM1 to COM96 stay out of reach: the fixed COM
+// table gives them the machine's own serial, USB-serial and ACM devices, so a link there would
+// hide a real port from the user's tools, and once the simulator had gone the number would open
+// that real port for anyone who still expected the simulated board.
+//
+// Every link the simulator makes carries a mark beside it: a hidden file .COMn.velmora-boardsim
+// naming the process that made it (its id and start time) and the pseudo-terminal. A link whose
+// maker is gone points at a pseudo-terminal that went with it, even when another program has
+// since been given one of the same number; a start removes those. A link without the mark, or
+// pointed elsewhere since, is someone else's and is never touched. Claims and clean-ups hold a
+// lock on the folder, so simulators starting together never take or remove each other's links.
 #pragma once
 
 #include <QString>
@@ -24,9 +31,13 @@ public:
 
     static QString overrideFolder();
 
+    // Before `count` serial sides start: removes the stale links earlier simulators left, then
+    // checks that the numbers are there, from `first` on (0: anywhere from
+    // FirstAutomaticNumber). Returns the refusal, empty when they are.
+    static QString prepare(int first, int count);
+
     // Links COMn to the device: the number asked for, or with 0 the first one free from
-    // FirstAutomaticNumber. On failure
-    // returns false with the reason in *error.
+    // FirstAutomaticNumber. On failure returns false with the reason in *error.
     bool attach(int number, const QString &device, QString *error);
     // Removes the link, unless someone has pointed it elsewhere meanwhile.
     void detach();
@@ -34,8 +45,6 @@ public:
     int number() const { return number_; }
 
 private:
-    static bool isFree(const QString &entry);
-
     int number_ = 0;
     QString entry_;
     QString device_;

@@ -1,6 +1,7 @@
 #include "tools/boardsim/fleet.h"
 
 #include "tools/boardsim/board.h"
+#include "tools/boardsim/com_link.h"
 #include "tools/boardsim/sim_log.h"
 
 namespace BoardSim {
@@ -27,6 +28,15 @@ Fleet::~Fleet() = default;
 
 bool Fleet::start(QString *error)
 {
+    // Refused before any board is up: a fleet that stopped half-way would leave the user to
+    // count which of its boards got a COM number.
+    if (options_.serial) {
+        const QString refusal = ComLink::prepare(options_.comNumber, int(boards_.size()));
+        if (!refusal.isEmpty()) {
+            *error = refusal;
+            return false;
+        }
+    }
     if (boards_.size() == 1)
         return boards_.front()->start(error);
     if (!listenConsecutive(error))

@@ -23,6 +23,12 @@ QString usage(const QCommandLineParser &parser)
                "would.\n");
 }
 
+// An option error is two lines, as an argument error is: what is wrong, and where help is.
+OptionsError refusal(const QString &message)
+{
+    return OptionsError{message, QStringLiteral("Try 'velmora-boardsim --help'.\n")};
+}
+
 void addOptions(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(
@@ -88,16 +94,16 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
     QCommandLineParser parser;
     addOptions(parser);
     if (!parser.parse(QStringList{QStringLiteral("velmora-boardsim")} + arguments))
-        return OptionsError{parser.errorText(), usage(parser)};
-    if (parser.isSet(QStringLiteral("help")))
+        return refusal(parser.errorText());
+    // --help-all adds Qt's own options, which a program without a window has none of to offer.
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
         return OptionsError{{}, usage(parser)};
     if (parser.isSet(QStringLiteral("version")))
         return OptionsError{{},
                             QStringLiteral("velmora-boardsim %1\n").arg(AppIdentity::version())};
     if (!parser.positionalArguments().isEmpty())
-        return OptionsError{
-            QStringLiteral("Unexpected argument \"%1\".").arg(parser.positionalArguments().front()),
-            usage(parser)};
+        return refusal(QStringLiteral("Unexpected argument \"%1\".")
+                           .arg(parser.positionalArguments().front()));
 
     Options options;
     constexpr int Minute = 60000;
@@ -115,18 +121,17 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
             {QStringLiteral("drop-serial-after"), 0, 1000000, &options.faults.dropSerialAfter},
         });
     if (!wrong.isEmpty())
-        return OptionsError{wrong, usage(parser)};
+        return refusal(wrong);
     if (parser.isSet(QStringLiteral("address")))
         options.address = parser.value(QStringLiteral("address"));
     options.serial = !parser.isSet(QStringLiteral("no-serial"));
     options.faults.splitReplies = parser.isSet(QStringLiteral("split-replies"));
     options.faults.doubleReplies = parser.isSet(QStringLiteral("double-replies"));
     if (!options.serial && parser.isSet(QStringLiteral("com")))
-        return OptionsError{QStringLiteral("--com and --no-serial contradict each other."),
-                            usage(parser)};
+        return refusal(QStringLiteral("--com and --no-serial contradict each other."));
     const QString tooMany = fleetOutOfRange(options);
     if (!tooMany.isEmpty())
-        return OptionsError{tooMany, usage(parser)};
+        return refusal(tooMany);
     return options;
 }
 
