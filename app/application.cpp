@@ -7,6 +7,7 @@
 #include "widgets/form_fonts.h"
 #include "settings/settings_window.h"
 #include "app/startup_timing.h"
+#include "app/taskbar_owner.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -97,8 +98,23 @@ void initialiseApplication(QApplication &application)
     FormFonts::registerSubstitutes();
 }
 
+namespace {
+
+// Windows captions a taskbar button with its window's title; elsewhere the desktop names the
+// program by its desktop file. Tests (which pass their own presenter) keep their windows apart.
+std::unique_ptr<TaskbarOwner> makeTaskbarOwner()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<TaskbarOwner>();
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
 Application::Application(MessagePresenter *presenter)
-    : ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+    : taskbarOwner_(presenter ? nullptr : makeTaskbarOwner()), ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       presenter_(presenter ? presenter : ownPresenter_.get()),
       context_(std::make_unique<QObject>()), errorHandler_(*presenter_, context_.get()),
       guard_(

@@ -14,6 +14,7 @@ class QApplication;
 class ConsoleWindow;
 class AboutDialog;
 class SettingsWindow;
+class TaskbarOwner;
 
 // Title, name, version and desktop identity; the first step after the toolkit is up.
 void initialiseApplication(QApplication &application);
@@ -46,6 +47,7 @@ public:
     int run();
 
 private:
+    std::unique_ptr<TaskbarOwner> taskbarOwner_;
     std::unique_ptr<MessagePresenter> ownPresenter_;
     MessagePresenter *presenter_;
     std::unique_ptr<QObject> context_;

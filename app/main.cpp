@@ -1,5 +1,6 @@
 // The program's entry point: no arguments, no settings, every window from its defaults.
 #include "app/application.h"
+#include "app/running_mark.h"
 #include "app/startup_timing.h"
 #include "app/translations.h"
 
@@ -8,6 +9,7 @@
 int main(int argc, char *argv[])
 {
     StartupTiming::mark("main");
+    const RunningMark running;
     QApplication toolkit(argc, argv);
     StartupTiming::mark("toolkit");
     initialiseApplication(toolkit);
