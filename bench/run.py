@@ -91,8 +91,9 @@ class Simulator:
         self.process.wait(timeout=10)
 
 
-STEPS = ("main", "toolkit", "application", "console", "about", "settings", "window", "show",
-         "paint", "frame")
+# The program makes the About dialog and the settings window behind the console's first frame.
+STEPS = ("main", "toolkit", "application", "console", "window", "show", "paint", "about",
+         "settings", "frame")
 
 
 def startup(runner, bench, build, rounds, home):
@@ -170,6 +171,40 @@ def flood(runner, bench, seconds):
         figures[kind] = runner.run(console + [kind, str(seconds)], timeout=seconds + 240,
                                    keep=f"flood-{kind}.txt")
         figures[kind]["load"] = load()
+    return figures
+
+
+def shipped_flood(runner, bench, build, rounds, seconds, rest_seconds):
+    """The program's own binary driven through X: at rest, under whole replies, under cut writes."""
+    command = [os.path.join(bench, "vbt-bench-shipped-console"),
+               os.path.join(build, "VelmoraBoardTool")]
+    lengths = {"rest": rest_seconds, "lines": seconds, "cut": seconds}
+    samples = {kind: [] for kind in lengths}
+    loads = {kind: [] for kind in lengths}
+    for _ in range(rounds):
+        for kind, length in lengths.items():
+            samples[kind].append(runner.run(command + [kind, str(length)], timeout=length + 180))
+            loads[kind].append(load())
+    figures = {}
+    for kind, s in samples.items():
+        figures[kind] = {
+            "painted_p50": median(s, "painted_p50_ms"),
+            "painted_max": max(x["painted_max_ms"] for x in s),
+            "handled_p50": median(s, "handled_p50_ms"),
+            "handled_max": max(x["handled_max_ms"] for x in s),
+            "clicks": sum(x["clicks"] for x in s),
+            "unanswered": sum(x["unanswered"] for x in s),
+            "replies_per_s": median(s, "replies_per_s"),
+            "behind": sum(x["behind"] for x in s),
+            "opened": sum(x["reports_opened"] for x in s),
+            "standing": max(x["reports_standing"] for x in s),
+            "open_p50": median(s, "report_open_p50_ms"),
+            "dismiss_p50": median(s, "dismiss_p50_ms"),
+            "dismiss_max": max(x["dismiss_max_ms"] for x in s),
+            "dismissals": sum(x["dismissals"] for x in s),
+            "not_dismissed": sum(x["not_dismissed"] for x in s),
+            "load": max(loads[kind]),
+        }
     return figures
 
 
@@ -329,6 +364,43 @@ def main():
     notes.append(f"flood: load average {limited['load']:.1f} after the limited run, "
                  f"{unlimited['load']:.1f} after the unlimited one; per-second figures in "
                  f"{runner.results}/flood-*.txt")
+
+    shipped_seconds = 8 if quick else 30
+    print(f"the program's own binary through X: at rest, {shipped_seconds} s of whole replies, "
+          f"{shipped_seconds} s of cut writes ...", flush=True)
+    shipped = shipped_flood(runner, bench, build, 1 if quick else 2, shipped_seconds,
+                            5 if quick else 10)
+    rest, whole, cut = shipped["rest"], shipped["lines"], shipped["cut"]
+    rows.append(("program as shipped, whole replies (1 per write, every 100 us): "
+                 "click 'Receber' -> button on screen",
+                 f"median {whole['painted_p50']:.1f} ms, worst {whole['painted_max']:.1f} ms, "
+                 f"{whole['unanswered']:.0f} of {whole['clicks']:.0f} unanswered",
+                 f"at rest median {rest['painted_p50']:.1f} ms, worst {rest['painted_max']:.1f} ms",
+                 f"{ratio(whole['painted_p50'], rest['painted_p50']):.1f}x",
+                 "worst <= 100 ms, none unanswered",
+                 verdict(whole["painted_max"] <= 100 and whole["unanswered"] == 0)))
+    rows.append(("  ... click -> request at the board",
+                 f"median {whole['handled_p50']:.2f} ms, worst {whole['handled_max']:.1f} ms",
+                 f"at rest median {rest['handled_p50']:.2f} ms, worst {rest['handled_max']:.1f} ms",
+                 f"{ratio(whole['handled_p50'], rest['handled_p50']):.1f}x", "", ""))
+    rows.append(("  ... replies delivered, failure reports",
+                 f"{whole['replies_per_s']:,.0f} replies/s, {whole['opened']:.0f} reports",
+                 f"schedule missed by > 10 ms {whole['behind']:.0f} times", "", "no report",
+                 verdict(whole["opened"] == 0)))
+    rows.append(("program as shipped, 32 KiB writes cut at any byte: failure reports",
+                 f"{cut['opened']:.0f} opened, {cut['standing']:.0f} standing at most, "
+                 f"{cut['clicks'] - cut['unanswered']:.0f} of {cut['clicks']:.0f} clicks answered",
+                 f"{cut['replies_per_s']:,.0f} replies/s", "", "(by design: input waits for the reports)",
+                 ""))
+    rows.append(("  ... Enter on the report on top -> box gone",
+                 f"median {cut['dismiss_p50']:.1f} ms, worst {cut['dismiss_max']:.1f} ms "
+                 f"({cut['not_dismissed']:.0f} of {cut['dismissals']:.0f} stayed)",
+                 f"one report at rest median {rest['dismiss_p50']:.1f} ms, worst "
+                 f"{rest['dismiss_max']:.1f} ms", f"{ratio(cut['dismiss_p50'], rest['dismiss_p50']):.1f}x",
+                 "worst <= 100 ms", verdict(cut["dismiss_max"] <= 100 and cut["not_dismissed"] == 0)))
+    notes.append(f"program as shipped: load average at most {rest['load']:.1f} (rest), "
+                 f"{whole['load']:.1f} (whole replies), {cut['load']:.1f} (cut writes); a refused "
+                 f"block's report on the screen {rest['open_p50']:.1f} ms after it was written")
 
     stream = 5 if quick else 30
     print(f"serial stream ({stream} s each) ...", flush=True)

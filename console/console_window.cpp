@@ -13,6 +13,7 @@
 #include "protocol/integer_conversion.h"
 #include "console/parameter_layout.h"
 #include "widgets/radio_group.h"
+#include "widgets/report_modality.h"
 #include "log/traffic_log.h"
 #include "widgets/window_placement.h"
 
@@ -105,6 +106,8 @@ void ConsoleWindow::createMenu()
     fileMenu->setObjectName(QStringLiteral("Arquivo1"));
     exitAction_ = fileMenu->addAction(QStringLiteral("&Sair"));
     exitAction_->setObjectName(QStringLiteral("sair1"));
+    // The way out of the program stays open while failure reports stand.
+    ReportModality::keepUsable(fileMenu);
     settingsAction_ = menuBar_->addAction(QStringLiteral("&Configuração Ethernet"));
     settingsAction_->setObjectName(QStringLiteral("Configurao1"));
     QMenu *helpMenu = menuBar_->addMenu(QStringLiteral("A&juda"));
@@ -125,6 +128,8 @@ void ConsoleWindow::createAddressPanel(QWidget *client)
     AccessibleNames::labelField(portLabel, portEdit_);
     openButton_ = button(panel, "Button1", QStringLiteral("Abrir"), 556, 5, 70, 25, true);
     closeButton_ = button(panel, "Button2", QStringLiteral("Fechar"), 556, 30, 70, 25, false);
+    // A board that keeps failing can always be cut off, whatever reports stand.
+    ReportModality::keepUsable(closeButton_);
     fitCaptions(panel);
 }
 
@@ -487,6 +492,8 @@ void ConsoleWindow::onClearLogClicked()
 
 void ConsoleWindow::onSettingsTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (!settingsWindow_)
         return;
     settingsWindow_->show();
@@ -496,6 +503,8 @@ void ConsoleWindow::onSettingsTriggered()
 
 void ConsoleWindow::onAboutTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (aboutDialog_)
         aboutDialog_->exec();
 }

@@ -2,7 +2,6 @@
 
 #include "protocol/integer_conversion.h"
 
-#include <array>
 
 namespace BoardProtocol {
 
@@ -29,23 +28,23 @@ QStringList ledItems()
             QStringLiteral("Positiva (LED aceso = Relé ligado)")};
 }
 
-const std::array<Page, 5> &pageTable()
+std::span<const Page> pageTable()
 {
-    static const std::array<Page, 5> table = {{
+    static const Page table[] = {
         {QStringLiteral("Parâmetros")},
         {QStringLiteral("Saída 1")},
         {QStringLiteral("Saída 2")},
         {QStringLiteral("Saída 3")},
         {QStringLiteral("Saída 4")},
-    }};
+    };
     return table;
 }
 
 // A board fresh from the factory: relays off, each LED lit while its relay is on, relays off at
 // power-on, commands acknowledged.
-const std::array<Parameter, 10> &table()
+std::span<const Parameter> table()
 {
-    static const std::array<Parameter, 10> parameters = {{
+    static const Parameter parameters[] = {
         {52, QStringLiteral(" Estado dos Relés na Energização - Endereço lógico #52 "),
          {QStringLiteral("Todos Desligados"), QStringLiteral("Todos Ligados"), QStringLiteral("Memorizados")},
          3, 0, 0, 0},
@@ -60,7 +59,7 @@ const std::array<Parameter, 10> &table()
         {23, ledCaption(23), ledItems(), 2, 3, 1, 1},
         {4, relayCaption(4), relayItems(), 2, 4, 0, 0},
         {24, ledCaption(24), ledItems(), 2, 4, 1, 1},
-    }};
+    };
     return parameters;
 }
 

@@ -9,6 +9,7 @@
 #include "log/frame_pacing.h"
 #include "core/guarded_connection.h"
 #include "widgets/labelled_combo_box.h"
+#include "widgets/report_modality.h"
 #include "protocol/network_settings_protocol.h"
 #include "serial/serial_link.h"
 #include "settings/settings_layout.h"
@@ -166,6 +167,8 @@ void SettingsWindow::createPortPanel()
     openButton_ = button(portPanel_, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
     openButton_->setFont(FormFonts::sansSerif());
     closeButton_ = button(portPanel_, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
+    // A board that keeps failing can always be cut off, whatever reports stand.
+    ReportModality::keepUsable(closeButton_);
     fitCaptions(portPanel_);
 }
 

@@ -1,5 +1,6 @@
 // Text of any length in the windows' edits: nothing is cut at the toolkit's default limit of
 // 32,767 characters, and what "Enviar" sends is the whole text the user sees.
+#include "protocol/network_settings_protocol.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/settings_fixture.h"
@@ -63,7 +64,8 @@ void LongTextTest::everyEditTakesAnyLength_data()
     QTest::addColumn<QString>("window");
     QTest::addColumn<int>("edits"); // how many the window has, so the check cannot pass empty
     QTest::newRow("console") << u"Form1"_s << 3;
-    QTest::newRow("settings") << u"Form3"_s << 8;
+    // The port list's text and the command line, then one field per setting.
+    QTest::newRow("settings") << u"Form3"_s << 2 + int(NetworkSettingsProtocol::settings().size());
 }
 
 void LongTextTest::everyEditTakesAnyLength()

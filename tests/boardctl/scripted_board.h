@@ -37,6 +37,8 @@ public:
     quint16 port() const { return server_.serverPort(); }
     QString address() const { return QStringLiteral("127.0.0.1:%1").arg(port()); }
     int connections() const { return connections_; }
+    // From now on every connection is closed as soon as it is accepted, before a byte is read.
+    void closeOnConnect() { closeOnConnect_ = true; }
     // Every message so far, each followed by the CR it came with, across connections.
     QByteArray received() const { return received_; }
 
@@ -81,6 +83,10 @@ private:
         while (QTcpSocket *socket = server_.nextPendingConnection()) {
             ++connections_;
             socket->setParent(&server_);
+            if (closeOnConnect_) {
+                socket->disconnectFromHost();
+                continue;
+            }
             auto pending = std::make_shared<QByteArray>();
             QObject::connect(socket, &QTcpSocket::readyRead, socket,
                              [this, socket, pending] { read(socket, *pending); });
@@ -120,4 +126,5 @@ private:
     QTcpServer server_;
     QByteArray received_;
     int connections_ = 0;
+    bool closeOnConnect_ = false;
 };

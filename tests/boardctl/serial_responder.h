@@ -3,6 +3,7 @@
 // It watches the line with the test's event loop, so it answers while a child process runs.
 #pragma once
 
+#include "protocol/network_settings_protocol.h"
 #include "tests/support/pty_board.h"
 
 #include <QByteArray>
@@ -24,23 +25,19 @@ public:
     }
 
     bool isValid() const { return board_.isValid(); }
+    QString devicePath() const { return board_.devicePath(); }
     // Every line so far with its CR LF.
     QByteArray received() const { return taken_; }
 
     // A board that keeps its settings and answers every request with its code and value.
     static Script regularBoard()
     {
-        auto values = std::make_shared<std::map<QByteArray, QByteArray>>(
-            std::map<QByteArray, QByteArray>{{"LI", "192.168.0.200"},
-                                             {"LP", "2051"},
-                                             {"SM", "255.255.255.0"},
-                                             {"GW", "0.0.0.0"},
-                                             {"DS", "0.0.0.0"},
-                                             {"MC", "40:D8:55:10:40:00"},
-                                             {"VR", "1.0.7"},
-                                             {"MN", "VLM-4RE-ETH"},
-                                             {"FR", "OK"},
-                                             {"RT", "OK"}});
+        // Its settings start at the factory values of the settings table.
+        auto values =
+            std::make_shared<std::map<QByteArray, QByteArray>>(std::map<QByteArray, QByteArray>{
+                {"VR", "1.0.7"}, {"MN", "VLM-4RE-ETH"}, {"FR", "OK"}, {"RT", "OK"}});
+        for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
+            (*values)[setting.code.toLatin1()] = setting.defaultText.toLatin1();
         return [values](const QByteArray &line) -> QByteArray {
             const QByteArray code = line.left(2);
             if (!values->count(code))

@@ -3,11 +3,15 @@
 // each command's line on the wire, what it prints, values refused before the port is opened, a
 // board that keeps a value or does not answer, a port with no device, and the simulator's own
 // serial side.
+#include "protocol/network_settings_protocol.h"
+#include "serial/com_ports.h"
 #include "tests/boardctl/boardctl_run.h"
-#include "tests/support/boardsim_process.h"
 #include "tests/boardctl/serial_responder.h"
+#include "tests/support/boardsim_process.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -38,6 +42,7 @@ private slots:
     void otherLinesArePassedOver();
     void terminalEscapesSpeltOut();
     void portWithoutDevice();
+    void devicePaths();
     void simulatorsSerialSide();
 };
 
@@ -80,12 +85,19 @@ void SerialCommandsTest::getPrintsLabels()
     QVERIFY(board.isValid());
     const BoardCtlRun run = runBoardCtl(serial({u"--json"_s, u"get"_s, u"all"_s}));
     QCOMPARE(run.exitCode, 0);
-    QCOMPARE(board.received(), QByteArray("LI\r\nLP\r\nSM\r\nGW\r\nDS\r\nMC\r\n"));
+    // Every setting queried in the table's order, each reported with its code, value and label.
+    namespace Protocol = NetworkSettingsProtocol;
+    QByteArray queries;
+    for (const Protocol::Setting &setting : Protocol::settings())
+        queries += (setting.code + Protocol::LineEnd).toLatin1();
+    QCOMPARE(board.received(), queries);
     const QJsonArray results = run.json().value(u"results"_s).toArray();
-    QCOMPARE(results.size(), 6);
-    QCOMPARE(results.at(2)[u"code"_s].toString(), u"sm"_s);
-    QCOMPARE(results.at(2)[u"value"_s].toString(), u"255.255.255.0"_s);
-    QCOMPARE(results.at(2)[u"label"_s].toString(), u"Máscara de Sub-rede"_s);
+    QCOMPARE(results.size(), qsizetype(Protocol::settings().size()));
+    const Protocol::Setting &mask = *Protocol::settingWithCode(Protocol::SubnetMask);
+    const QJsonValue result = results.at(Protocol::fieldOf(mask) - 1);
+    QCOMPARE(result[u"code"_s].toString(), mask.code.toLower());
+    QCOMPARE(result[u"value"_s].toString(), mask.defaultText);
+    QCOMPARE(result[u"label"_s].toString(), mask.label);
 }
 
 void SerialCommandsTest::refusedBeforeOpening_data()
@@ -179,8 +191,43 @@ void SerialCommandsTest::portWithoutDevice()
     const BoardCtlRun run = runBoardCtl({u"serial"_s, u"COM200"_s, u"get"_s, u"li"_s, u"--json"_s});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.json().value(u"failedStep"_s).toString(), u"open"_s);
-    QVERIFY2(run.json().value(u"error"_s).toString().contains(u"COM200 has no device"_s),
+    QVERIFY2(run.json().value(u"error"_s).toString().contains(u"COM200: no device is known"_s),
              qPrintable(run.out));
+    // A number the table gives a device that this machine lacks names the device looked for.
+    int missing = 0;
+    for (int n = 1; n <= 256 && missing == 0; ++n) {
+        const QString device = ComPorts::tableDevice(n);
+        if (!device.isEmpty() && !QFile::exists(device) &&
+            !QFile::exists(ComPorts::overrideFolder() + u"/COM"_s + QString::number(n)))
+            missing = n;
+    }
+    QVERIFY(missing > 0);
+    const BoardCtlRun absent =
+        runBoardCtl({u"serial"_s, u"COM%1"_s.arg(missing), u"get"_s, u"li"_s});
+    QCOMPARE(absent.exitCode, 1);
+    QVERIFY2(absent.err.contains(
+                 u"COM%1 (%2): no such device"_s.arg(missing).arg(ComPorts::tableDevice(missing))),
+             qPrintable(absent.err));
+}
+
+void SerialCommandsTest::devicePaths()
+{
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    // The pty's own path, and a link to it as /dev/serial/by-id/ holds them.
+    QTemporaryDir folder;
+    const QString byId = folder.filePath(u"usb-Velmora_Relay_Board-if00-port0"_s);
+    QVERIFY(QFile::link(board.devicePath(), byId));
+    for (const QString &path : {board.devicePath(), byId}) {
+        const BoardCtlRun run = runBoardCtl({u"serial"_s, path, u"get"_s, u"li"_s});
+        QVERIFY2(run.exitCode == 0, qPrintable(path + u": "_s + run.err));
+        QCOMPARE(run.out, u"li=192.168.0.200\tEndereço IP Local\n"_s);
+    }
+    // A path that is no device is refused before anything is opened.
+    const BoardCtlRun none =
+        runBoardCtl({u"serial"_s, folder.filePath(u"ttyUSB9"_s), u"get"_s, u"li"_s});
+    QCOMPARE(none.exitCode, 2);
+    QVERIFY2(none.err.contains(u"no such device"_s), qPrintable(none.err));
 }
 
 void SerialCommandsTest::simulatorsSerialSide()

@@ -1,10 +1,11 @@
 // velmora-boardctl's tcp commands as a program, against boards on 127.0.0.1: each command's
 // bytes on the wire, what it prints, a board that answers wrongly, late, twice or not at all,
 // arguments refused before any connection, and the exit status of each.
+#include "protocol/board_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
+#include "tests/boardctl/scripted_board.h"
 #include "tests/support/boardsim_process.h"
 #include "tests/support/loopback_peer.h"
-#include "tests/boardctl/scripted_board.h"
 
 #include <QJsonArray>
 #include <QTest>
@@ -12,6 +13,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A board fresh from the factory with these parameters written, as "get all" reports it.
+QMap<int, int> factoryValuesWith(const QMap<int, int> &written)
+{
+    QMap<int, int> values;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        values[parameter.address] = written.value(parameter.address, parameter.factoryValue);
+    return values;
+}
 
 ScriptedBoard::Answer nothing(const QByteArray &)
 {
@@ -42,6 +52,10 @@ private slots:
     void boardThatResets();
     void connectionRefused();
     void restartConfirmedByTheClose();
+    void outcomesSayWhatIsKnown_data();
+    void outcomesSayWhatIsKnown();
+    void restartWaitsForTheBoard();
+    void sendIsBounded();
     void rawLineAndWhatComesBack();
     void simulatorFaults_data();
     void simulatorFaults();
@@ -62,7 +76,11 @@ void TcpCommandsTest::bytesOnTheWire_data()
     QTest::newRow("set 53 first needs no question")
         << QStringList{u"set"_s, u"53=1"_s, u"4=1"_s} << false
         << QByteArray("1;53;1;\r2;53;\r1;4;1;\r");
-    QTest::newRow("factory") << QStringList{u"factory"_s} << true << QByteArray("3;3;\r2;53;\r");
+    // A factory reset is confirmed by reading every parameter back.
+    QTest::newRow("factory") << QStringList{u"factory"_s} << true
+                             << QByteArray("3;3;\r2;1;\r2;2;\r2;3;\r2;4;\r2;21;\r2;22;\r2;23;\r"
+                                           "2;24;\r2;52;\r2;53;\r");
+    QTest::newRow("restart") << QStringList{u"restart"_s} << true << QByteArray("2;53;\r3;1;\r");
     QTest::newRow("send as typed")
         << QStringList{u"send"_s, u"2;52"_s} << true << QByteArray("2;52\r");
 }
@@ -222,11 +240,107 @@ void TcpCommandsTest::restartConfirmedByTheClose()
     QProcess process;
     startBoardCtl(process, {u"tcp"_s, u"127.0.0.1:"_s + peer.portText(), u"restart"_s});
     QVERIFY(peer.waitForClient());
-    QCOMPARE(peer.received(5), QByteArray("3;1;\r"));
+    QCOMPARE(peer.received(5), QByteArray("2;53;\r"));
+    peer.send("2;53;0;\r\n");
+    QCOMPARE(peer.received(10), QByteArray("2;53;\r3;1;\r"));
     peer.closeConnection();
     const BoardCtlRun run = finishBoardCtl(process);
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
-    QCOMPARE(run.out, u"restart: connection closed\n"_s);
+    QCOMPARE(run.out, u"restart: sent, not confirmed\n"_s);
+}
+
+void TcpCommandsTest::outcomesSayWhatIsKnown_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("board"); // how the scripted board behaves
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said"); // in the output or the messages
+
+    QTest::newRow("restart acknowledged")
+        << QStringList{u"restart"_s} << u"regular"_s << 0 << u"restart: acknowledged"_s;
+    QTest::newRow("restart, acknowledgements off, no word")
+        << QStringList{u"--timeout"_s, u"300"_s, u"restart"_s} << u"silent-off"_s << 0
+        << u"restart: sent, not confirmed"_s;
+    QTest::newRow("restart to a board that closes at once")
+        << QStringList{u"restart"_s} << u"closing"_s << 1 << u"closed the connection"_s;
+    QTest::newRow("factory the board ignores") << QStringList{u"factory"_s} << u"ignores-factory"_s
+                                               << 1 << u"holds 1=1, not its factory value 0"_s;
+    QTest::newRow("send to a board that closes at once")
+        << QStringList{u"send"_s, u"2;1;"_s} << u"closing"_s << 1 << u"closed the connection"_s;
+}
+
+void TcpCommandsTest::outcomesSayWhatIsKnown()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, board);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    auto regular = ScriptedBoard::regularBoard({{1, 1}});
+    // With its acknowledge on, the board echoes a command it takes.
+    ScriptedBoard::Script script = [regular](const QByteArray &message) {
+        return message == "3;1;" ? ScriptedBoard::Answer{"3;1;\r\n"} : regular(message);
+    };
+    if (board == u"silent-off"_s)
+        script = [](const QByteArray &message) -> ScriptedBoard::Answer {
+            return {message == "2;53;" ? QByteArray("2;53;0;\r\n") : QByteArray()};
+        };
+    else if (board == u"closing"_s)
+        script = [](const QByteArray &) -> ScriptedBoard::Answer { return {{}, true}; };
+    else if (board == u"ignores-factory"_s)
+        script = [regular](const QByteArray &message) -> ScriptedBoard::Answer {
+            return message == "3;3;" ? ScriptedBoard::Answer{} : regular(message);
+        };
+    ScriptedBoard scripted(script);
+    if (board == u"closing"_s)
+        scripted.closeOnConnect();
+    const BoardCtlRun run = runBoardCtl(tcp(scripted, words));
+    QVERIFY2(run.exitCode == exitCode,
+             qPrintable(QString::number(run.exitCode) + run.out + run.err));
+    QVERIFY2((run.out + run.err).contains(said), qPrintable(run.out + run.err));
+}
+
+void TcpCommandsTest::restartWaitsForTheBoard()
+{
+    BoardSimProcess sim({u"--no-serial"_s, u"--restart-ms"_s, u"300"_s});
+    QVERIFY(sim.start());
+    const QString board = u"127.0.0.1:%1"_s.arg(sim.port());
+    const BoardCtlRun run = runBoardCtl({u"tcp"_s, board, u"restart"_s, u"--wait"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith(u"restart: back after "_s), qPrintable(run.out));
+    const int ms = run.out.section(u' ', 3, 3).toInt();
+    QVERIFY2(ms >= 300, qPrintable(run.out));
+    // Back means back: a get right after it is answered.
+    QCOMPARE(runBoardCtl({u"tcp"_s, board, u"get"_s, u"1"_s}).exitCode, 0);
+    // A board that does not come back within the wait fails it.
+    BoardSimProcess slow({u"--no-serial"_s, u"--restart-ms"_s, u"5000"_s});
+    QVERIFY(slow.start());
+    const BoardCtlRun late =
+        runBoardCtl({u"tcp"_s, u"127.0.0.1:%1"_s.arg(slow.port()), u"restart"_s, u"--wait=400"_s});
+    QCOMPARE(late.exitCode, 1);
+    QVERIFY2(late.err.contains(u"did not come back within 400 ms"_s), qPrintable(late.err));
+}
+
+void TcpCommandsTest::sendIsBounded()
+{
+    // A board that answers every message with more lines than a send gathers, and keeps going.
+    BoardPeer peer;
+    QProcess process;
+    startBoardCtl(process, {u"tcp"_s, u"127.0.0.1:"_s + peer.portText(), u"--timeout"_s, u"400"_s,
+                            u"send"_s, u"2;1;"_s});
+    QVERIFY(peer.waitForClient());
+    QElapsedTimer clock;
+    clock.start();
+    int sent = 0;
+    while (process.state() != QProcess::NotRunning && clock.elapsed() < 10000 && sent < 20000) {
+        peer.send("2;1;0;\r\n");
+        ++sent;
+        QTest::qWait(sent % 50 == 0 ? 1 : 0);
+    }
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(clock.elapsed() < 10000, "the board kept talking and the send never ended");
+    QVERIFY2(run.err.contains(u"kept talking"_s), qPrintable(run.err));
+    QVERIFY(run.out.count(u'\n') <= 1000);
 }
 
 void TcpCommandsTest::rawLineAndWhatComesBack()
@@ -274,9 +388,7 @@ void TcpCommandsTest::simulatorFaults()
     QMap<int, int> values;
     for (const QJsonValue &result : get.json().value(u"results"_s).toArray())
         values[result[u"address"_s].toInt()] = result[u"value"_s].toInt();
-    const QMap<int, int> expected{{1, 1},  {2, 0},  {3, 1},  {4, 0},  {21, 1},
-                                  {22, 0}, {23, 1}, {24, 1}, {52, 2}, {53, 1}};
-    QCOMPARE(values, expected);
+    QCOMPARE(values, factoryValuesWith({{53, 1}, {1, 1}, {52, 2}, {22, 0}, {3, 1}}));
 }
 
 QTEST_GUILESS_MAIN(TcpCommandsTest)

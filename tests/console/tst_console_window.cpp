@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "tests/support/system_codes.h"
+#include "widgets/form_fonts.h"
 
 using namespace ConsoleControls;
 
@@ -50,14 +51,14 @@ void ConsoleWindowTest::window()
     ConsoleFixture c;
     QCOMPARE(c.form.windowTitle(),
              u"Revedar U/D Evar-Uzizid p/ Dadur Edozu-DU 4 Ravuro, Version 1.0.0.0, By Velmora"_qs);
-    QCOMPARE(c.form.centralWidget()->size(), QSize(634, 432));
-    QCOMPARE(c.form.minimumSize(), c.form.maximumSize()); // the user cannot resize it
+    // Its size is a pinned value (tst_pinned_values); the user cannot change it.
+    QCOMPARE(c.form.minimumSize(), c.form.maximumSize());
     QVERIFY(!(c.form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(c.form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(c.form.font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(c.form.font(), FormFonts::sansSerif()); // "MS Sans Serif", as this desktop draws it
     QCOMPARE(c.form.font().pixelSize(), 11);
     TrafficLog *log = c.log();
-    QCOMPARE(log->font().family(), u"Courier New"_qs);
+    QCOMPARE(log->font(), FormFonts::courierNew()); // "Courier New"
     QCOMPARE(log->font().pixelSize(), 11);
     QVERIFY(!log->isReadOnly());
     QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace BoardProtocol;
 
 class BoardProtocolTest : public QObject
@@ -22,14 +24,16 @@ private slots:
 
 void BoardProtocolTest::parameterTable()
 {
-    QList<int> addresses;
-    for (const Parameter &p : parameters())
-        addresses << p.address;
-    QCOMPARE(addresses, (QList<int>{52, 53, 1, 21, 2, 22, 3, 23, 4, 24}));
-    QCOMPARE(parameterAt(52)->items.size(), 3);
-    QCOMPARE(parameterAt(30), nullptr);
+    // Each address is one parameter's, found by it; the addresses themselves are pinned values.
+    int highest = 0;
+    for (const Parameter &p : parameters()) {
+        QCOMPARE(parameterAt(p.address), &p);
+        highest = std::max(highest, p.address);
+    }
+    QCOMPARE(parameterAt(highest + 1), nullptr);
     QCOMPARE(parameterAt(0), nullptr);
-    // Each page holds exactly an upper and a lower row, and a factory value is one of the items.
+    // Each page holds an upper row, a lower one or both, never two in one place, and a factory
+    // value is one of the items. (That the documented pages hold both is a pinned value.)
     QList<int> rowsOnPage(int(pages().size()), 0);
     for (const Parameter &p : parameters()) {
         QVERIFY(p.page >= 0 && p.page < int(pages().size()));
@@ -37,7 +41,8 @@ void BoardProtocolTest::parameterTable()
         rowsOnPage[p.page] += p.row == 0 ? 1 : 10;
         QVERIFY(p.factoryValue >= 0 && p.factoryValue < p.items.size());
     }
-    QCOMPARE(rowsOnPage, QList<int>(int(pages().size()), 11));
+    for (int rows : rowsOnPage)
+        QVERIFY2(rows == 1 || rows == 10 || rows == 11, qPrintable(QString::number(rows)));
 }
 
 void BoardProtocolTest::messages_data()

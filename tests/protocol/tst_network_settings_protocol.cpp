@@ -68,7 +68,8 @@ void TestNetworkSettingsProtocol::readsReplies_data()
     // Values reach the field as they came.
     QTest::newRow("code alone empties the field") << u"LI\r"_s << 6 << u"LI"_s << u""_s;
     QTest::newRow("code alone without CR") << u"LI"_s << 6 << u"LI"_s << u""_s;
-    QTest::newRow("value with spaces") << u"LI 10.0.0.7  x\r"_s << 6 << u"LI"_s << u" 10.0.0.7  x"_s;
+    QTest::newRow("value with spaces")
+        << u"LI 10.0.0.7  x\r"_s << 6 << u"LI"_s << u" 10.0.0.7  x"_s;
     QTest::newRow("value without CR") << u"GW10.0.0.1"_s << 8 << u"GW"_s << u"10.0.0.1"_s;
     QTest::newRow("value with other characters")
         << u"DS\t;<b>&amp;\r"_s << 9 << u"DS"_s << u"\t;<b>&amp;"_s;

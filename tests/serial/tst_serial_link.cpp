@@ -293,11 +293,19 @@ void TestSerialLink::ownLockGoesWithTheProgramOnASignal_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
 }
 
 void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
 {
     QFETCH(int, signal);
+    struct sigaction inherited
+    {
+    };
+    ::sigaction(signal, nullptr, &inherited);
+    if (!(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN)
+        QSKIP("the signal is ignored here (say under nohup), and so in the program started");
     PtyBoard board(119);
     QVERIFY(board.isValid());
     const QString lockPath =

@@ -1,10 +1,10 @@
 // The settings window end to end: real widgets on the offscreen desktop, a pseudo-terminal board.
-#include "widgets/error_box.h"
-#include "widgets/form_fonts.h"
 #include "protocol/network_settings_protocol.h"
 #include "serial/serial_link.h"
 #include "settings/settings_layout.h"
 #include "tests/support/settings_fixture.h"
+#include "widgets/error_box.h"
+#include "widgets/form_fonts.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -21,8 +21,37 @@ namespace {
 constexpr int Patience = 10000;
 
 const QString OpenFailedText = u"Não foi possível abrir a porta serial."_s;
-const QStringList InitialFields = {u"192.168.0.200"_s, u"2051"_s,    u"255.255.255.0"_s,
-                                   u"0.0.0.0"_s,       u"0.0.0.0"_s, u"40:D8:55:10:40:00"_s};
+
+namespace Protocol = NetworkSettingsProtocol;
+
+// The fields' texts at start: each setting's factory value.
+QStringList initialFields()
+{
+    QStringList texts;
+    for (const Protocol::Setting &setting : Protocol::settings())
+        texts.append(setting.defaultText);
+    return texts;
+}
+
+const SettingsLayout::SettingRow &rowOf(const QString &code)
+{
+    return *SettingsLayout::settingRow(code);
+}
+
+QString nameOf(const SettingsLayout::Placed &placed)
+{
+    return QString::fromLatin1(placed.name);
+}
+
+// The guarded setting (the MAC address): set only after the unlock gesture.
+const SettingsLayout::SettingRow &guardedRow()
+{
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        if (setting.guarded)
+            return rowOf(setting.code);
+    }
+    qFatal("the settings table has no guarded setting");
+}
 
 QStringList sorted(QStringList names)
 {
@@ -30,22 +59,35 @@ QStringList sorted(QStringList names)
     return names;
 }
 
-// Enabled in the port-closed state (the start): everything but the port's own controls.
-const QStringList ClosedSet =
-    sorted({u"Label1"_s, u"Button1"_s, u"Label2"_s, u"Edit1"_s, u"Label3"_s, u"MaskEdit1"_s,
-            u"Label4"_s, u"MaskEdit2"_s, u"Label5"_s, u"MaskEdit3"_s, u"Label6"_s, u"MaskEdit4"_s,
-            u"Label7"_s, u"MaskEdit5"_s, u"Button20"_s});
+// Enabled in the port-closed state (the start): everything but the port's own controls and the
+// guarded setting.
+QStringList closedSet()
+{
+    QStringList names = {u"Label1"_s, u"Button1"_s, u"Label2"_s, u"Edit1"_s, u"Button20"_s};
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        if (!setting.guarded)
+            names << nameOf(rowOf(setting.code).label) << nameOf(rowOf(setting.code).field);
+    }
+    return sorted(names);
+}
 
+// Open: every button but "Abrir" and the guarded setting's "Enviar" (and it too once unlocked,
+// with the guarded label and field).
 QStringList openSet(bool macUnlocked = false)
 {
-    QStringList names = ClosedSet;
+    QStringList names = closedSet();
     names.removeOne(u"Button1"_s);
-    for (int b = 2; b <= 19; ++b) {
-        if (b != 14)
-            names.append(u"Button%1"_s.arg(b));
+    names << u"Button2"_s << u"Button3"_s;
+    for (const SettingsLayout::SettingRow &row : SettingsLayout::settingRows()) {
+        names << nameOf(row.queryButton);
+        if (&row != &guardedRow())
+            names << nameOf(row.setButton);
     }
+    for (const SettingsLayout::CommandButton &command : SettingsLayout::commandButtons())
+        names << nameOf(command.button);
     if (macUnlocked)
-        names << u"Label8"_s << u"MaskEdit6"_s << u"Button14"_s;
+        names << nameOf(guardedRow().label) << nameOf(guardedRow().field)
+              << nameOf(guardedRow().setButton);
     return sorted(names);
 }
 
@@ -105,10 +147,12 @@ void TestSettingsWindow::layoutFollowsTheTables_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(panel)
                             << QRect(x, y, w, h) << text << enabled;
     };
+    // The panels stand one under the other; the settings panel is as high as its rows need.
+    const int settingsHeight = SettingsLayout::settingsPanelHeight();
     row("Panel1", "Form3", 0, 0, 344, 62, QString(), true);
-    row("Panel2", "Form3", 0, 62, 344, 408, QString(), true);
-    row("Panel3", "Form3", 0, 470, 344, 80, QString(), true);
-    row("StatusBar1", "Form3", 0, 550, 344, 20, QString(), true);
+    row("Panel2", "Form3", 0, 62, 344, settingsHeight, QString(), true);
+    row("Panel3", "Form3", 0, 62 + settingsHeight, 344, 80, QString(), true);
+    row("StatusBar1", "Form3", 0, 62 + settingsHeight + 80, 344, 20, QString(), true);
     row("Label1", "Panel1", 7, 7, 76, 13, u"USB/Serial Port:"_s, true);
     row("ComboBox1", "Panel1", 7, 26, 90, 21, u"COM1"_s, true);
     row("Button1", "Panel1", 283, 6, 55, 25, u"Abrir"_s, true);
@@ -117,34 +161,20 @@ void TestSettingsWindow::layoutFollowsTheTables_data()
     row("Edit1", "Panel2", 8, 25, 189, 21, QString(), true);
     row("CheckBox1", "Panel2", 203, 27, 74, 17, u"Add CR+LF"_s, false);
     row("Button3", "Panel2", 283, 23, 55, 25, u"Enviar"_s, false);
-    row("Label3", "Panel2", 8, 56, 89, 13, u"Endereço IP Local:"_s, true);
-    row("MaskEdit1", "Panel2", 8, 72, 189, 21, u"192.168.0.200"_s, true);
-    row("Button4", "Panel2", 223, 70, 55, 25, u"Enviar"_s, false);
-    row("Button5", "Panel2", 283, 70, 55, 25, u"Receber"_s, false);
-    row("Label4", "Panel2", 8, 96, 79, 13, u"Porta TCP Local:"_s, true);
-    row("MaskEdit2", "Panel2", 8, 112, 189, 21, u"2051"_s, true);
-    row("Button6", "Panel2", 222, 110, 56, 25, u"Enviar"_s, false);
-    row("Button7", "Panel2", 283, 110, 55, 25, u"Receber"_s, false);
-    row("Label5", "Panel2", 8, 136, 102, 13, u"Máscara de Sub-rede"_s, true);
-    row("MaskEdit3", "Panel2", 8, 152, 189, 21, u"255.255.255.0"_s, true);
-    row("Button8", "Panel2", 223, 150, 55, 25, u"Enviar"_s, false);
-    row("Button9", "Panel2", 284, 150, 55, 25, u"Receber"_s, false);
-    row("Label6", "Panel2", 8, 176, 50, 13, u"Gateway: "_s, true);
-    row("MaskEdit4", "Panel2", 8, 192, 189, 21, u"0.0.0.0"_s, true);
-    row("Button10", "Panel2", 223, 190, 55, 25, u"Enviar"_s, false);
-    row("Button11", "Panel2", 284, 190, 55, 25, u"Receber"_s, false);
-    row("Label7", "Panel2", 8, 216, 24, 13, u"DNS:"_s, true);
-    row("MaskEdit5", "Panel2", 8, 232, 189, 21, u"0.0.0.0"_s, true);
-    row("Button12", "Panel2", 222, 230, 55, 25, u"Enviar"_s, false);
-    row("Button13", "Panel2", 283, 230, 55, 25, u"Receber"_s, false);
-    row("Label8", "Panel2", 8, 256, 68, 13, u"MAC Address:"_s, false);
-    row("MaskEdit6", "Panel2", 8, 274, 189, 21, u"40:D8:55:10:40:00"_s, false);
-    row("Button14", "Panel2", 223, 270, 55, 25, u"Enviar"_s, false);
-    row("Button15", "Panel2", 284, 270, 55, 25, u"Receber"_s, false);
-    row("Button16", "Panel2", 7, 301, 331, 25, u"Versão do Firmware"_s, false);
-    row("Button17", "Panel2", 7, 326, 331, 25, u"Modelo da Placa"_s, false);
-    row("Button18", "Panel2", 7, 351, 331, 25, u"Retorna parâmetros ao padrão de fábrica"_s, false);
-    row("Button19", "Panel2", 7, 376, 331, 25, u"Reinicializa a placa"_s, false);
+    // Each setting and command where the layout puts it, with the texts of the settings table.
+    const auto placed = [](const SettingsLayout::Placed &at, const QString &text, bool enabled) {
+        QTest::newRow(at.name.constData())
+            << nameOf(at) << u"Panel2"_s << at.bounds << text << enabled;
+    };
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        const SettingsLayout::SettingRow &at = rowOf(setting.code);
+        placed(at.label, setting.label, !setting.guarded);
+        placed(at.field, setting.defaultText, !setting.guarded);
+        placed(at.setButton, u"Enviar"_s, false);
+        placed(at.queryButton, u"Receber"_s, false);
+    }
+    for (const Protocol::Command &command : Protocol::commands())
+        placed(SettingsLayout::commandButton(command.code)->button, command.caption, false);
     row("Memo1", "Panel3", 1, 1, 342, 78, QString(), true);
     row("Button20", "Panel3", 264, 49, 55, 25, u"Limpar"_s, true);
 }
@@ -163,11 +193,11 @@ void TestSettingsWindow::layoutFollowsTheTables()
     QCOMPARE(control->parentWidget()->objectName(), panel);
     QCOMPARE(control->pos(), bounds.topLeft());
     QCOMPARE(control->height(), bounds.height());
-    // Labels and the check box grow to their text; everything else keeps its width.
+    // Labels grow to their text; everything else keeps its width.
     if (auto *box = qobject_cast<QCheckBox *>(control)) {
-        // It grows only as far as the room beside it, so what must fit is its caption, in the
-        // place the style gives it (the size hint adds spare margin beyond it).
-        QVERIFY(control->width() >= bounds.width());
+        // The check box keeps its width, so what must fit is its caption, in the place the style
+        // gives it (set narrower where the font is wider).
+        QCOMPARE(control->width(), bounds.width());
         QStyleOptionButton option;
         option.initFrom(box);
         option.text = box->text();
@@ -201,7 +231,9 @@ void TestSettingsWindow::windowFontsAndTabOrder()
     QVERIFY(f.show());
     SettingsWindow &form = *f.form;
     QCOMPARE(form.windowTitle(), u"Configurações da Ethernet via USB/Serial"_s);
-    QCOMPARE(form.size(), QSize(344, 570));
+    // As wide as its panels, as high as they and the status bar below them.
+    const QRect statusBar = f.control<QStatusBar>("StatusBar1")->geometry();
+    QCOMPARE(form.size(), QSize(statusBar.right() + 1, statusBar.bottom() + 1));
     QCOMPARE(form.minimumSize(), form.maximumSize());
     QVERIFY(!(form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(form.windowFlags() & Qt::WindowMinimizeButtonHint);
@@ -212,13 +244,22 @@ void TestSettingsWindow::windowFontsAndTabOrder()
     QVERIFY(lineEnd->isChecked());
     QVERIFY(f.control<QStatusBar>("StatusBar1")->currentMessage().isEmpty());
 
-    const QStringList expected = {
-        u"ComboBox1"_s, u"Button1"_s,   u"Button2"_s,   u"MaskEdit1"_s, u"MaskEdit5"_s,
-        u"MaskEdit2"_s, u"MaskEdit3"_s, u"MaskEdit4"_s, u"Button4"_s,   u"Button5"_s,
-        u"Button8"_s,   u"Button9"_s,   u"Button10"_s,  u"Button11"_s,  u"Button12"_s,
-        u"Button13"_s,  u"Button6"_s,   u"Button7"_s,   u"Edit1"_s,     u"MaskEdit6"_s,
-        u"Button14"_s,  u"Button15"_s,  u"Button16"_s,  u"Button17"_s,  u"Button3"_s,
-        u"CheckBox1"_s, u"Button18"_s,  u"Button19"_s,  u"Memo1"_s,     u"Button20"_s};
+    // The port panel, then the settings panel by the tab places of the layout (the command line,
+    // its "Enviar" and its check box among them at theirs), then the log panel.
+    QList<std::pair<int, QString>> settingsPanel = {
+        {15, u"Edit1"_s}, {21, u"Button3"_s}, {22, u"CheckBox1"_s}};
+    for (const SettingsLayout::SettingRow &row : SettingsLayout::settingRows()) {
+        for (const SettingsLayout::Placed *at : {&row.field, &row.setButton, &row.queryButton})
+            settingsPanel.append({at->tab, nameOf(*at)});
+    }
+    for (const SettingsLayout::CommandButton &command : SettingsLayout::commandButtons())
+        settingsPanel.append({command.button.tab, nameOf(command.button)});
+    std::stable_sort(settingsPanel.begin(), settingsPanel.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    QStringList expected = {u"ComboBox1"_s, u"Button1"_s, u"Button2"_s};
+    for (const auto &[tab, name] : settingsPanel)
+        expected.append(name);
+    expected << u"Memo1"_s << u"Button20"_s;
     QStringList chain;
     QWidget *w = f.portList();
     for (int i = 0; i < 500 && chain.size() < expected.size(); ++i, w = w->nextInFocusChain()) {
@@ -256,7 +297,7 @@ void TestSettingsWindow::openAndCloseApplyTheEnableSets()
     PtyBoard board(101);
     QVERIFY(board.isValid());
     SettingsFixture f;
-    QCOMPARE(f.enabledControls(), ClosedSet);
+    QCOMPARE(f.enabledControls(), closedSet());
 
     f.openPort(101);
     QCOMPARE(f.enabledControls(), openSet());
@@ -265,7 +306,7 @@ void TestSettingsWindow::openAndCloseApplyTheEnableSets()
     // The selection may change while open; it only counts at the next "Abrir".
     f.portList()->setCurrentIndex(104);
     f.click("Button2");
-    QCOMPARE(f.enabledControls(), ClosedSet);
+    QCOMPARE(f.enabledControls(), closedSet());
     QCOMPARE(board.openCount(), 1);
     QVERIFY(f.presenter.boxes.isEmpty());
     QVERIFY(f.failures.isEmpty());
@@ -304,7 +345,7 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     f.click("Button1");
 
     QCOMPARE(f.presenter.boxes, (QList<ShownBox>{{ErrorBoxCaption, OpenFailedText}}));
-    QCOMPARE(f.enabledControls(), ClosedSet);
+    QCOMPARE(f.enabledControls(), closedSet());
     QVERIFY(f.failures.isEmpty());
     QVERIFY(f.logLines().isEmpty());
 }
@@ -341,7 +382,7 @@ void TestSettingsWindow::receivedLinesAreLoggedAndHandled_data()
     QTest::addColumn<QStringList>("fields");
 
     const auto fields = [](std::initializer_list<std::pair<int, QString>> changes) {
-        QStringList texts = InitialFields;
+        QStringList texts = initialFields();
         for (const auto &[number, text] : changes)
             texts[number - 1] = text;
         return texts;
@@ -378,7 +419,7 @@ void TestSettingsWindow::receivedLinesAreLoggedAndHandled_data()
         << QList<QByteArray>{"VR1.2\r\nli9\r\n\r\n\nM\r\nRH\r\n"}
         << QList<QStringList>{{u"[Rx] VR1.2"_s, u"[Rx] li9"_s, u"[Rx] "_s, u"[Rx] "_s, u"[Rx] M"_s,
                                u"[Rx] RH"_s}}
-        << InitialFields;
+        << initialFields();
 }
 
 void TestSettingsWindow::receivedLinesAreLoggedAndHandled()
@@ -418,26 +459,25 @@ void TestSettingsWindow::commandsOnTheWire_data()
                         const QByteArray &wire) {
         QTest::newRow(tag) << QString::fromLatin1(button) << QString() << QString() << log << wire;
     };
-    row("set local IP", "Button4", u"[Tx] LI192.168.0.200"_s, "LI192.168.0.200\r\n");
-    row("query local IP", "Button5", u"[Tx] LI"_s, "LI\r\n");
-    row("set local port", "Button6", u"[Tx] LP2051"_s, "LP2051\r\n");
-    row("query local port", "Button7", u"[Tx] LP"_s, "LP\r\n");
-    row("set subnet mask", "Button8", u"[Tx] SM255.255.255.0"_s, "SM255.255.255.0\r\n");
-    row("query subnet mask", "Button9", u"[Tx] SM"_s, "SM\r\n");
-    row("set gateway", "Button10", u"[Tx] GW0.0.0.0"_s, "GW0.0.0.0\r\n");
-    row("query gateway", "Button11", u"[Tx] GW"_s, "GW\r\n");
-    row("set DNS", "Button12", u"[Tx] DS0.0.0.0"_s, "DS0.0.0.0\r\n");
-    row("query DNS", "Button13", u"[Tx] DS"_s, "DS\r\n");
-    row("set MAC", "Button14", u"[Tx] MC40:D8:55:10:40:00"_s, "MC40:D8:55:10:40:00\r\n");
-    row("query MAC", "Button15", u"[Tx] MC"_s, "MC\r\n");
-    row("firmware version", "Button16", u"[Tx] VR"_s, "VR\r\n");
-    row("board model", "Button17", u"[Tx] MN"_s, "MN\r\n");
-    row("factory settings", "Button18", u"[Tx] FR"_s, "FR\r\n");
-    row("restart", "Button19", u"[Tx] RT"_s, "RT\r\n");
+    for (const Protocol::Setting &setting : Protocol::settings()) {
+        const SettingsLayout::SettingRow &at = rowOf(setting.code);
+        const QString set = setting.code + setting.defaultText;
+        row(qPrintable(u"set "_s + setting.label), at.setButton.name.constData(), u"[Tx] "_s + set,
+            (set + Protocol::LineEnd).toLatin1());
+        row(qPrintable(u"query "_s + setting.label), at.queryButton.name.constData(),
+            u"[Tx] "_s + setting.code, (setting.code + Protocol::LineEnd).toLatin1());
+    }
+    for (const Protocol::Command &command : Protocol::commands())
+        row(qPrintable(command.caption),
+            SettingsLayout::commandButton(command.code)->button.name.constData(),
+            u"[Tx] "_s + command.code, (command.code + Protocol::LineEnd).toLatin1());
+    const SettingsLayout::SettingRow &mask = rowOf(Protocol::SubnetMask);
     QTest::newRow("empty field sends the bare code")
-        << u"Button8"_s << u"MaskEdit3"_s << QString() << u"[Tx] SM"_s << QByteArray("SM\r\n");
+        << nameOf(mask.setButton) << nameOf(mask.field) << QString() << u"[Tx] SM"_s
+        << QByteArray("SM\r\n");
+    const SettingsLayout::SettingRow &dns = rowOf(Protocol::DnsServer);
     QTest::newRow("value as typed, in the wire's code page")
-        << u"Button12"_s << u"MaskEdit5"_s << u" dns é "_s << u"[Tx] DS dns é "_s
+        << nameOf(dns.setButton) << nameOf(dns.field) << u" dns é "_s << u"[Tx] DS dns é "_s
         << QByteArray("DS dns \xE9 \r\n");
 }
 
@@ -454,7 +494,8 @@ void TestSettingsWindow::commandsOnTheWire()
     SettingsFixture f;
     QVERIFY(f.show());
     f.openPort(101);
-    if (button == u"Button14"_s)
+    const bool guarded = button == nameOf(guardedRow().setButton);
+    if (guarded)
         gesture(*f.form, UnlockPair);
     if (!field.isEmpty())
         SettingsFixture::typeInto(f.edit(qPrintable(field)), text);
@@ -465,7 +506,7 @@ void TestSettingsWindow::commandsOnTheWire()
     QCOMPARE(f.logLines(), QStringList{log});
     QTRY_COMPARE_WITH_TIMEOUT(board.received(), wire, Patience);
     // A send changes neither the fields nor the window's state.
-    QCOMPARE(f.enabledControls(), openSet(button == u"Button14"_s));
+    QCOMPARE(f.enabledControls(), openSet(guarded));
     QVERIFY(f.failures.isEmpty());
 }
 
@@ -621,7 +662,7 @@ void TestSettingsWindow::lostBoardKeepsThePortOpenState()
     QCOMPARE(f.failures.at(1), u"Output buffer is full. Please check comm status."_s);
 
     f.click("Button2");
-    QCOMPARE(f.enabledControls(), ClosedSet);
+    QCOMPARE(f.enabledControls(), closedSet());
     QCOMPARE(f.failures.size(), 2);
     QVERIFY(f.presenter.boxes.isEmpty());
 }
@@ -663,9 +704,9 @@ void TestSettingsWindow::macGesture()
     const QStringList before = f.enabledControls();
 
     gesture(*f.form, held, onLabel ? f.control("Label1") : nullptr);
-    QCOMPARE(f.control("Label8")->isEnabled(), unlocked);
-    QCOMPARE(f.edit("MaskEdit6")->isEnabled(), unlocked);
-    QCOMPARE(f.button("Button14")->isEnabled(), unlocked);
+    QCOMPARE(f.control(guardedRow().label.name.constData())->isEnabled(), unlocked);
+    QCOMPARE(f.edit(guardedRow().field.name.constData())->isEnabled(), unlocked);
+    QCOMPARE(f.button(guardedRow().setButton.name.constData())->isEnabled(), unlocked);
     if (!unlocked)
         QCOMPARE(f.enabledControls(), before);
     QVERIFY(f.failures.isEmpty());
@@ -688,10 +729,10 @@ void TestSettingsWindow::macGestureTogglesAndRelocksOnReopen()
     QCOMPARE(f.enabledControls(), openSet(true));
 
     f.click("Button2");
-    QCOMPARE(f.enabledControls(), ClosedSet);
+    QCOMPARE(f.enabledControls(), closedSet());
     f.click("Button1");
     QCOMPARE(f.enabledControls(), openSet(false));
-    QVERIFY(f.button("Button15")->isEnabled());
+    QVERIFY(f.button(guardedRow().queryButton.name.constData())->isEnabled());
 }
 
 void TestSettingsWindow::logClearsByButtonAndDoubleClick()

@@ -7,6 +7,7 @@
 #include "tools/common/number_options.h"
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 
 namespace BoardCtl {
 
@@ -27,7 +28,8 @@ QString commandsText()
                "  tcp HOST[:PORT] factory              restore the factory parameters\n"
                "  tcp HOST[:PORT] restart              restart the board\n"
                "  tcp HOST[:PORT] send TEXT            send one raw line, print what comes back\n"
-               "  serial COMn get CODE...|all          query network settings (li lp sm gw ds mc)\n"
+               "  serial COMn get CODE...|all          query network settings (li lp sm gw ds mc);\n"
+               "                                       on Linux a device path may stand for COMn\n"
                "  serial COMn set CODE=VALUE...        set network settings\n"
                "  serial COMn version|model            ask for the firmware version or board "
                "model\n"
@@ -35,7 +37,8 @@ QString commandsText()
                "  provision PLAN                       set up every board of a CSV or JSON plan\n"
                "\nParameter addresses: %1.\n"
                "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when the\n"
-               "command line or the plan is wrong (and then nothing is sent).\n"
+               "command line or the plan is wrong (and then nothing is sent), 3 when the results\n"
+               "could not be written, 128 and the signal's number for a run a signal stopped.\n"
                "The plan format and the report are described in velmora-boardctl(1).\n")
         .arg(addressList());
 }
@@ -83,6 +86,10 @@ void addOptions(QCommandLineParser &parser)
         {QStringLiteral("check"),
          QStringLiteral("provision: check the plan and print what each board would be sent; "
                         "send nothing.")},
+        {QStringLiteral("wait"),
+         QStringLiteral("tcp restart: wait until the board is back, at most ms (--wait alone: "
+                        "10000)."),
+         QStringLiteral("ms")},
         {QStringLiteral("allow-shared-links"),
          QStringLiteral("provision: let rows share a COM port or TCP address; they run one "
                         "after another.")},
@@ -126,7 +133,7 @@ template <typename T> T orRefuse(const std::optional<T> &value, const QString &e
     return *value;
 }
 
-QList<TcpStep> tcpSteps(const Words &words)
+QList<TcpStep> tcpSteps(const Words &words, int waitMs)
 {
     QString error;
     QList<TcpStep> steps;
@@ -144,7 +151,7 @@ QList<TcpStep> tcpSteps(const Words &words)
         steps << TcpStep{TcpStep::Kind::Factory, 0, 0, {}};
     } else if (words.verb == QStringLiteral("restart")) {
         needNone(words);
-        steps << TcpStep{TcpStep::Kind::Restart, 0, 0, {}};
+        steps << TcpStep{TcpStep::Kind::Restart, 0, waitMs, {}};
     } else if (words.verb == QStringLiteral("send")) {
         if (words.arguments.size() != 1)
             refuse(
@@ -203,7 +210,7 @@ Words verbAndArguments(const QStringList &positional, const QString &link, const
     return Words{positional[2], positional.mid(3)};
 }
 
-decltype(Invocation::command) command(const QStringList &positional)
+decltype(Invocation::command) command(const QStringList &positional, int waitMs)
 {
     QString error;
     if (positional.isEmpty())
@@ -212,16 +219,22 @@ decltype(Invocation::command) command(const QStringList &positional)
     if (link == QStringLiteral("tcp")) {
         const Words words = verbAndArguments(positional, link, QStringLiteral("HOST[:PORT]"));
         const TcpTarget target = orRefuse(parseTcpTarget(positional[1], &error), error);
-        return TcpInvocation{target, tcpSteps(words)};
+        if (waitMs > 0 && words.verb != QStringLiteral("restart"))
+            refuse(QStringLiteral("--wait is for tcp restart only."));
+        return TcpInvocation{target, tcpSteps(words, waitMs)};
     }
     if (link == QStringLiteral("serial")) {
         const Words words = verbAndArguments(positional, link, QStringLiteral("COMn"));
+        if (waitMs > 0)
+            refuse(QStringLiteral("--wait is for tcp restart only."));
         const int number = orRefuse(parseComPort(positional[1], &error), error);
         return SerialInvocation{number, serialSteps(words)};
     }
     if (link == QStringLiteral("provision")) {
         if (positional.size() != 2)
             refuse(QStringLiteral("provision takes one plan file."));
+        if (waitMs > 0)
+            refuse(QStringLiteral("--wait is for tcp restart only."));
         return ProvisionInvocation{positional[1]};
     }
     refuse(QStringLiteral("\"%1\" is not a command: tcp, serial or provision.").arg(link));
@@ -247,8 +260,13 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
 {
     QCommandLineParser parser;
     addOptions(parser);
+    // --wait takes its time optionally, which the parser cannot say.
+    constexpr int DefaultWaitMs = 10000;
+    QStringList words = arguments;
+    words.replaceInStrings(QRegularExpression(QStringLiteral("^--wait\\z")),
+                           QStringLiteral("--wait=%1").arg(DefaultWaitMs));
     const QString tryHelp = QStringLiteral("Try '%1 --help'.\n").arg(Program);
-    if (!parser.parse(QStringList{Program} + arguments))
+    if (!parser.parse(QStringList{Program} + words))
         return UsageStop{parser.errorText(), tryHelp};
     // --help-all would add Qt's own options, which this program does not take.
     if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
@@ -258,6 +276,7 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
 
     Invocation invocation;
     RunSettings &settings = invocation.settings;
+    int waitMs = 0;
     constexpr int Hour = 3600000;
     const QString wrong = readNumbers(
         parser, {
@@ -265,6 +284,7 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
                     {QStringLiteral("jobs"), 1, 1024, &settings.jobs},
                     {QStringLiteral("board-timeout"), 1, Hour, &settings.boardTimeoutMs},
                     {QStringLiteral("retries"), 0, 10, &settings.retries},
+                    {QStringLiteral("wait"), 1, Hour, &waitMs},
                 });
     if (!wrong.isEmpty())
         return UsageStop{wrong, tryHelp};
@@ -276,7 +296,7 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
     for (const QString &name : parser.values(QStringLiteral("only")))
         settings.only += name.split(u',', Qt::SkipEmptyParts);
     try {
-        invocation.command = command(parser.positionalArguments());
+        invocation.command = command(parser.positionalArguments(), waitMs);
         checkProvisionOnly(parser, invocation);
     } catch (const Refusal &refusal) {
         return UsageStop{refusal.message, tryHelp};

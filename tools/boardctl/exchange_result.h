@@ -18,14 +18,18 @@ struct ExchangeResult
     bool retryable = false;
     // The board ended the connection in order while the exchange waited.
     bool closedByBoard = false;
+    // The exchange's time ran out with no answer.
+    bool timedOut = false;
+    // A gathering that ended at its bound (time or lines) while the board was still talking.
+    bool cut = false;
 
     static ExchangeResult success(QString value = {})
     {
-        return {true, std::move(value), {}, false, false};
+        return {true, std::move(value), {}, false, false, false, false};
     }
     static ExchangeResult failure(QString error, bool retryable)
     {
-        return {false, {}, std::move(error), retryable, false};
+        return {false, {}, std::move(error), retryable, false, false, false};
     }
 };
 

@@ -44,8 +44,20 @@ void SerialBoardClient::open(int comNumber, ExchangeDone done)
     try {
         link_.open(comNumber);
     } catch (const Failure &failure) {
-        broken_ = failure.text();
-        return finish(ExchangeResult::failure(failure.text(), true));
+        // Which device the number stood for, so that a missing adapter reads as such.
+        const QString name = ComPorts::portName(comNumber);
+        QString device = ComPorts::devicePath(comNumber);
+        if (device.isEmpty())
+            device = ComPorts::tableDevice(comNumber);
+        QString text = failure.text();
+        if (text == name + QStringLiteral(" has no device"))
+            text = device.isEmpty()
+                       ? name + QStringLiteral(": no device is known for it")
+                       : name + QStringLiteral(" (") + device + QStringLiteral("): no such device");
+        else if (!device.isEmpty() && !text.contains(device))
+            text = name + QStringLiteral(" (") + device + QStringLiteral("): ") + text;
+        broken_ = text;
+        return finish(ExchangeResult::failure(text, true));
     }
     finish(ExchangeResult::success(ComPorts::devicePath(comNumber)));
 }

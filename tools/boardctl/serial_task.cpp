@@ -65,6 +65,7 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
     const QString key = step.code.toLower();
     switch (step.kind) {
     case SerialStep::Kind::Query:
+    case SerialStep::Kind::Record:
     case SerialStep::Kind::Version:
     case SerialStep::Kind::Model:
         record(key, value);

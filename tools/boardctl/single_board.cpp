@@ -51,6 +51,8 @@ int report(const QString &link, const QString &board, const TaskOutcome &outcome
             printMessage(
                 QStringLiteral("%1: no answer within %2 ms").arg(board).arg(settings.timeoutMs));
     }
+    for (const QString &note : outcome.notes)
+        printMessage(board + QStringLiteral(": ") + note);
     if (!outcome.ok)
         printMessage(QStringLiteral("%1: %2: %3").arg(board, outcome.failedStep, outcome.error));
     return outcome.ok ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,6 +26,7 @@ struct TaskOutcome
     QString error;
     bool retryable = false;
     bool interrupted = false; // stopped from outside between two exchanges, or past its grace
+    QStringList notes;        // what the user should know of a run that still succeeded
     QList<StepRecord> records;
 };
 
@@ -41,6 +43,8 @@ public:
     {
         outcome_.records << StepRecord{step, key, value, expected, {}};
     }
+
+    void note(const QString &text) { outcome_.notes << text; }
 
     // The run ends before its next exchange instead of starting it.
     void stopBeforeNext() { stopping_ = true; }

@@ -5,6 +5,8 @@
 
 #include <QTcpSocket>
 
+#include <algorithm>
+
 namespace BoardCtl {
 
 TcpBoardClient::TcpBoardClient(int timeoutMs, QObject *parent)
@@ -71,6 +73,7 @@ void TcpBoardClient::post(const QString &message, ExchangeDone done)
 
 void TcpBoardClient::gather(const QString &message, ExchangeDone done)
 {
+    gathering_.start();
     begin(Waiting::Lines, message, std::move(done));
 }
 
@@ -104,7 +107,14 @@ void TcpBoardClient::received()
             return;
         if (waiting_ == Waiting::Lines) {
             gathered_ << line;
-            timer_.start(QuietMs);
+            const qint64 left = timeoutMs_ - gathering_.elapsed();
+            if (gathered_.size() >= MaxGatheredLines || left <= 0) {
+                ExchangeResult result = ExchangeResult::success(gatheredText());
+                result.cut = true;
+                finish(result);
+                return;
+            }
+            timer_.start(int(std::min<qint64>(QuietMs, left)));
             continue;
         }
         const std::optional<QString> value =
@@ -140,7 +150,7 @@ void TcpBoardClient::socketFailed()
         received();
     if (exchange_ != exchange)
         return;
-    if (waiting_ == Waiting::Lines)
+    if (waiting_ == Waiting::Lines && !gathered_.isEmpty())
         finish(ExchangeResult::success(gatheredText()));
     else if (waiting_ != Waiting::Nothing) {
         ExchangeResult result = ExchangeResult::failure(
@@ -166,9 +176,13 @@ void TcpBoardClient::timedOut()
         finish(ExchangeResult::failure(QStringLiteral("no connection within %1 ms").arg(timeoutMs_),
                                        true));
         return;
-    case Waiting::Lines:
-        finish(ExchangeResult::success(gatheredText()));
+    case Waiting::Lines: {
+        ExchangeResult result = ExchangeResult::success(gatheredText());
+        // The quiet pause ends a gathering; the time limit cuts one.
+        result.cut = gathering_.elapsed() >= timeoutMs_ && !gathered_.isEmpty();
+        finish(result);
         return;
+    }
     case Waiting::Written:
         finish(ExchangeResult::failure(QStringLiteral("the connection did not take %1 within %2 ms")
                                            .arg(quoted(message_))
@@ -180,7 +194,9 @@ void TcpBoardClient::timedOut()
             QStringLiteral("no answer to %1 within %2 ms").arg(quoted(message_)).arg(timeoutMs_);
         if (!lastOther_.isEmpty())
             error += QStringLiteral(" (the last line it sent was %1)").arg(quoted(lastOther_));
-        finish(ExchangeResult::failure(error, true));
+        ExchangeResult result = ExchangeResult::failure(error, true);
+        result.timedOut = true;
+        finish(result);
         return;
     }
     }

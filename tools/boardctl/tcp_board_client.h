@@ -11,6 +11,7 @@
 #include "tools/boardctl/exchange_result.h"
 #include "tools/boardctl/reply_lines.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,7 @@ public:
 
     // How long a raw command's answer may pause before it counts as complete.
     static constexpr int QuietMs = 250;
+    static constexpr int MaxGatheredLines = 1000;
 
     explicit TcpBoardClient(int timeoutMs, QObject *parent = nullptr);
     ~TcpBoardClient() override;
@@ -40,8 +42,10 @@ public:
     void request(const QString &message, Matcher matcher, ExchangeDone done);
     // Sends the message and waits only until the connection has taken it.
     void post(const QString &message, ExchangeDone done);
-    // Sends the message and gathers every line until the board pauses; the value is the lines,
-    // each followed by LF. No answer at all is not a failure here.
+    // Sends the message and gathers every line until the board pauses, for at most the time
+    // limit and MaxGatheredLines lines (then the result is marked cut); the value is the lines,
+    // each followed by LF. No answer at all is not a failure here; a board that closes the
+    // connection before saying anything is.
     void gather(const QString &message, ExchangeDone done);
     // Ends the connection and any exchange, which then reports nothing.
     void close();
@@ -75,6 +79,7 @@ private:
     QString message_;
     QString lastOther_;
     QStringList gathered_;
+    QElapsedTimer gathering_;
     QString broken_; // why the connection is no use any more
 };
 

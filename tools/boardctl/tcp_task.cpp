@@ -3,6 +3,8 @@
 #include "tools/boardctl/parameter_arguments.h"
 #include "tools/boardctl/reply_lines.h"
 
+#include <QTimer>
+
 namespace BoardCtl {
 
 namespace {
@@ -36,7 +38,7 @@ int factoryValue(int address)
 
 TcpTask::TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject *parent)
     : QObject(parent), target_(std::move(target)), steps_(std::move(steps)),
-      client_(timeoutMs, this)
+      client_(timeoutMs, this), timeoutMs_(timeoutMs)
 {
 }
 
@@ -85,6 +87,7 @@ void TcpTask::run(const TcpStep &step)
     const QString key = QString::number(step.address);
     switch (step.kind) {
     case TcpStep::Kind::Read:
+    case TcpStep::Kind::Record:
         return read(step.address, [this, key](int value) {
             record(key, QString::number(value));
             next();
@@ -105,7 +108,7 @@ void TcpTask::run(const TcpStep &step)
     case TcpStep::Kind::Factory:
         return restoreFactory([this] { next(); });
     case TcpStep::Kind::Restart:
-        return restart([this] { next(); });
+        return restart(step.value, [this] { next(); });
     case TcpStep::Kind::Raw:
         return sendRaw(step.text, [this] { next(); });
     }
@@ -183,33 +186,70 @@ void TcpTask::restoreFactory(Then then)
                  [this, then](const ExchangeResult &result) {
                      if (!result.ok)
                          return fail(result);
-                     // The board answers in order, so this read comes back only after the reset.
-                     read(BoardProtocol::AcknowledgeAddress, [this, then](int value) {
-                         const int expected = factoryValue(BoardProtocol::AcknowledgeAddress);
-                         if (value != expected)
-                             return fail(QStringLiteral("after the reset the board holds %1=%2, "
-                                                        "not its factory value %3")
-                                             .arg(BoardProtocol::AcknowledgeAddress)
-                                             .arg(value)
-                                             .arg(expected),
-                                         false);
-                         record(QString(), QStringLiteral("restored"));
-                         then();
-                     });
+                     // The board answers in order, so these reads come back only after the
+                     // reset: every parameter is read against its factory value.
+                     confirmFactory(allAddresses(), 0, then);
                  });
 }
 
-void TcpTask::restart(Then then)
+void TcpTask::confirmFactory(const QList<int> &addresses, qsizetype at, Then then)
 {
-    const QString message = BoardProtocol::restartBoard();
-    client_.request(message, exactly(message), [this, then](const ExchangeResult &result) {
-        // A board that does not acknowledge shows that it restarts by closing the connection.
-        if (!result.ok && !result.closedByBoard)
-            return fail(result);
-        record(QString(),
-               result.ok ? QStringLiteral("acknowledged") : QStringLiteral("connection closed"));
+    if (at >= addresses.size()) {
+        record(QString(), QStringLiteral("restored"));
+        return then();
+    }
+    const int address = addresses[at];
+    read(address, [this, addresses, at, address, then](int value) {
+        const int expected = factoryValue(address);
+        if (value != expected)
+            return fail(QStringLiteral("after the reset the board holds %1=%2, not its factory "
+                                       "value %3")
+                            .arg(address)
+                            .arg(value)
+                            .arg(expected),
+                        false);
+        confirmFactory(addresses, at + 1, then);
+    });
+}
+
+void TcpTask::restart(int waitMs, Then then)
+{
+    // Whether the board will acknowledge is asked first; that answer also shows it reads what it
+    // is sent, so a board that closes at once fails here, before the restart is written.
+    knowAcknowledge([this, waitMs, then] {
+        const QString message = BoardProtocol::restartBoard();
+        client_.request(message, exactly(message),
+                        [this, waitMs, then](const ExchangeResult &result) {
+                            if (!result.ok && !result.closedByBoard && !result.timedOut)
+                                return fail(result);
+                            const bool gone = result.closedByBoard;
+                            client_.close();
+                            if (waitMs > 0) {
+                                restartClock_.start();
+                                return waitForReturn(waitMs, gone, then);
+                            }
+                            record(QString(), result.ok ? QStringLiteral("acknowledged")
+                                                        : QStringLiteral("sent, not confirmed"));
+                            then();
+                        });
+    });
+}
+
+// The board restarts once it has gone away (closed the connection or refused a new one) and
+// then accepts connections again.
+void TcpTask::waitForReturn(int waitMs, bool gone, Then then)
+{
+    if (restartClock_.elapsed() > waitMs)
+        return fail(QStringLiteral("the board did not come back within %1 ms").arg(waitMs), false);
+    client_.open(target_, [this, waitMs, gone, then](const ExchangeResult &result) {
+        if (result.ok && gone) {
+            record(QString(), QStringLiteral("back after %1 ms").arg(restartClock_.elapsed()));
+            return then();
+        }
         client_.close();
-        then();
+        QTimer::singleShot(RetryGapMs, this, [this, waitMs, gone = gone || !result.ok, then] {
+            waitForReturn(waitMs, gone, then);
+        });
     });
 }
 
@@ -219,6 +259,11 @@ void TcpTask::sendRaw(const QString &text, Then then)
         if (!result.ok)
             return fail(result);
         record(QString(), result.value);
+        if (result.cut)
+            outcome_.note(QStringLiteral("the board kept talking: stopped after %1 lines or "
+                                         "%2 ms")
+                              .arg(TcpBoardClient::MaxGatheredLines)
+                              .arg(timeoutMs_));
         then();
     });
 }

@@ -4,9 +4,11 @@
 // The board acknowledges a write when its acknowledge parameter (53) is on, with a parameter
 // reply that carries what it now holds; with it off a write gets no answer and is confirmed by
 // reading the parameter back. Whether it is on is asked once, when a write first needs it, or
-// known from a write of 53 itself. A write of 53 and a factory reset, which change it, are
-// confirmed by reading 53 back, whichever way the board then acknowledges them. A restart is
-// confirmed by its acknowledgement or by the board closing the connection.
+// known from a write of 53 itself. A write of 53 is confirmed by reading it back, whichever way
+// the board then acknowledges it; a factory reset by reading every parameter back against its
+// factory value. A restart is "acknowledged" when the board says so, else "sent, not confirmed"
+// (it closed, or said nothing); with a wait, "back after N ms" once the board has gone away and
+// accepts connections again. A board that closes before the restart is written fails.
 #pragma once
 
 #include "tools/boardctl/board_targets.h"
@@ -14,6 +16,7 @@
 #include "tools/boardctl/tcp_board_client.h"
 #include "tools/boardctl/tcp_step.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -48,7 +51,9 @@ private:
     void write(int address, int value, Then then);
     void confirmWrite(int address, int value, int held, Then then);
     void restoreFactory(Then then);
-    void restart(Then then);
+    void confirmFactory(const QList<int> &addresses, qsizetype at, Then then);
+    void restart(int waitMs, Then then);
+    void waitForReturn(int waitMs, bool gone, Then then);
     void sendRaw(const QString &text, Then then);
     void record(const QString &key, const QString &value, const QString &expected = {});
     void fail(const ExchangeResult &result);
@@ -60,6 +65,9 @@ private:
     TcpBoardClient client_;
     qsizetype current_ = -1;
     std::optional<bool> acknowledges_;
+    int timeoutMs_;
+    QElapsedTimer restartClock_;
+    static constexpr int RetryGapMs = 100; // between connection attempts after a restart
     OutcomeKeeper outcome_;
 };
 
