@@ -2,6 +2,7 @@
 
 #include "widgets/accessible_names.h"
 #include "widgets/accessible_roles.h"
+#include "widgets/command_history.h"
 #include "serial/com_ports.h"
 #include "widgets/failure_policy.h"
 #include "widgets/form_controls.h"
@@ -180,6 +181,7 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     QLabel *commandLabel = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     commandLine_->setValidator(new UpperCaseValidator(commandLine_));
+    commandHistory_ = new CommandLineHistory(commandLine_);
     AccessibleNames::labelField(commandLabel, commandLine_);
     // Only shows how the raw line goes out; nothing ever changes it.
     auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
@@ -265,7 +267,10 @@ void SettingsWindow::connectControls()
     };
     connectClick(openButton_, [this] { openPort(); });
     connectClick(closeButton_, [this] { closePort(); });
-    connectClick(sendLineButton_, [this] { sendCommand(commandLine_->text()); });
+    connectClick(sendLineButton_, [this] {
+        commandHistory_->sent(commandLine_->text());
+        sendCommand(commandLine_->text());
+    });
     for (const SettingRow &row : rows_) {
         connectClick(row.setButton, [this, code = row.code, edit = row.edit] {
             sendCommand(Protocol::setCommand(code, edit->text()));
