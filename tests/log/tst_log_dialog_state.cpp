@@ -94,7 +94,7 @@ void LogDialogStateTest::theDialogLeavesNoState()
         dialog->setDirectory(folder.path());
         if (accept) {
             dialog->selectFile(target);
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
         } else {
             dialog->reject();
         }
