@@ -85,7 +85,8 @@ QList<Caption> captionsOf(QWidget *control)
             option.initFrom(tabs);
             option.rect = tabs->tabRect(i);
             option.text = tabs->tabText(i);
-            const QRect face = tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
+            const QRect face =
+                tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
             captions.append({shownText(tabs->tabText(i)), face});
         }
         return captions;
@@ -193,8 +194,8 @@ void CaptionFitUnderWine::captions()
         QCoreApplication::processEvents();
         cut << cutCaptions(*form);
         if (!renders.isEmpty() && (page == 0 || page == 1)) {
-            const QString name = u"%1-%2%3.png"_s.arg(window, scale,
-                                                       page == 0 ? QString() : u"-saida1"_s);
+            const QString name =
+                u"%1-%2%3.png"_s.arg(window, scale, page == 0 ? QString() : u"-saida1"_s);
             QVERIFY(form->grab().save(QDir(renders).filePath(name)));
         }
     }
