@@ -63,8 +63,8 @@ std::span<const Parameter> table()
     return parameters;
 }
 
-// Takes the field before the next ";" (all of the text when there is none), converts it, and
-// drops it with its ";" from the text.
+// Takes the field before the next ";", converts it, and drops it with its ";" from the text.
+// Text without a ";" is no field: it converts as an empty one (and so fails), and goes.
 int takeField(QString &rest)
 {
     const qsizetype end = rest.indexOf(u';');

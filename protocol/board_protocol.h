@@ -7,7 +7,8 @@
 //
 // The parameter table is the one place a parameter is described: the console builds its pages,
 // radio groups, buttons, enable sets, tab order and reply dispatch from it, and the board
-// simulator keeps its values by it. A new parameter is one row here.
+// simulator keeps its values by it. A new parameter is one row here (on a new page, with the
+// page's entry in pages()).
 #pragma once
 
 #include <QChar>
