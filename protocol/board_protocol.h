@@ -25,12 +25,12 @@ inline constexpr QChar MessageEnd = u'\r';
 struct Parameter
 {
     int address;
-    QString caption; // the radio group's caption, blanks at both ends included
+    QString caption;   // the radio group's caption, blanks at both ends included
     QStringList items; // item index = parameter value
-    int columns; // how the radio group lays its items out
-    int page; // index into pages()
-    int row; // 0 for a page's upper row, 1 for its lower one
-    int factoryValue; // what a board fresh from the factory holds
+    int columns;       // how the radio group lays its items out
+    int page;          // index into pages()
+    int row;           // 0 for a page's upper row, 1 for its lower one
+    int factoryValue;  // what a board fresh from the factory holds
 };
 
 struct Page
