@@ -8,11 +8,13 @@
 struct DefaultErrorHandler::OpenReport
 {
     QString text;
+    FailureKind kind = FailureKind::Other;
     int alike = 0;
+    int sameKind = 0;
     int others = 0;
     ReportNote note;
 
-    void updateNote() { note.setText(foldedNote(alike, others)); }
+    void updateNote() { note.setText(foldedNote(alike, others, sameKind)); }
 };
 
 QString withFullStop(const QString &message)
@@ -22,13 +24,15 @@ QString withFullStop(const QString &message)
     return message;
 }
 
-QString foldedNote(int alike, int others)
+QString foldedNote(int alike, int others, int sameKind)
 {
     QStringList lines;
     if (alike == 1)
         lines << QStringLiteral("… e mais 1 igual");
     else if (alike > 1)
         lines << QStringLiteral("… e mais %1 iguais").arg(alike);
+    if (sameKind > 0)
+        lines << QStringLiteral("… e mais %1 do mesmo tipo").arg(sameKind);
     if (others == 1)
         lines << QStringLiteral("… e mais 1 falha diferente");
     else if (others > 1)
@@ -48,13 +52,13 @@ QString DefaultErrorHandler::caption()
     return AppIdentity::title();
 }
 
-void DefaultErrorHandler::handle(const QString &message)
+void DefaultErrorHandler::handle(const QString &message, FailureKind kind)
 {
     // The handler lives as long as its context (the application object holds both), so a report
     // still queued when they go is dropped by Qt.
     const QString text = withFullStop(message);
     QMetaObject::invokeMethod(
-        context_, [this, text] { show(text); }, Qt::QueuedConnection);
+        context_, [this, text, kind] { show(text, kind); }, Qt::QueuedConnection);
 }
 
 DefaultErrorHandler::OpenReport *DefaultErrorHandler::openReportWith(const QString &text) const
@@ -66,11 +70,27 @@ DefaultErrorHandler::OpenReport *DefaultErrorHandler::openReportWith(const QStri
     return nullptr;
 }
 
-void DefaultErrorHandler::show(const QString &text)
+DefaultErrorHandler::OpenReport *DefaultErrorHandler::openReportOf(FailureKind kind) const
+{
+    if (kind == FailureKind::Other)
+        return nullptr;
+    for (const auto &report : open_) {
+        if (report->kind == kind)
+            return report.get();
+    }
+    return nullptr;
+}
+
+void DefaultErrorHandler::show(const QString &text, FailureKind kind)
 {
     if (OpenReport *same = openReportWith(text)) {
         ++same->alike;
         same->updateNote();
+        return;
+    }
+    if (OpenReport *sameKind = openReportOf(kind)) {
+        ++sameKind->sameKind;
+        sameKind->updateNote();
         return;
     }
     if (open_.size() >= std::size_t(MaxOpenReports)) {
@@ -81,6 +101,7 @@ void DefaultErrorHandler::show(const QString &text)
     }
     open_.push_back(std::make_unique<OpenReport>());
     open_.back()->text = text;
+    open_.back()->kind = kind;
     presenter_.showReport(caption(), text, open_.back()->note);
     open_.pop_back();
 }

@@ -4,6 +4,7 @@
 #include "widgets/app_icon.h"
 #include "core/app_identity.h"
 #include "widgets/bevel.h"
+#include "widgets/command_history.h"
 #include "protocol/board_protocol.h"
 #include "widgets/failure_policy.h"
 #include "widgets/form_controls.h"
@@ -13,6 +14,7 @@
 #include "protocol/integer_conversion.h"
 #include "console/parameter_layout.h"
 #include "widgets/radio_group.h"
+#include "widgets/report_modality.h"
 #include "log/traffic_log.h"
 #include "widgets/window_placement.h"
 
@@ -105,6 +107,8 @@ void ConsoleWindow::createMenu()
     fileMenu->setObjectName(QStringLiteral("Arquivo1"));
     exitAction_ = fileMenu->addAction(QStringLiteral("&Sair"));
     exitAction_->setObjectName(QStringLiteral("sair1"));
+    // The way out of the program stays open while failure reports stand.
+    ReportModality::keepUsable(fileMenu);
     settingsAction_ = menuBar_->addAction(QStringLiteral("&Configuração Ethernet"));
     settingsAction_->setObjectName(QStringLiteral("Configurao1"));
     QMenu *helpMenu = menuBar_->addMenu(QStringLiteral("A&juda"));
@@ -125,6 +129,8 @@ void ConsoleWindow::createAddressPanel(QWidget *client)
     AccessibleNames::labelField(portLabel, portEdit_);
     openButton_ = button(panel, "Button1", QStringLiteral("Abrir"), 556, 5, 70, 25, true);
     closeButton_ = button(panel, "Button2", QStringLiteral("Fechar"), 556, 30, 70, 25, false);
+    // A board that keeps failing can always be cut off, whatever reports stand.
+    ReportModality::keepUsable(closeButton_);
     fitCaptions(panel);
 }
 
@@ -134,6 +140,7 @@ void ConsoleWindow::createCommandPanel(QWidget *client)
     QLabel *commandLabel = label(panel, "lbl4", QStringLiteral("Linha de comando:"), 8, 8, 91, 13);
     commandLineEdit_ = edit(panel, "Edit1", QString(), 9, 27, 541, 21);
     commandLineEdit_->installEventFilter(this);
+    commandHistory_ = new CommandLineHistory(commandLineEdit_);
     AccessibleNames::labelField(commandLabel, commandLineEdit_);
     sendCommandLineButton_ =
         button(panel, "Button3", QStringLiteral("Enviar"), 556, 25, 70, 25, false);
@@ -419,6 +426,7 @@ void ConsoleWindow::sendMessage(const QString &message)
 
 void ConsoleWindow::onSendCommandLineClicked()
 {
+    commandHistory_->sent(commandLineEdit_->text());
     sendMessage(commandLineEdit_->text());
 }
 
@@ -487,6 +495,8 @@ void ConsoleWindow::onClearLogClicked()
 
 void ConsoleWindow::onSettingsTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (!settingsWindow_)
         return;
     settingsWindow_->show();
@@ -496,6 +506,8 @@ void ConsoleWindow::onSettingsTriggered()
 
 void ConsoleWindow::onAboutTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (aboutDialog_)
         aboutDialog_->exec();
 }

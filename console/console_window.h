@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class CommandLineHistory;
 class QAction;
 class QDialog;
 class QLineEdit;
@@ -50,6 +51,12 @@ public:
     void setSettingsWindow(QWidget *window) { settingsWindow_ = window; }
     // What closing this window does to the program.
     void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
+    // Makes sure the windows the menu opens exist; called before either is opened (an action
+    // can be triggered without any input event, by a screen reader).
+    void setBeforeOpeningWindows(std::function<void()> ensure)
+    {
+        beforeOpening_ = std::move(ensure);
+    }
 
     QString statusText() const;
 
@@ -118,6 +125,7 @@ private:
     MessagePresenter &presenter_;
     QDialog *aboutDialog_ = nullptr;
     QWidget *settingsWindow_ = nullptr;
+    std::function<void()> beforeOpening_;
     std::function<void()> endProgram_;
 
     QMenuBar *menuBar_ = nullptr;
@@ -129,6 +137,7 @@ private:
     QPushButton *openButton_ = nullptr;
     QPushButton *closeButton_ = nullptr;
     QLineEdit *commandLineEdit_ = nullptr;
+    CommandLineHistory *commandHistory_ = nullptr;
     QPushButton *sendCommandLineButton_ = nullptr;
     QTabWidget *parameterPages_ = nullptr;
     QList<QWidget *> pages_;

@@ -18,31 +18,38 @@ class EventGuard
 {
 public:
     using FailureHandler = std::function<void(const QString &message)>;
+    using KindedFailureHandler = std::function<void(const QString &message, FailureKind kind)>;
 
-    explicit EventGuard(FailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
+    explicit EventGuard(FailureHandler onFailure)
+        : onFailure_([handler = std::move(onFailure)](const QString &message, FailureKind) {
+              handler(message);
+          })
+    {
+    }
+    explicit EventGuard(KindedFailureHandler onFailure) : onFailure_(std::move(onFailure)) {}
 
     template <typename Handler> void run(Handler &&handler) noexcept
     {
         try {
             std::forward<Handler>(handler)();
         } catch (const Failure &failure) {
-            report(failure.text());
+            report(failure.text(), failure.kind());
         } catch (const std::exception &e) {
-            report(QString::fromUtf8(e.what()));
+            report(QString::fromUtf8(e.what()), FailureKind::Other);
         } catch (...) {
-            report(QString());
+            report(QString(), FailureKind::Other);
         }
     }
 
 private:
-    void report(const QString &message) noexcept
+    void report(const QString &message, FailureKind kind) noexcept
     {
         try {
-            onFailure_(message);
+            onFailure_(message, kind);
         } catch (...) {
             // The failure handler is the last stop; nothing above it may see an exception.
         }
     }
 
-    FailureHandler onFailure_;
+    KindedFailureHandler onFailure_;
 };

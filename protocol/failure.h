@@ -5,17 +5,31 @@
 
 #include <exception>
 
+// What a failure is, where one kind can come again and again with a different text each time:
+// a board that sends something other than its protocol fails on every reply field it garbles.
+enum class FailureKind
+{
+    Other,
+    // A text that does not convert to an integer (a reply field, most of all).
+    InvalidInteger,
+};
+
 class Failure : public std::exception
 {
 public:
-    explicit Failure(QString text) : text_(std::move(text)), utf8_(text_.toUtf8()) {}
+    explicit Failure(QString text, FailureKind kind = FailureKind::Other)
+        : text_(std::move(text)), utf8_(text_.toUtf8()), kind_(kind)
+    {
+    }
 
     const QString &text() const noexcept { return text_; }
+    FailureKind kind() const noexcept { return kind_; }
     const char *what() const noexcept override { return utf8_.constData(); }
 
 private:
     QString text_;
     QByteArray utf8_;
+    FailureKind kind_;
 };
 
 namespace FailureText {

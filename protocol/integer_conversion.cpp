@@ -78,5 +78,5 @@ std::int32_t strToInt(const QString &text)
 {
     if (const auto value = tryStrToInt(text))
         return *value;
-    throw Failure(FailureText::invalidInteger(text));
+    throw Failure(FailureText::invalidInteger(text), FailureKind::InvalidInteger);
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/accessible_names.h"
 #include "widgets/accessible_roles.h"
+#include "widgets/command_history.h"
 #include "serial/com_ports.h"
 #include "widgets/failure_policy.h"
 #include "widgets/form_controls.h"
@@ -9,6 +10,7 @@
 #include "log/frame_pacing.h"
 #include "core/guarded_connection.h"
 #include "widgets/labelled_combo_box.h"
+#include "widgets/report_modality.h"
 #include "protocol/network_settings_protocol.h"
 #include "serial/serial_link.h"
 #include "settings/settings_layout.h"
@@ -166,6 +168,8 @@ void SettingsWindow::createPortPanel()
     openButton_ = button(portPanel_, "Button1", QStringLiteral("Abrir"), 283, 6, 55, 25, true);
     openButton_->setFont(FormFonts::sansSerif());
     closeButton_ = button(portPanel_, "Button2", QStringLiteral("Fechar"), 283, 31, 55, 25, false);
+    // A board that keeps failing can always be cut off, whatever reports stand.
+    ReportModality::keepUsable(closeButton_);
     fitCaptions(portPanel_);
 }
 
@@ -177,6 +181,7 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     QLabel *commandLabel = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     commandLine_->setValidator(new UpperCaseValidator(commandLine_));
+    commandHistory_ = new CommandLineHistory(commandLine_);
     AccessibleNames::labelField(commandLabel, commandLine_);
     // Only shows how the raw line goes out; nothing ever changes it.
     auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
@@ -264,7 +269,10 @@ void SettingsWindow::connectControls()
     };
     connectClick(openButton_, [this] { openPort(); });
     connectClick(closeButton_, [this] { closePort(); });
-    connectClick(sendLineButton_, [this] { sendCommand(commandLine_->text()); });
+    connectClick(sendLineButton_, [this] {
+        commandHistory_->sent(commandLine_->text());
+        sendCommand(commandLine_->text());
+    });
     for (const SettingRow &row : rows_) {
         connectClick(row.setButton, [this, code = row.code, edit = row.edit] {
             sendCommand(Protocol::setCommand(code, edit->text()));

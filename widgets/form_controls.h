@@ -24,15 +24,16 @@ Control *place(Control *control, const char *name, int left, int top, int width,
 QFrame *raisedPanel(QWidget *parent, const char *name, int left, int top, int width, int height);
 QPushButton *button(QWidget *parent, const char *name, const QString &caption, int left, int top,
                     int width, int height, bool enabled);
-// Labels and check boxes size themselves to their text: the stored width is what the text took
-// where the window was laid out, so a wider substitute font must not cut the caption off.
+// Labels size themselves to their text: the stored width is what the text took where the window
+// was laid out, so a wider substitute font must not cut the caption off.
 QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
               int width, int height);
+// A check box keeps the width it is given; a caption too wide for it is set narrower.
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,
                     int width, int height);
-// After a container's controls are placed: a label or check box that grew to its caption is
-// kept clear of the control beside it, within the space the layout leaves; a caption that
-// still does not fit there is set a little narrower (the font's stretch) until it does.
+// After a container's controls are placed: a label that grew to its caption is kept clear of the
+// control beside it, within the space the layout leaves; a label's or check box's caption that
+// still does not fit its control is set a little narrower (the font's stretch) until it does.
 void fitCaptions(QWidget *container);
 // Edits take text of any length: a value the board or the user gives is never cut short.
 QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,

@@ -16,11 +16,12 @@ void ReportNote::setText(const QString &text)
 void ModalMessagePresenter::showError(const QString &caption, const QString &text)
 {
     // Parented to the active window so the box sits over the window the user is working in, and
-    // application-modal so no other window takes input while it is open.
+    // application-modal so no window of the program takes input while it is open (a window-modal
+    // one would leave the other window typing and sending behind it).
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
+    box.setWindowModality(Qt::ApplicationModal);
     box.exec();
 }
 

@@ -71,9 +71,10 @@ void TrafficLogTest::showsTextLiterally_data()
     QTest::addColumn<QString>("added");
     QTest::addColumn<QString>("shown");
     QTest::newRow("markup") << u"[Rx] <b>x</b> &amp; <br>"_qs << u"[Rx] <b>x</b> &amp; <br>"_qs;
-    QTest::newRow("ANSI escape") << u"\x1b[31mred"_qs << u"\u241B[31mred"_qs;
+    QTest::newRow("ANSI escape") << u"\x1b[31mred"_qs << u"<ESC>[31mred"_qs;
     QTest::newRow("NUL, BEL and DEL")
-        << QStringView(u"a\0\a\x7f", 4).toString() << u"a\u2400\u2407\u2421"_qs;
+        << QStringView(u"a\0\a\x7f", 4).toString() << u"a<NUL><BEL><DEL>"_qs;
+    QTest::newRow("C1 controls") << u"\u0081\u009b\u009d"_qs << u"<U+0081><U+009B><U+009D>"_qs;
     QTest::newRow("tab kept") << u"a\tb"_qs << u"a\tb"_qs;
     QTest::newRow("CR LF ends a line") << u"[Rx] 2;1;1;\r\n"_qs << u"[Rx] 2;1;1;\n"_qs;
     QTest::newRow("two replies in one block")

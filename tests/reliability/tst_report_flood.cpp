@@ -11,6 +11,7 @@
 #include "log/traffic_log.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <qpa/qwindowsysteminterface.h>
 
@@ -168,6 +170,8 @@ private slots:
     void distinctFailuresNestOnlySoDeepAndTheRestAreCounted();
     void consoleKeepsReadingBehindTheReport();
     void garbageFloodLeavesTheUserInControl();
+    void failuresOfOneKindFoldWhateverTheirText();
+    void babblingBoardIsCutOffWhileItsReportStands();
     void closingTheConsoleEndsTheProgramWithReportsOpen_data();
     void closingTheConsoleEndsTheProgramWithReportsOpen();
 };
@@ -176,19 +180,25 @@ void ReportFloodTest::noteWording_data()
 {
     QTest::addColumn<int>("alike");
     QTest::addColumn<int>("others");
+    QTest::addColumn<int>("sameKind");
     QTest::addColumn<QString>("note");
-    QTest::newRow("none") << 0 << 0 << QString();
-    QTest::newRow("one alike") << 1 << 0 << u"… e mais 1 igual"_s;
-    QTest::newRow("many alike") << 37 << 0 << u"… e mais 37 iguais"_s;
-    QTest::newRow("one other") << 0 << 1 << u"… e mais 1 falha diferente"_s;
-    QTest::newRow("both") << 2 << 5 << u"… e mais 2 iguais\n… e mais 5 falhas diferentes"_s;
+    QTest::newRow("none") << 0 << 0 << 0 << QString();
+    QTest::newRow("one alike") << 1 << 0 << 0 << u"… e mais 1 igual"_s;
+    QTest::newRow("many alike") << 37 << 0 << 0 << u"… e mais 37 iguais"_s;
+    QTest::newRow("one other") << 0 << 1 << 0 << u"… e mais 1 falha diferente"_s;
+    QTest::newRow("both") << 2 << 5 << 0 << u"… e mais 2 iguais\n… e mais 5 falhas diferentes"_s;
+    QTest::newRow("of its kind") << 0 << 0 << 12 << u"… e mais 12 do mesmo tipo"_s;
+    QTest::newRow("all three")
+        << 1 << 2 << 3
+        << u"… e mais 1 igual\n… e mais 3 do mesmo tipo\n… e mais 2 falhas diferentes"_s;
 }
 
 void ReportFloodTest::noteWording()
 {
     QFETCH(int, alike);
     QFETCH(int, others);
-    QTEST(foldedNote(alike, others), "note");
+    QFETCH(int, sameKind);
+    QTEST(foldedNote(alike, others, sameKind), "note");
 }
 
 void ReportFloodTest::identicalFailuresAreCountedIntoTheOpenReport()
@@ -312,7 +322,7 @@ void ReportFloodTest::garbageFloodLeavesTheUserInControl()
     int appliedAt = -1;
     int presses = 0;
     bool triedBehind = false;
-    std::optional<bool> connectedBehind;
+    std::optional<bool> closedBehind;
     QPushButton *fechar = control<QPushButton>(console, u"Button2"_s);
     QTimer driver; // a zero-timer that finds the active modal box, reads it and answers it
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -339,15 +349,16 @@ void ReportFloodTest::garbageFloodLeavesTheUserInControl()
         if (appliedAt <= 0)
             return;
         if (!triedBehind) {
-            // The report is still modal to the windows' controls: a click on "Fechar" does nothing.
+            // The report holds the windows' controls back, all but "Fechar": a click through
+            // the window system cuts the board off while the report stands.
             QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
                               fechar->mapTo(&console, fechar->rect().center()));
             triedBehind = true;
             return;
         }
-        if (!connectedBehind)
-            connectedBehind =
-                fechar->isEnabled() && !control<QPushButton>(console, u"Button1"_s)->isEnabled();
+        if (!closedBehind)
+            closedBehind =
+                !fechar->isEnabled() && control<QPushButton>(console, u"Button1"_s)->isEnabled();
         QTest::keyClick(box, Qt::Key_Return);
         ++presses;
     });
@@ -358,13 +369,123 @@ void ReportFloodTest::garbageFloodLeavesTheUserInControl()
     QCOMPARE(text, u"'~#%&§¿*' is not a valid integer value."_s);
     QCOMPARE(note, u"… e mais 2999 iguais"_s);
     QCOMPARE(presses, 1);
-    QCOMPARE(connectedBehind, std::optional<bool>(true));
-
-    // Back in control: "Fechar" closes the connection.
-    QTest::mouseClick(control<QPushButton>(console, u"Button2"_s), Qt::LeftButton);
-    QVERIFY(
-        runUntil([&] { return control<QPushButton>(console, u"Button1"_s)->isEnabled(); }, 5000));
+    QCOMPARE(closedBehind, std::optional<bool>(true));
     QCOMPARE(selectedItem(console, u"RadioGroup3"_s), 1);
+}
+
+void ReportFloodTest::failuresOfOneKindFoldWhateverTheirText()
+{
+    NestingPresenter presenter;
+    Application application(&presenter);
+    constexpr int Failures = 500;
+    // Fields that do not convert, each with a text of its own, and one failure of another kind
+    // among them, which gets its own box.
+    QTimer feeder;
+    int fed = 0;
+    QObject::connect(&feeder, &QTimer::timeout, [&] {
+        if (fed == Failures)
+            return feeder.stop();
+        const int i = fed++;
+        application.guard().run([i] {
+            if (i == 250)
+                throw Failure(u"other"_s);
+            throw Failure(FailureText::invalidInteger(u"field %1"_s.arg(i)),
+                          FailureKind::InvalidInteger);
+        });
+    });
+    feeder.start(0);
+    Closer closer(presenter);
+    closer.releaseWhen = [&] {
+        return fed == Failures && presenter.depth() == 2 && closer.ticks > 50;
+    };
+    QVERIFY(runUntil([&] { return closer.released && presenter.depth() == 0; }, 30000));
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[0].text, u"'field 0' is not a valid integer value."_s);
+    QCOMPARE(presenter.shown[0].noteAtClose, foldedNote(0, 0, Failures - 2));
+    QCOMPARE(presenter.shown[1].text, u"other."_s);
+}
+
+void ReportFloodTest::babblingBoardIsCutOffWhileItsReportStands()
+{
+    // The real window, the real box and a board on loopback that sends a new piece of garbage
+    // every millisecond and never stops of itself (only when the console has left the line, or
+    // at the test's bound): every block fails with a text of its own.
+    Application application; // shows real boxes
+    application.createWindows();
+    ConsoleWindow &console = *application.consoleWindow();
+    console.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&console));
+    RawBoard board;
+    QVERIFY(connectConsole(console, board));
+
+    constexpr int MostBlocks = 30000;
+    int sent = 0;
+    QTimer babble;
+    QObject::connect(&babble, &QTimer::timeout, [&] {
+        if (sent == MostBlocks || !board.write(u"g%1~;\r\n"_s.arg(sent).toLatin1()))
+            return babble.stop();
+        ++sent;
+    });
+    babble.start(1);
+
+    QPushButton *fechar = control<QPushButton>(console, u"Button2"_s);
+    int mostBoxes = 0;
+    bool clicked = false;
+    bool closedBehind = false;
+    QString text, note;
+    int presses = 0;
+    const QDeadlineTimer giveUp(60000); // then the boxes go, so a failure cannot hang the test
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        if (giveUp.hasExpired()) {
+            babble.stop();
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+            return;
+        }
+        int boxes = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            boxes += qobject_cast<QMessageBox *>(w) && w->isVisible();
+        mostBoxes = qMax(mostBoxes, boxes);
+        QMessageBox *box = openReport();
+        if (!box)
+            return;
+        if (!clicked) {
+            // Let a good many failures of the kind come first.
+            if (!box->informativeText().contains(u"do mesmo tipo"_s) || sent < 300)
+                return;
+            QTest::mouseClick(console.windowHandle(), Qt::LeftButton, {},
+                              fechar->mapTo(&console, fechar->rect().center()));
+            clicked = true;
+            return;
+        }
+        if (!closedBehind) {
+            closedBehind =
+                !fechar->isEnabled() && control<QPushButton>(console, u"Button1"_s)->isEnabled();
+            return;
+        }
+        text = box->text();
+        note = box->informativeText();
+        QTest::keyClick(box, Qt::Key_Return);
+        ++presses;
+    });
+    driver.start(10);
+    QVERIFY(runUntil([&] { return closedBehind && !openReport(); }, 70000));
+    // Nothing more comes once the board is cut off.
+    runUntil([] { return false; }, 300);
+    driver.stop();
+    babble.stop();
+    QCOMPARE(openReport(), nullptr);
+    QCOMPARE(mostBoxes, 1);
+    QCOMPARE(presses, 1);
+    QVERIFY2(
+        QRegularExpression(u"^'g\\d+~' is not a valid integer value\\.$"_s).match(text).hasMatch(),
+        qPrintable(text));
+    const QRegularExpressionMatch counted =
+        QRegularExpression(u"^… e mais (\\d+) do mesmo tipo$"_s).match(note);
+    QVERIFY2(counted.hasMatch(), qPrintable(note));
+    QVERIFY(counted.captured(1).toInt() > 0);
+    QVERIFY(sent < MostBlocks); // the board was cut off, not let run out
 }
 
 void ReportFloodTest::closingTheConsoleEndsTheProgramWithReportsOpen_data()
@@ -392,9 +513,12 @@ void ReportFloodTest::closingTheConsoleEndsTheProgramWithReportsOpen()
         Done
     };
     Step step = Step::Connect;
-    // Two distinct failures, so two boxes stand one inside the other, and more of each.
-    const QByteArrayList blocks = {"A;\r\n", "B;\r\n", "A;\r\n", "B;\r\n"};
+    // Two failures of different kinds, so two boxes stand one inside the other, and more of
+    // each: the board's fields that do not convert fold into the first whatever their text.
+    const QByteArrayList blocks = {"A;\r\n", "B;\r\n", "A;\r\n"};
+    const QString other = u"Output buffer is full. Please check comm status."_s;
     qsizetype written = 0;
+    int othersThrown = 0;
     int reportsSeen = 0;
     QTimer driver;
     QObject::connect(&driver, &QTimer::timeout, [&] {
@@ -408,7 +532,22 @@ void ReportFloodTest::closingTheConsoleEndsTheProgramWithReportsOpen()
                 board.write(blocks[written++]);
                 return;
             }
-            if (openReport() && openReport()->text() == u"'B' is not a valid integer value."_s &&
+            if (othersThrown == 0) {
+                if (openReport() &&
+                    openReport()->text() == u"'A' is not a valid integer value."_s &&
+                    openReport()->informativeText() == foldedNote(1, 0, 1))
+                    reportsSeen = 1;
+                if (reportsSeen == 1)
+                    application->guard().run([&] { throw Failure(other); });
+                othersThrown += reportsSeen;
+                return;
+            }
+            if (othersThrown == 1) {
+                application->guard().run([&] { throw Failure(other); });
+                ++othersThrown;
+                return;
+            }
+            if (openReport() && openReport()->text() == other &&
                 openReport()->informativeText() == foldedNote(1, 0)) {
                 reportsSeen = 2;
                 step = Step::Close;

@@ -293,11 +293,19 @@ void TestSerialLink::ownLockGoesWithTheProgramOnASignal_data()
     QTest::addColumn<int>("signal");
     QTest::newRow("SIGTERM") << int(SIGTERM);
     QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGQUIT") << int(SIGQUIT);
 }
 
 void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
 {
     QFETCH(int, signal);
+    struct sigaction inherited
+    {
+    };
+    ::sigaction(signal, nullptr, &inherited);
+    if (!(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN)
+        QSKIP("the signal is ignored here (say under nohup), and so in the program started");
     PtyBoard board(119);
     QVERIFY(board.isValid());
     const QString lockPath =
@@ -584,7 +592,8 @@ void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
     clock.start();
     QString text;
     QVERIFY(throwsFailure([&] { link->send("LI\r\n"); }, &text));
-    QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
+    // The loss again, not a full buffer: the device is what is gone.
+    QCOMPARE(text, u"The device of serial port COM116 is no longer available"_s);
     QVERIFY(clock.elapsed() < 900); // nothing to wait for
 
     link->close();

@@ -193,11 +193,11 @@ void TestSettingsWindow::layoutFollowsTheTables()
     QCOMPARE(control->parentWidget()->objectName(), panel);
     QCOMPARE(control->pos(), bounds.topLeft());
     QCOMPARE(control->height(), bounds.height());
-    // Labels and the check box grow to their text; everything else keeps its width.
+    // Labels grow to their text; everything else keeps its width.
     if (auto *box = qobject_cast<QCheckBox *>(control)) {
-        // It grows only as far as the room beside it, so what must fit is its caption, in the
-        // place the style gives it (the size hint adds spare margin beyond it).
-        QVERIFY(control->width() >= bounds.width());
+        // The check box keeps its width, so what must fit is its caption, in the place the style
+        // gives it (set narrower where the font is wider).
+        QCOMPARE(control->width(), bounds.width());
         QStyleOptionButton option;
         option.initFrom(box);
         option.text = box->text();
@@ -659,7 +659,7 @@ void TestSettingsWindow::lostBoardKeepsThePortOpenState()
     f.click("Button5");
     QCOMPARE(f.logLines(), QStringList{u"[Tx] LI"_s});
     QCOMPARE(f.failures.size(), 2);
-    QCOMPARE(f.failures.at(1), u"Output buffer is full. Please check comm status."_s);
+    QCOMPARE(f.failures.at(1), f.failures.at(0)); // the loss again, not a full buffer
 
     f.click("Button2");
     QCOMPARE(f.enabledControls(), closedSet());
