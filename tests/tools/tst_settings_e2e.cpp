@@ -2,10 +2,11 @@
 // every setting set and queried, version and model, the factory settings, a restart, and what
 // the serial fault switches do to the window.
 #include "app/application.h"
+#include "log/traffic_log.h"
+#include "serial/serial_link.h"
+#include "settings/settings_window.h"
 #include "tests/support/boardsim_process.h"
 #include "tests/support/recording_presenter.h"
-#include "settings/settings_window.h"
-#include "log/traffic_log.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -244,7 +245,9 @@ void SettingsEndToEndTest::droppedSerialSideFailsCleanly()
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(b.button(5), Qt::LeftButton);
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    // Not the wait for room a send to a device that is there may take.
+    QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs,
+             qPrintable(QString::number(clock.elapsed())));
     QTest::mouseClick(b.button(2), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(b.button(1)->isEnabled(), 5000);
     QVERIFY(!b.button(2)->isEnabled());
