@@ -1,14 +1,90 @@
 #include "app/application.h"
 
 #include "app/about_dialog.h"
-#include "widgets/app_icon.h"
-#include "core/app_identity.h"
-#include "console/console_window.h"
-#include "widgets/form_fonts.h"
-#include "settings/settings_window.h"
 #include "app/startup_timing.h"
+#include "app/taskbar_owner.h"
+#include "console/console_window.h"
+#include "core/app_identity.h"
+#include "settings/settings_window.h"
+#include "widgets/app_icon.h"
+#include "widgets/form_fonts.h"
 
 #include <QApplication>
+#include <QEvent>
+#include <QMetaObject>
+
+#include <functional>
+
+namespace {
+
+// Makes the windows behind the console once its first frame has been painted, and at the latest
+// in front of the program's first input event, whichever comes first; then goes.
+class RemainingWindows : public QObject
+{
+public:
+    RemainingWindows(QWidget *console, std::function<void()> create)
+        : QObject(console), console_(console), create_(std::move(create))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (isInput(event->type())) {
+            createNow();
+        } else if (event->type() == QEvent::Paint && !queued_ && watched->isWidgetType() &&
+                   static_cast<QWidget *>(watched)->window() == console_) {
+            // The frame goes out when the painting that began here is done.
+            queued_ = true;
+            QMetaObject::invokeMethod(
+                this, [this] { createNow(); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    static bool isInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TabletPress:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::InputMethod:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void createNow()
+    {
+        if (done_)
+            return;
+        done_ = true;
+        qApp->removeEventFilter(this);
+        create_();
+        deleteLater();
+    }
+
+    QWidget *console_;
+    std::function<void()> create_;
+    bool queued_ = false;
+    bool done_ = false;
+};
+
+} // namespace
 
 void initialiseApplication(QApplication &application)
 {
@@ -22,8 +98,24 @@ void initialiseApplication(QApplication &application)
     FormFonts::registerSubstitutes();
 }
 
+namespace {
+
+// Windows captions a taskbar button with its window's title; elsewhere the desktop names the
+// program by its desktop file. Tests (which pass their own presenter) keep their windows apart.
+std::unique_ptr<TaskbarOwner> makeTaskbarOwner()
+{
+#ifdef Q_OS_WIN
+    return std::make_unique<TaskbarOwner>();
+#else
+    return nullptr;
+#endif
+}
+
+} // namespace
+
 Application::Application(MessagePresenter *presenter)
-    : ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+    : taskbarOwner_(presenter ? nullptr : makeTaskbarOwner()),
+      ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       presenter_(presenter ? presenter : ownPresenter_.get()),
       context_(std::make_unique<QObject>()), errorHandler_(*presenter_, context_.get()),
       guard_(
@@ -41,22 +133,37 @@ Application::~Application()
 
 void Application::createWindows()
 {
+    createConsoleWindow();
+    createRemainingWindows();
+}
+
+void Application::createConsoleWindow()
+{
     consoleWindow_ = new ConsoleWindow(guard_, *presenter_);
     StartupTiming::mark("console");
+    // Every event loop ends at once, the nested ones of open failure reports included; quit()
+    // would first ask every window to close, and a box may refuse.
+    consoleWindow()->setEndProgram([] { QCoreApplication::exit(0); });
+    consoleWindow()->setBeforeOpeningWindows([this] { createRemainingWindows(); });
+}
+
+void Application::createRemainingWindows()
+{
+    if (settingsWindow_)
+        return;
     aboutDialog_ = new AboutDialog();
     StartupTiming::mark("about");
     settingsWindow_ = new SettingsWindow(guard_, *presenter_);
     StartupTiming::mark("settings");
     consoleWindow()->setAboutDialog(aboutDialog());
     consoleWindow()->setSettingsWindow(settingsWindow());
-    // Every event loop ends at once, the nested ones of open failure reports included; quit()
-    // would first ask every window to close, and a box may refuse.
-    consoleWindow()->setEndProgram([] { QCoreApplication::exit(0); });
 }
 
 int Application::run()
 {
     StartupTiming::reportAfterFirstPaint(consoleWindow());
+    if (!settingsWindow_)
+        new RemainingWindows(consoleWindow(), [this] { createRemainingWindows(); });
     consoleWindow()->show();
     StartupTiming::mark("show");
     return QApplication::exec();

@@ -14,6 +14,7 @@ class QApplication;
 class ConsoleWindow;
 class AboutDialog;
 class SettingsWindow;
+class TaskbarOwner;
 
 // Title, name, version and desktop identity; the first step after the toolkit is up.
 void initialiseApplication(QApplication &application);
@@ -30,6 +31,14 @@ public:
 
     // Creates the console window, the About dialog and the settings window, in that order.
     void createWindows();
+    // The program's start: the console window alone. run() creates the About dialog and the
+    // settings window once the console's first frame is out, and in any case before the first
+    // input event of the program is handled or the menu opens either of them. Hidden windows
+    // that were never shown have no window on the screen and nothing a screen reader can reach,
+    // so no one can tell them from windows made before the console.
+    void createConsoleWindow();
+    // The About dialog and the settings window, in that order; nothing once they exist.
+    void createRemainingWindows();
     ConsoleWindow *consoleWindow() const { return consoleWindow_; }
     AboutDialog *aboutDialog() const { return aboutDialog_; }
     SettingsWindow *settingsWindow() const { return settingsWindow_; }
@@ -38,6 +47,7 @@ public:
     int run();
 
 private:
+    std::unique_ptr<TaskbarOwner> taskbarOwner_;
     std::unique_ptr<MessagePresenter> ownPresenter_;
     MessagePresenter *presenter_;
     std::unique_ptr<QObject> context_;

@@ -1,7 +1,9 @@
 // Provisioning a simulated fleet with velmora-boardctl, against the floor the protocol sets.
 //
 // Stands up velmora-boardsim --boards N (TCP sides only, or serial sides only on pseudo-terminals
-// mapped as COM ports in a folder of its own), writes a plan that sets and verifies every
+// mapped as COM ports in a folder of its own; a TCP fleet of more than PerSimulator boards is
+// shared out among several simulators, so that one simulator's event loop is not what the client
+// waits on), writes a plan that sets and verifies every
 // parameter (TCP: all ten) or every network setting (serial: all six) of each board, and runs
 // velmora-boardctl provision on it with --jobs J. The floor is the round trips the protocol needs
 // for one board (TCP: the connection, the question whether the board acknowledges, nine
@@ -11,8 +13,8 @@
 //
 // Usage: vbt-bench-boardctl-fleet tcp|serial BOARDS JOBS
 // Prints "boards=… jobs=… round_trips=… rtt_us=… floor_ms=… wall_ms=… ratio=… cpu_ms=…
-// simulator_cpu_ms=… peak_rss_kb=…": the program's own CPU time and the simulator's during the
-// run tell which of the two the wall time waited on.
+// simulator_cpu_ms=… simulators=… peak_rss_kb=…": the program's own CPU time and the simulators'
+// (all of them together) during the run tell which of the two the wall time waited on.
 #include "bench/bench_stats.h"
 
 #include <QByteArray>
@@ -40,7 +42,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -62,33 +66,39 @@ constexpr int SerialRoundTrips = 6 + 6;
     std::exit(1);
 }
 
+// Boards one simulator plays at most in a TCP fleet: 1,000 boards are eight simulators.
+constexpr int PerSimulator = 125;
+
 struct Fleet
 {
-    QProcess process;
+    std::vector<std::unique_ptr<QProcess>> processes;
     QStringList tcp;     // "127.0.0.1:PORT" of each board
     QStringList coms;    // "COMn" of each board
     QStringList devices; // its pseudo-terminal
 };
 
-void startFleet(Fleet &fleet, bool serial, int boards, const QString &home)
+// One simulator with `boards` boards, its boards' places added to the fleet's.
+void startSimulator(Fleet &fleet, bool serial, int boards, const QString &home)
 {
+    auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home);
-    fleet.process.setProcessEnvironment(environment);
-    fleet.process.setStandardErrorFile(QProcess::nullDevice());
+    process->setProcessEnvironment(environment);
+    process->setStandardErrorFile(QProcess::nullDevice());
     QStringList arguments{QStringLiteral("--boards"), QString::number(boards),
                           QStringLiteral("--port"), QStringLiteral("0")};
     if (!serial)
         arguments << QStringLiteral("--no-serial");
-    fleet.process.start(QStringLiteral(VBT_BOARDSIM), arguments);
+    process->start(QStringLiteral(VBT_BOARDSIM), arguments);
     QString output;
     const auto deadline = Clock::now() + std::chrono::seconds(30);
     while (!output.contains(QStringLiteral("\nReady\n")) && Clock::now() < deadline) {
-        fleet.process.waitForReadyRead(100);
-        output += QString::fromLocal8Bit(fleet.process.readAllStandardOutput());
-        if (fleet.process.state() == QProcess::NotRunning)
+        process->waitForReadyRead(100);
+        output += QString::fromLocal8Bit(process->readAllStandardOutput());
+        if (process->state() == QProcess::NotRunning)
             fail(QStringLiteral("the simulator did not start"));
     }
+    fleet.processes.push_back(std::move(process));
     const QRegularExpression listening(QStringLiteral("^Board \\d+ listening on \\S+ port (\\d+)$"),
                                        QRegularExpression::MultilineOption);
     for (const auto &match : listening.globalMatch(output))
@@ -100,9 +110,36 @@ void startFleet(Fleet &fleet, bool serial, int boards, const QString &home)
         fleet.coms << match.captured(1);
         fleet.devices << match.captured(2);
     }
-    if (fleet.tcp.size() != boards || (serial && fleet.coms.size() != boards))
-        fail(QStringLiteral("the simulator did not announce %1 boards").arg(boards));
 }
+
+// Serial fleets stay in one simulator: its COM links share one folder and number range. A TCP
+// fleet's boards are dealt out round the simulators (the first board on the first, the second on
+// the second, ...), so that the boards the client works on at once, which follow the plan's
+// order, are spread over all of them rather than queued on one.
+void startFleet(Fleet &fleet, bool serial, int boards, const QString &home)
+{
+    const int simulators = serial ? 1 : (boards + PerSimulator - 1) / PerSimulator;
+    std::vector<QStringList> tcp;
+    for (int i = 0; i < simulators; ++i) {
+        const int share = boards / simulators + (i < boards % simulators ? 1 : 0);
+        startSimulator(fleet, serial, share, home);
+        tcp.push_back(std::exchange(fleet.tcp, {}));
+    }
+    for (int board = 0; board < boards; ++board)
+        fleet.tcp << tcp[std::size_t(board % simulators)].value(board / simulators);
+    if (fleet.tcp.count(QString()) != 0 || (serial && fleet.coms.size() != boards))
+        fail(QStringLiteral("the simulators did not announce %1 boards").arg(boards));
+}
+
+void stopFleet(Fleet &fleet)
+{
+    for (const auto &process : fleet.processes)
+        process->terminate();
+    for (const auto &process : fleet.processes)
+        process->waitForFinished(10000);
+}
+
+double simulatorsCpuMs(const Fleet &fleet);
 
 bool writeAll(int fd, std::string_view bytes)
 {
@@ -221,6 +258,14 @@ double processCpuMs(qint64 pid)
     return ticks * 1000.0 / double(::sysconf(_SC_CLK_TCK));
 }
 
+double simulatorsCpuMs(const Fleet &fleet)
+{
+    double sum = 0;
+    for (const auto &process : fleet.processes)
+        sum += processCpuMs(process->processId());
+    return sum;
+}
+
 // velmora-boardctl started and reaped here, so that its own peak memory is known exactly.
 Run provision(const QString &plan, int jobs, const QString &home, const QString &reportPath)
 {
@@ -302,20 +347,19 @@ int main(int argc, char *argv[])
     plan.write((serial ? serialPlan(fleet) : tcpPlan(fleet)).toUtf8());
     plan.close();
 
-    const double simulatorBefore = processCpuMs(fleet.process.processId());
+    const double simulatorBefore = simulatorsCpuMs(fleet);
     const Run run =
         provision(planPath, jobs, home.path(), home.filePath(QStringLiteral("report.json")));
-    const double simulatorMs = processCpuMs(fleet.process.processId()) - simulatorBefore;
-    fleet.process.terminate();
-    fleet.process.waitForFinished(10000);
+    const double simulatorMs = simulatorsCpuMs(fleet) - simulatorBefore;
+    stopFleet(fleet);
 
     const int roundTrips = serial ? SerialRoundTrips : TcpRoundTrips;
     const double floorMs =
         double(boards) * roundTrips * rttUs / 1000.0 / double(std::min(jobs, boards));
     std::printf(
         "boards=%d jobs=%d round_trips=%d rtt_us=%.1f floor_ms=%.2f wall_ms=%.1f ratio=%.2f "
-        "cpu_ms=%.0f simulator_cpu_ms=%.0f peak_rss_kb=%ld\n",
+        "cpu_ms=%.0f simulator_cpu_ms=%.0f simulators=%zu peak_rss_kb=%ld\n",
         boards, jobs, roundTrips, rttUs, floorMs, run.wallMs, run.wallMs / floorMs, run.cpuMs,
-        simulatorMs, run.peakRssKb);
+        simulatorMs, fleet.processes.size(), run.peakRssKb);
     return 0;
 }

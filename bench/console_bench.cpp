@@ -10,11 +10,13 @@
 //   burst FILLED           cost per line of 1,000-line bursts into a log holding FILLED lines
 //   memory product|fair|batch
 //                          RSS growth per 10,000 logged lines of 40 characters
-//   flood limit|nolimit SECONDS
-//                          a loopback board sending as fast as loopback carries for SECONDS, with
-//                          the log's own scrollback limit or with none; per second the lines, the
-//                          memory and the lateness of a 10 ms timer, and clicks on "Receber" made
-//                          through the X server every half second, answered when the button is
+//   flood limit|nolimit|unpaced SECONDS
+//                          a loopback board sending as fast as loopback carries for SECONDS, in
+//                          writes of 32 KiB, with the log's own scrollback limit or with none, or
+//                          in writes of one reply each with the limit ("unpaced"); the reports
+//                          counted are the blocks that begin inside a line; per second the lines,
+//                          the memory and the lateness of a 10 ms timer, and clicks on "Receber"
+//                          made through the X server every half second, answered when the button is
 //                          on the screen released
 //
 // Every mode prints key=value lines for bench/run.py, the summary last.
@@ -384,12 +386,13 @@ int secondLimitReached(const std::vector<FloodSecond> &seconds)
     return -1;
 }
 
-int flood(bool limited, double duration)
+int flood(bool limited, double duration, int linesPerWrite)
 {
     // Memory is looked at from this many seconds after the first trim, once the document's
     // allocations have settled.
     constexpr int SettleSeconds = 5;
     FloodPeer peer;
+    peer.setLinesPerWrite(linesPerWrite);
     Bench::Console console(peer.port());
     ConsoleWindow *form = console.form;
     TrafficLog *log = console.log();
@@ -496,9 +499,11 @@ int main(int argc, char *argv[])
     if (mode == u"memory" && args.size() == 2)
         return memory(args[1]);
     if (mode == u"flood" && args.size() == 3)
-        return flood(args[1] == u"limit", std::clamp(args[2].toDouble(), 1.0, 600.0));
-    std::fprintf(stderr, "usage: console-bench roundtrip PORT COUNT | ingest product|fair|batch "
-                         "LINES | burst FILLED | memory product|fair|batch | flood limit|nolimit "
-                         "SECONDS\n");
+        return flood(args[1] != u"nolimit", std::clamp(args[2].toDouble(), 1.0, 600.0),
+                     args[1] == u"unpaced" ? 1 : 0);
+    std::fprintf(stderr,
+                 "usage: console-bench roundtrip PORT COUNT | ingest product|fair|batch "
+                 "LINES | burst FILLED | memory product|fair|batch | flood limit|nolimit|unpaced "
+                 "SECONDS\n");
     return 2;
 }

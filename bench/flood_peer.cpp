@@ -3,6 +3,7 @@
 #include "tests/support/loopback_listener.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -114,13 +115,18 @@ void FloodPeer::serve()
             length = length_;
             seconds = seconds_;
         }
+        const int perWrite = linesPerWrite_;
+        const int noDelay = perWrite == 1 ? 1 : 0;
+        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
         using Clock = std::chrono::steady_clock;
         const auto end = Clock::now() + std::chrono::duration<double>(seconds);
         // Whole chunks of lines per write: the wire, not this thread, sets the pace.
         QByteArray chunk;
+        int inChunk = 0;
         for (int i = first; i - first < count; ++i) {
             chunk += line(i, length) + "\r\n";
-            const bool full = chunk.size() >= 32768;
+            ++inChunk;
+            const bool full = perWrite > 0 ? inChunk >= perWrite : chunk.size() >= 32768;
             const bool last =
                 i - first == count - 1 || (full && seconds > 0 && Clock::now() >= end);
             if (full || last) {
@@ -137,6 +143,7 @@ void FloodPeer::serve()
                     left -= n;
                 }
                 chunk.clear();
+                inChunk = 0;
                 sent_ = i - first + 1;
                 if (last)
                     break;

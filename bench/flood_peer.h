@@ -31,6 +31,9 @@ public:
     // Starts sending lines from first on for the given time and returns at once: a flood that
     // stops by itself.
     void sendFor(int first, double seconds, int length);
+    // From the next send on, writes of this many lines each (with Nagle's delay off for one)
+    // instead of writes of 32 KiB; 0 goes back to those.
+    void setLinesPerWrite(int lines) { linesPerWrite_ = lines; }
     // Lines of the last send written to the connection so far (whole chunks of them).
     int sent() const { return sent_; }
     // True until the last send has been written to the connection.
@@ -51,6 +54,7 @@ private:
     int length_ = 0;
     double seconds_ = 0;
     std::atomic<int> sent_{0};
+    std::atomic<int> linesPerWrite_{0};
     bool stop_ = false;
     bool busy_ = false;
     std::thread thread_;

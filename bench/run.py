@@ -91,8 +91,9 @@ class Simulator:
         self.process.wait(timeout=10)
 
 
-STEPS = ("main", "toolkit", "application", "console", "about", "settings", "window", "show",
-         "paint", "frame")
+# The program makes the About dialog and the settings window behind the console's first frame.
+STEPS = ("main", "toolkit", "application", "console", "window", "show", "paint", "about",
+         "settings", "frame")
 
 
 def startup(runner, bench, build, rounds, home):
@@ -173,6 +174,40 @@ def flood(runner, bench, seconds):
     return figures
 
 
+def shipped_flood(runner, bench, build, rounds, seconds, rest_seconds):
+    """The program's own binary driven through X: at rest, under whole replies, under cut writes."""
+    command = [os.path.join(bench, "vbt-bench-shipped-console"),
+               os.path.join(build, "VelmoraBoardTool")]
+    lengths = {"rest": rest_seconds, "lines": seconds, "cut": seconds}
+    samples = {kind: [] for kind in lengths}
+    loads = {kind: [] for kind in lengths}
+    for _ in range(rounds):
+        for kind, length in lengths.items():
+            samples[kind].append(runner.run(command + [kind, str(length)], timeout=length + 180))
+            loads[kind].append(load())
+    figures = {}
+    for kind, s in samples.items():
+        figures[kind] = {
+            "painted_p50": median(s, "painted_p50_ms"),
+            "painted_max": max(x["painted_max_ms"] for x in s),
+            "handled_p50": median(s, "handled_p50_ms"),
+            "handled_max": max(x["handled_max_ms"] for x in s),
+            "clicks": sum(x["clicks"] for x in s),
+            "unanswered": sum(x["unanswered"] for x in s),
+            "replies_per_s": median(s, "replies_per_s"),
+            "behind": sum(x["behind"] for x in s),
+            "opened": sum(x["reports_opened"] for x in s),
+            "standing": max(x["reports_standing"] for x in s),
+            "open_p50": median(s, "report_open_p50_ms"),
+            "dismiss_p50": median(s, "dismiss_p50_ms"),
+            "dismiss_max": max(x["dismiss_max_ms"] for x in s),
+            "dismissals": sum(x["dismissals"] for x in s),
+            "not_dismissed": sum(x["not_dismissed"] for x in s),
+            "load": max(loads[kind]),
+        }
+    return figures
+
+
 def serial(runner, bench, seconds):
     command = [os.path.join(bench, "vbt-bench-serial"), "stream"]
     figures = {}
@@ -190,9 +225,11 @@ def long_line(runner, bench, run_bytes, lines, line_bytes):
 
 
 def fleet(bench, rounds):
-    """velmora-boardctl provisioning simulated fleets: 200 and 50 TCP boards, 16 and 4 serial."""
+    """velmora-boardctl provisioning simulated fleets: 1,000 TCP boards (eight simulators) at
+    --jobs 8 and 64, 200 and 50 TCP boards, 16 and 4 serial."""
     command = [os.path.join(bench, "vbt-bench-boardctl-fleet")]
-    sizes = {"tcp200": ["tcp", "200", "8"], "tcp50": ["tcp", "50", "8"],
+    sizes = {"tcp1000j8": ["tcp", "1000", "8"], "tcp1000j64": ["tcp", "1000", "64"],
+             "tcp200": ["tcp", "200", "8"], "tcp50": ["tcp", "50", "8"],
              "serial16": ["serial", "16", "16"], "serial4": ["serial", "4", "16"]}
     samples = {name: [] for name in sizes}
     for _ in range(rounds):
@@ -223,14 +260,19 @@ def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         sys.exit("run.py runs inside a session bus (scripts/bench starts one with dbus-run-session)")
     notes.append(f"load average at the start: {load():.1f} on {os.cpu_count()} cores")
+    notes.append("in-process driver: the benchmark drives the program's own windows in its own "
+                 "process; 'reports counted not shown': a recorder stands in for the failure "
+                 "reports (blocks cut inside a line fail the reply handler); 'program as shipped': "
+                 "VelmoraBoardTool itself, driven through X only")
 
     with tempfile.TemporaryDirectory() as home:
         print("start-up ...", flush=True)
         starts = startup(runner, bench, build, 3 if quick else 20, home)
+    notes.append(f"start-up: load average {load():.1f} after its rounds")
     tool, bare, cute = starts["tool"], starts["bare"], starts["cutecom"]
     rows.append(("start-up to window mapped (session bus)", f"{tool['map']:.1f} ms",
                  f"bare Qt window {bare['map']:.1f} ms", f"{ratio(tool['map'], bare['map']):.2f}x",
-                 "<= 1.15x", verdict(ratio(tool["map"], bare["map"]) <= 1.15)))
+                 "<= 1.1x", verdict(ratio(tool["map"], bare["map"]) <= 1.1)))
     rows.append(("", "", f"CuteCom {cute['map']:.1f} ms", f"{ratio(tool['map'], cute['map']):.2f}x",
                  "<= 0.4x", verdict(ratio(tool["map"], cute["map"]) <= 0.4)))
     rows.append(("start-up to first frame on screen", f"{tool['paint']:.1f} ms",
@@ -239,8 +281,8 @@ def main():
     rows.append(("", "", f"CuteCom {cute['paint']:.1f} ms",
                  f"{ratio(tool['paint'], cute['paint']):.2f}x", "", ""))
     rows.append(("peak RSS after start", f"{tool['rss']:.1f} MB", f"bare Qt window {bare['rss']:.1f} MB",
-                 f"{ratio(tool['rss'], bare['rss']):.2f}x", "<= 40 MB, <= 1.25x",
-                 verdict(tool["rss"] <= 40 and ratio(tool["rss"], bare["rss"]) <= 1.25)))
+                 f"{ratio(tool['rss'], bare['rss']):.2f}x", "<= 40 MB, <= 1.05x",
+                 verdict(tool["rss"] <= 40 and ratio(tool["rss"], bare["rss"]) <= 1.05)))
     rows.append(("", "", f"CuteCom {cute['rss']:.1f} MB", f"{ratio(tool['rss'], cute['rss']):.2f}x",
                  "", ""))
     for name in ("tool", "bare"):
@@ -252,7 +294,7 @@ def main():
     clicks = click_paint(runner, bench, 1 if quick else 2, 40 if quick else 90)
     tool_us, tool_p99, tool_missed = clicks["product"]
     bare_us, bare_p99, bare_missed = clicks["bare"]
-    rows.append(("click 'Receber' -> radio item on screen", f"median {tool_us / 1000:.2f} ms",
+    rows.append(("in-process driver: click 'Receber' -> radio item on screen", f"median {tool_us / 1000:.2f} ms",
                  f"bare Qt window, raw socket {bare_us / 1000:.2f} ms",
                  f"{ratio(tool_us, bare_us):.2f}x", "<= 2x", verdict(ratio(tool_us, bare_us) <= 2)))
     rows.append(("", f"p99 {tool_p99 / 1000:.2f} ms, {tool_missed:.0f} missed",
@@ -264,7 +306,7 @@ def main():
     raw_us = trips["tcp"][0]
     for name, label in (("simulator", "via velmora-boardsim"), ("peer", "via a bare loopback peer")):
         med, p99 = trips[name]
-        rows.append((f"round trip {label}", f"median {med:.0f} us, p99 {p99:.0f} us",
+        rows.append((f"in-process driver: round trip {label}", f"median {med:.0f} us, p99 {p99:.0f} us",
                      f"raw loopback {raw_us:.0f} us", f"{med / raw_us:.2f}x", "median <= 3x",
                      verdict(med / raw_us <= 3)))
     rows.append(("", "", f"raw pty {trips['pty'][0]:.0f} us", "", "", ""))
@@ -275,7 +317,7 @@ def main():
                        ("fair", "product", "batch"), 3 if quick else 5)
     fair_rate, tool_rate = median(ingest["fair"], "lines_per_s"), median(ingest["product"], "lines_per_s")
     batch_rate = median(ingest["batch"], "lines_per_s")
-    rows.append(("log ingestion, 100,000 lines", f"{tool_rate:,.0f} lines/s",
+    rows.append(("in-process driver: log ingestion, 100,000 lines", f"{tool_rate:,.0f} lines/s",
                  f"QPlainTextEdit fed the tool's way {fair_rate:,.0f} lines/s",
                  f"{ratio(tool_rate, fair_rate):.2f}x", ">= 0.8x", verdict(ratio(tool_rate, fair_rate) >= 0.8)))
     rows.append(("", "", f"QPlainTextEdit, appends of 100 lines {batch_rate:,.0f} lines/s",
@@ -301,7 +343,7 @@ def main():
     print(f"flood ({seconds} s with the scrollback limit, {seconds} s without) ...", flush=True)
     floods = flood(runner, bench, seconds)
     limited, unlimited = floods["limit"], floods["nolimit"]
-    rows.append((f"{seconds} s flood: throughput", f"{limited['lines_per_s']:,.0f} lines/s",
+    rows.append((f"in-process, reports counted not shown: {seconds} s flood cut anywhere: throughput", f"{limited['lines_per_s']:,.0f} lines/s",
                  f"the same without a limit {unlimited['lines_per_s']:,.0f} lines/s",
                  f"{ratio(limited['lines_per_s'], unlimited['lines_per_s']):.2f}x", ">= 0.9x",
                  verdict(ratio(limited["lines_per_s"], unlimited["lines_per_s"]) >= 0.9)))
@@ -327,6 +369,43 @@ def main():
     notes.append(f"flood: load average {limited['load']:.1f} after the limited run, "
                  f"{unlimited['load']:.1f} after the unlimited one; per-second figures in "
                  f"{runner.results}/flood-*.txt")
+
+    shipped_seconds = 8 if quick else 30
+    print(f"the program's own binary through X: at rest, {shipped_seconds} s of whole replies, "
+          f"{shipped_seconds} s of cut writes ...", flush=True)
+    shipped = shipped_flood(runner, bench, build, 1 if quick else 2, shipped_seconds,
+                            5 if quick else 10)
+    rest, whole, cut = shipped["rest"], shipped["lines"], shipped["cut"]
+    rows.append(("program as shipped, whole replies (1 per write, every 100 us): "
+                 "click 'Receber' -> button on screen",
+                 f"median {whole['painted_p50']:.1f} ms, worst {whole['painted_max']:.1f} ms, "
+                 f"{whole['unanswered']:.0f} of {whole['clicks']:.0f} unanswered",
+                 f"at rest median {rest['painted_p50']:.1f} ms, worst {rest['painted_max']:.1f} ms",
+                 f"{ratio(whole['painted_p50'], rest['painted_p50']):.1f}x",
+                 "worst <= 100 ms, none unanswered",
+                 verdict(whole["painted_max"] <= 100 and whole["unanswered"] == 0)))
+    rows.append(("  ... click -> request at the board",
+                 f"median {whole['handled_p50']:.2f} ms, worst {whole['handled_max']:.1f} ms",
+                 f"at rest median {rest['handled_p50']:.2f} ms, worst {rest['handled_max']:.1f} ms",
+                 f"{ratio(whole['handled_p50'], rest['handled_p50']):.1f}x", "", ""))
+    rows.append(("  ... replies delivered, failure reports",
+                 f"{whole['replies_per_s']:,.0f} replies/s, {whole['opened']:.0f} reports",
+                 f"schedule missed by > 10 ms {whole['behind']:.0f} times", "", "no report",
+                 verdict(whole["opened"] == 0)))
+    rows.append(("program as shipped, 32 KiB writes cut at any byte: failure reports",
+                 f"{cut['opened']:.0f} opened, {cut['standing']:.0f} standing at most, "
+                 f"{cut['clicks'] - cut['unanswered']:.0f} of {cut['clicks']:.0f} clicks answered",
+                 f"{cut['replies_per_s']:,.0f} replies/s", "", "(by design: input waits for the reports)",
+                 ""))
+    rows.append(("  ... Enter on the report on top -> box gone",
+                 f"median {cut['dismiss_p50']:.1f} ms, worst {cut['dismiss_max']:.1f} ms "
+                 f"({cut['not_dismissed']:.0f} of {cut['dismissals']:.0f} stayed)",
+                 f"one report at rest median {rest['dismiss_p50']:.1f} ms, worst "
+                 f"{rest['dismiss_max']:.1f} ms", f"{ratio(cut['dismiss_p50'], rest['dismiss_p50']):.1f}x",
+                 "worst <= 100 ms", verdict(cut["dismiss_max"] <= 100 and cut["not_dismissed"] == 0)))
+    notes.append(f"program as shipped: load average at most {rest['load']:.1f} (rest), "
+                 f"{whole['load']:.1f} (whole replies), {cut['load']:.1f} (cut writes); a refused "
+                 f"block's report on the screen {rest['open_p50']:.1f} ms after it was written")
 
     stream = 5 if quick else 30
     print(f"serial stream ({stream} s each) ...", flush=True)
@@ -366,11 +445,20 @@ def main():
 
     print("boardctl fleets ...", flush=True)
     fleets = fleet(bench, 3 if options.quick else 5)
-    for name, label in (("tcp200", "provision 200 TCP boards, --jobs 8"),
-                        ("serial16", "provision 16 serial boards at once")):
+    for name, label, target in (
+            ("tcp1000j8", "provision 1,000 TCP boards, --jobs 8", 2),
+            ("tcp1000j64", "provision 1,000 TCP boards, --jobs 64", 2),
+            ("tcp200", "provision 200 TCP boards, --jobs 8", None),
+            ("serial16", "provision 16 serial boards at once", 3)):
         f = fleets[name]
         rows.append((label, f"{f['wall_ms']:.0f} ms", f"floor {f['floor_ms']:.1f} ms",
-                     f"{f['ratio']:.1f}x", "", ""))
+                     f"{f['ratio']:.1f}x", f"<= {target}x the floor" if target else "",
+                     verdict(f["ratio"] <= target) if target else ""))
+    for name in ("tcp1000j8", "tcp1000j64"):
+        f = fleets[name]
+        notes.append(f"{name}: boardctl {f['cpu_ms']:.0f} ms CPU, the {f['simulators']:.0f} "
+                     f"simulators {f['simulator_cpu_ms']:.0f} ms CPU together, boardctl peak RSS "
+                     f"{f['peak_rss_kb'] / 1024:.1f} MB")
     for big, small, label in (("tcp200", "tcp50", "boardctl peak RSS, 200 vs 50 TCP boards"),
                               ("serial16", "serial4", "boardctl peak RSS, 16 vs 4 serial boards")):
         rss_big, rss_small = fleets[big]["peak_rss_kb"] / 1024, fleets[small]["peak_rss_kb"] / 1024

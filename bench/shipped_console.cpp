@@ -62,10 +62,15 @@
 
 namespace {
 
+// The program under test, ended with this driver whatever way it ends.
+pid_t programPid = 0;
+
 [[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "shipped console: %s\n", what);
-    std::exit(1);
+    if (programPid > 0)
+        ::kill(programPid, SIGKILL);
+    std::_Exit(1);
 }
 
 void sleepMs(int ms)
@@ -105,8 +110,10 @@ QRect inWindow(const QWidget *control)
 QImage editInside(QLineEdit *edit, const QString &text)
 {
     edit->setText(text);
-    return edit->grab().toImage().convertToFormat(QImage::Format_RGB32).copy(
-        edit->rect().adjusted(4, 4, -4, -4));
+    return edit->grab()
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32)
+        .copy(edit->rect().adjusted(4, 4, -4, -4));
 }
 
 Layout learnLayout()
@@ -229,9 +236,8 @@ private:
                 }
             }
             if (written < out.size()) {
-                const ssize_t n =
-                    ::send(fd, out.constData() + written, size_t(out.size() - written),
-                           MSG_NOSIGNAL | MSG_DONTWAIT);
+                const ssize_t n = ::send(fd, out.constData() + written,
+                                         size_t(out.size() - written), MSG_NOSIGNAL | MSG_DONTWAIT);
                 if (n > 0) {
                     written += n;
                     bytes += n;
@@ -281,7 +287,8 @@ private:
         // Short sleeps: the schedule is kept by `due`, not by the sleep's precision.
         const double left = dueUs - Bench::nowUs();
         if (left > 0)
-            std::this_thread::sleep_for(std::chrono::microseconds(std::min<long>(long(left), 2000)));
+            std::this_thread::sleep_for(
+                std::chrono::microseconds(std::min<long>(long(left), 2000)));
     }
 
     void readRequests(int fd)
@@ -344,6 +351,7 @@ public:
             std::perror("exec");
             ::_exit(127);
         }
+        programPid = pid_;
         return pid_;
     }
 
@@ -357,6 +365,7 @@ public:
         ::kill(pid_, SIGKILL);
         ::waitpid(pid_, nullptr, WNOHANG);
         pid_ = 0;
+        programPid = 0;
     }
 
     // Serves the X events until the condition holds or the time is up; true when it held.
@@ -406,7 +415,8 @@ public:
     // `beforeRelease` runs once the press has been drawn.
     double click(QPoint global, const std::function<void()> &beforeRelease = {})
     {
-        XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(), CurrentTime);
+        XTestFakeMotionEvent(display_, DefaultScreen(display_), global.x(), global.y(),
+                             CurrentTime);
         XTestFakeButtonEvent(display_, 1, True, CurrentTime);
         XFlush(display_);
         serveUntil([] { return false; }, 100);
@@ -536,33 +546,38 @@ int differingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
-// Types the board's loopback address and port into the console and opens the connection.
+// Types the board's loopback address and port into the console and opens the connection; tries
+// the typing again when the host field does not show it.
 void connectConsole(XDesk &screen, const Layout &layout, Board &board)
 {
     const Window console = screen.console();
     const QPoint at = screen.origin(console);
-    screen.focus(console);
-    sleepMs(100);
-    screen.click(at + layout.hostEdit.center());
-    screen.key(XK_a, true);
-    screen.type(QStringLiteral("127.0.0.1"));
-    screen.click(at + layout.portEdit.center());
-    screen.key(XK_a, true);
-    screen.type(QString::number(board.port()));
-    sleepMs(300);
-    // The host field must show what was typed, not its default, before "Abrir".
     const QRect inside = layout.hostEdit.adjusted(4, 4, -4, -4);
-    const QImage shown = screen.capture(console, inside);
-    const int fromTyped = differingPixels(shown, layout.hostTyped);
-    const int fromDefault = differingPixels(shown, layout.hostDefault);
-    std::fprintf(stderr, "host field: %d pixels off the typed text, %d off the default\n",
-                 fromTyped, fromDefault);
-    if (shown.isNull() || fromTyped * 4 >= fromDefault)
+    bool typed = false;
+    for (int attempt = 0; attempt < 3 && !typed; ++attempt) {
+        screen.focus(console);
+        screen.serveUntil([] { return false; }, 200);
+        screen.click(at + layout.hostEdit.center());
+        screen.key(XK_a, true);
+        screen.type(QStringLiteral("127.0.0.1"));
+        screen.click(at + layout.portEdit.center());
+        screen.key(XK_a, true);
+        screen.type(QString::number(board.port()));
+        screen.serveUntil([] { return false; }, 300);
+        // The host field must show what was typed, not its default, before "Abrir".
+        const QImage shown = screen.capture(console, inside);
+        const int fromTyped = differingPixels(shown, layout.hostTyped);
+        const int fromDefault = differingPixels(shown, layout.hostDefault);
+        std::fprintf(stderr, "host field: %d pixels off the typed text, %d off the default\n",
+                     fromTyped, fromDefault);
+        typed = !shown.isNull() && fromTyped * 4 < fromDefault;
+    }
+    if (!typed)
         fail("the host field does not show 127.0.0.1; nothing was opened");
     screen.click(at + layout.openButton.center());
     if (!screen.serveUntil([&] { return board.connected(); }, 10000))
         fail("the console did not connect to the board on 127.0.0.1");
-    sleepMs(300);
+    screen.serveUntil([] { return false; }, 300);
 }
 
 struct Clicks
@@ -634,8 +649,8 @@ double ms(const std::vector<double> &us, double p)
 int main(int argc, char *argv[])
 {
     if (argc < 4) {
-        std::fprintf(stderr,
-                     "usage: %s PROGRAM rest|lines|unpaced|cut SECONDS [PERIOD_US]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PROGRAM rest|lines|unpaced|cut SECONDS [PERIOD_US]\n",
+                     argv[0]);
         return 2;
     }
     const QByteArray name = argv[2];

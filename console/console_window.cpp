@@ -495,6 +495,8 @@ void ConsoleWindow::onClearLogClicked()
 
 void ConsoleWindow::onSettingsTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (!settingsWindow_)
         return;
     settingsWindow_->show();
@@ -504,6 +506,8 @@ void ConsoleWindow::onSettingsTriggered()
 
 void ConsoleWindow::onAboutTriggered()
 {
+    if (beforeOpening_)
+        beforeOpening_();
     if (aboutDialog_)
         aboutDialog_->exec();
 }

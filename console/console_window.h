@@ -51,6 +51,12 @@ public:
     void setSettingsWindow(QWidget *window) { settingsWindow_ = window; }
     // What closing this window does to the program.
     void setEndProgram(std::function<void()> endProgram) { endProgram_ = std::move(endProgram); }
+    // Makes sure the windows the menu opens exist; called before either is opened (an action
+    // can be triggered without any input event, by a screen reader).
+    void setBeforeOpeningWindows(std::function<void()> ensure)
+    {
+        beforeOpening_ = std::move(ensure);
+    }
 
     QString statusText() const;
 
@@ -119,6 +125,7 @@ private:
     MessagePresenter &presenter_;
     QDialog *aboutDialog_ = nullptr;
     QWidget *settingsWindow_ = nullptr;
+    std::function<void()> beforeOpening_;
     std::function<void()> endProgram_;
 
     QMenuBar *menuBar_ = nullptr;

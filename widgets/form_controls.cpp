@@ -1,6 +1,7 @@
 #include "widgets/form_controls.h"
 
 #include "widgets/form_button.h"
+#include "widgets/form_fonts.h"
 #include "widgets/raised_panel.h"
 
 #include <QCheckBox>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTextDocument>
 
 #include <algorithm>
 #include <limits>
@@ -18,9 +20,38 @@ namespace FormControls {
 
 namespace {
 
+// The width a plain label's text takes, as its size hint measures it (the same text layout, no
+// frame, margin or indent), from the metrics made once for its font: a size hint asked while the
+// window is built would resolve and lay out the label's font there and then.
+int labelTextWidth(const QLabel *label)
+{
+    const QMargins margins = label->contentsMargins();
+    return FormFonts::metrics(label->font())
+               .boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextExpandTabs,
+                             label->text())
+               .width() +
+           2 * label->margin() + margins.left() + margins.right();
+}
+
+bool isPlainCaption(const QLabel *label)
+{
+    const bool plainText =
+        label->textFormat() == Qt::PlainText ||
+        (label->textFormat() == Qt::AutoText && !Qt::mightBeRichText(label->text()));
+    return plainText && label->frameWidth() == 0 && label->indent() < 0 && !label->wordWrap() &&
+           label->pixmap().isNull() && !label->buddy();
+}
+
+int captionWidth(QWidget *control)
+{
+    if (const auto *plain = qobject_cast<QLabel *>(control); plain && isPlainCaption(plain))
+        return labelTextWidth(plain);
+    return control->sizeHint().width();
+}
+
 template <typename Control> Control *fitToText(Control *control, int width, int height)
 {
-    control->resize(std::max(width, control->sizeHint().width()), height);
+    control->resize(std::max(width, captionWidth(control)), height);
     return control;
 }
 
@@ -35,7 +66,7 @@ bool captionFits(QWidget *control)
 {
     auto *box = qobject_cast<QCheckBox *>(control);
     if (!box)
-        return control->sizeHint().width() <= control->width();
+        return captionWidth(control) <= control->width();
     QStyleOptionButton option;
     option.initFrom(box);
     option.text = box->text();

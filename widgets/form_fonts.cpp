@@ -1,15 +1,43 @@
 #include "widgets/form_fonts.h"
 
+#include <QFontDatabase>
+#include <QHash>
+#include <QList>
 #include <QStringList>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
 QFont elevenPixel(const QString &family, QFont::StyleHint hint)
 {
-    QFont font(family);
-    font.setPixelSize(11);
+    QFont font(FormFonts::resolvedFamily(family));
+    font.setPixelSize(FormFonts::PixelSize);
     font.setStyleHint(hint);
     return font;
+}
+
+struct Fonts
+{
+    QFont sansSerif = elevenPixel(FormFonts::SansSerifFamily, QFont::SansSerif);
+    QFont tahoma = elevenPixel(FormFonts::TahomaFamily, QFont::SansSerif);
+    QFont courierNew = elevenPixel(FormFonts::CourierNewFamily, QFont::Monospace);
+    // Few fonts: the three, and the narrower ones captions are condensed to.
+    QList<std::pair<QFont, std::shared_ptr<QFontMetrics>>> metrics;
+};
+
+std::optional<Fonts> &cache()
+{
+    static std::optional<Fonts> fonts;
+    return fonts;
+}
+
+const Fonts &fonts()
+{
+    if (!cache())
+        cache().emplace();
+    return *cache();
 }
 
 } // namespace
@@ -20,29 +48,69 @@ void registerSubstitutes()
 {
     // Liberation Sans and Mono keep the metrics of the Windows fonts, so captions fit the
     // controls they were sized for.
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
-                                QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+    QFont::insertSubstitutions(
+        SansSerifFamily, {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+                          QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(TahomaFamily,
                                {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
                                 QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                               {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(
+        CourierNewFamily, {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans Mono")});
+    cache().reset();
+}
+
+QString resolvedFamily(const QString &family)
+{
+#ifdef Q_OS_WIN
+    // Windows has the families, raster MS Sans Serif among them, and resolves them itself
+    // without the cost this saves elsewhere: the request stays exactly as it was drawn.
+    return family;
+#else
+    // The same order Qt takes a family's substitutes in; only the fontconfig query Qt makes
+    // for a missing family before it looks at them is left out.
+    // By its folded name (Qt keeps substitutes folded), as the database spells it.
+    QHash<QString, QString> installed;
+    for (const QString &listed : QFontDatabase::families()) {
+        const qsizetype bracket = listed.indexOf(QStringLiteral(" ["));
+        const QString name = bracket < 0 ? listed : listed.left(bracket);
+        installed.insert(name.toCaseFolded(), name);
+    }
+    const QStringList candidates = QStringList{family} + QFont::substitutes(family);
+    for (const QString &candidate : candidates) {
+        const auto found = installed.constFind(candidate.toCaseFolded());
+        if (found != installed.constEnd())
+            return *found;
+    }
+    return family;
+#endif
 }
 
 QFont sansSerif()
 {
-    return elevenPixel(QStringLiteral("MS Sans Serif"), QFont::SansSerif);
+    return fonts().sansSerif;
 }
 
 QFont tahoma()
 {
-    return elevenPixel(QStringLiteral("Tahoma"), QFont::SansSerif);
+    return fonts().tahoma;
 }
 
 QFont courierNew()
 {
-    return elevenPixel(QStringLiteral("Courier New"), QFont::Monospace);
+    return fonts().courierNew;
+}
+
+const QFontMetrics &metrics(const QFont &font)
+{
+    if (!cache())
+        cache().emplace();
+    auto &known = cache()->metrics;
+    for (const auto &[made, measured] : std::as_const(known)) {
+        if (made == font)
+            return *measured;
+    }
+    known.append({font, std::make_shared<QFontMetrics>(font)});
+    return *known.back().second;
 }
 
 } // namespace FormFonts

@@ -1,5 +1,6 @@
 // The About dialog: its fixed texts at their places, its one button, and the keys that close it.
 #include "app/about_dialog.h"
+#include "widgets/form_fonts.h"
 #include "widgets/bevel.h"
 
 #include <QLabel>
@@ -37,7 +38,7 @@ void AboutDialogTest::window()
     QVERIFY(
         !(dialog.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
     QVERIFY(dialog.windowFlags() & Qt::WindowCloseButtonHint);
-    QCOMPARE(dialog.font().family(), u"Tahoma"_qs);
+    QCOMPARE(dialog.font(), FormFonts::tahoma()); // "Tahoma", as this desktop draws it
     QCOMPARE(dialog.font().pixelSize(), 11);
     QVERIFY(!dialog.windowIcon().isNull());
     const auto *bevel = dialog.findChild<Bevel *>(u"Bevel2"_qs);

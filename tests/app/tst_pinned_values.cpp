@@ -54,6 +54,11 @@ void PinnedValuesTest::parameters()
     }
     QCOMPARE(addresses, (QList<int>{52, 53, 1, 21, 2, 22, 3, 23, 4, 24}));
     QCOMPARE(itemCounts, (QList<int>{3, 2, 2, 2, 2, 2, 2, 2, 2, 2}));
+    // Page by page, each page's upper row first.
+    QList<int> places;
+    for (const BoardProtocol::Parameter &p : BoardProtocol::parameters())
+        places << 10 * p.page + p.row;
+    QCOMPARE(places, (QList<int>{0, 1, 10, 11, 20, 21, 30, 31, 40, 41}));
     QStringList pages;
     for (const BoardProtocol::Page &page : BoardProtocol::pages())
         pages << page.caption;

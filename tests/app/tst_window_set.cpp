@@ -1,15 +1,16 @@
 // The program as a whole: its identity, its three windows, the menu that opens them, and the
 // end of the program when the console window closes.
-#include "tests/support/console_controls.h"
-#include "console/console_window.h"
 #include "app/about_dialog.h"
-#include "settings/settings_window.h"
 #include "app/application.h"
+#include "console/console_window.h"
+#include "log/traffic_log.h"
+#include "settings/settings_window.h"
+#include "tests/support/console_controls.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/recording_presenter.h"
-#include "log/traffic_log.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,9 @@ private slots:
     void identity();
     void windowsStartHidden();
     void settingsWindowFromTheMenu();
+    void theProgramsStartMakesTheOtherWindowsBehindTheConsole_data();
+    void theProgramsStartMakesTheOtherWindowsBehindTheConsole();
+    void aMenuActionMakesTheOtherWindowsFirst();
     void aboutDialogIsModalWhileRepliesGoOn();
     void closingTheConsoleEndsTheProgram_data();
     void closingTheConsoleEndsTheProgram();
@@ -51,9 +55,77 @@ void WindowSetTest::windowsStartHidden()
     QCOMPARE(app.consoleWindow()->objectName(), u"Form1"_qs);
     QCOMPARE(app.aboutDialog()->objectName(), u"Form2"_qs);
     QCOMPARE(app.settingsWindow()->objectName(), u"Form3"_qs);
-    QVERIFY(!app.consoleWindow()->isVisible() && !app.aboutDialog()->isVisible() && !app.settingsWindow()->isVisible());
+    QVERIFY(!app.consoleWindow()->isVisible() && !app.aboutDialog()->isVisible() &&
+            !app.settingsWindow()->isVisible());
     QCOMPARE(app.aboutDialog()->windowTitle(), u"Sobre"_qs);
     QCOMPARE(app.settingsWindow()->windowTitle(), u"Configurações da Ethernet via USB/Serial"_qs);
+}
+
+void WindowSetTest::theProgramsStartMakesTheOtherWindowsBehindTheConsole_data()
+{
+    QTest::addColumn<bool>("inputFirst");
+    QTest::newRow("after the first frame") << false;
+    QTest::newRow("in front of the first input event") << true;
+}
+
+// The program's start makes the console alone and the other two windows once its first frame
+// is out; an input event that comes sooner finds every window made before it is handled.
+void WindowSetTest::theProgramsStartMakesTheOtherWindowsBehindTheConsole()
+{
+    QFETCH(bool, inputFirst);
+    RecordingPresenter presenter;
+    Application app(&presenter);
+    app.createConsoleWindow();
+    ConsoleWindow *console = app.consoleWindow();
+    QVERIFY(console && !app.aboutDialog() && !app.settingsWindow());
+
+    // Notes what existed when the key reached the console, and what when it was first painted.
+    struct Watch : QObject
+    {
+        Application *app = nullptr;
+        int keySawWindows = -1;
+        int paintSawWindows = -1;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            const int made = (app->aboutDialog() ? 1 : 0) + (app->settingsWindow() ? 1 : 0);
+            if (event->type() == QEvent::KeyPress && keySawWindows < 0)
+                keySawWindows = made;
+            if (event->type() == QEvent::Paint && paintSawWindows < 0)
+                paintSawWindows = made;
+            return false;
+        }
+    } watch;
+    watch.app = &app;
+    console->installEventFilter(&watch);
+    if (inputFirst) // delivered at the loop's first pass, before the console is painted
+        QCoreApplication::postEvent(console,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier));
+    QTimer::singleShot(0, [] { QTimer::singleShot(300, [] { QCoreApplication::exit(0); }); });
+    QCOMPARE(app.run(), 0);
+    QVERIFY(app.aboutDialog() && app.settingsWindow());
+    QCOMPARE(app.aboutDialog()->objectName(), u"Form2"_qs);
+    QCOMPARE(app.settingsWindow()->objectName(), u"Form3"_qs);
+    QVERIFY(!app.aboutDialog()->isVisible() && !app.settingsWindow()->isVisible());
+    if (inputFirst) {
+        QCOMPARE(watch.keySawWindows, 2);
+    } else {
+        QCOMPARE(watch.paintSawWindows, 0); // the console's first frame came first
+    }
+    console->hide();
+}
+
+// A menu action reached without any input event (as a screen reader triggers one) still opens
+// its window.
+void WindowSetTest::aMenuActionMakesTheOtherWindowsFirst()
+{
+    RecordingPresenter presenter;
+    Application app(&presenter);
+    app.createConsoleWindow();
+    QVERIFY(!app.settingsWindow());
+    ConsoleControls::action(*app.consoleWindow(), u"Configurao1"_qs)->trigger();
+    QVERIFY(app.aboutDialog() && app.settingsWindow());
+    QVERIFY(app.settingsWindow()->isVisible());
+    app.settingsWindow()->hide();
 }
 
 void WindowSetTest::settingsWindowFromTheMenu()

@@ -25,6 +25,7 @@ public:
     }
 
     bool isValid() const { return board_.isValid(); }
+    QString devicePath() const { return board_.devicePath(); }
     // Every line so far with its CR LF.
     QByteArray received() const { return taken_; }
 

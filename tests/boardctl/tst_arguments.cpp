@@ -10,6 +10,8 @@
 #include "tools/boardctl/reply_lines.h"
 #include "tools/boardctl/setting_arguments.h"
 
+#include <algorithm>
+
 #include <QTest>
 
 using namespace BoardCtl;
@@ -40,6 +42,9 @@ private slots:
     void spelledOut();
     void commandLines_data();
     void commandLines();
+    void stopsInTwoLines_data();
+    void stopsInTwoLines();
+    void helpAll();
 };
 
 void ArgumentsTest::tcpTargets_data()
@@ -90,7 +95,8 @@ void ArgumentsTest::comPorts_data()
     QTest::newRow("COM0") << u"COM0"_s << 0;
     QTest::newRow("COM257") << u"COM257"_s << 0;
     QTest::newRow("no number") << u"COM"_s << 0;
-    QTest::newRow("a device") << u"/dev/ttyS0"_s << 0;
+    QTest::newRow("a device") << u"/dev/no-such-tty"_s << 0;
+    QTest::newRow("a device name without its folder") << u"ttyS0"_s << 0;
 }
 
 void ArgumentsTest::comPorts()
@@ -144,8 +150,12 @@ void ArgumentsTest::parameterValues()
 void ArgumentsTest::parameterAddresses()
 {
     QString error;
-    QCOMPARE(parseParameterAddresses({u"all"_s}, &error),
-             (QList<int>{1, 2, 3, 4, 21, 22, 23, 24, 52, 53}));
+    // "all": every parameter of the table, by address.
+    QList<int> all;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        all << parameter.address;
+    std::sort(all.begin(), all.end());
+    QCOMPARE(parseParameterAddresses({u"all"_s}, &error), all);
     QCOMPARE(parseParameterAddresses({u"53"_s, u"1"_s}, &error), (QList<int>{53, 1}));
     QVERIFY(!parseParameterAddresses({u"1"_s, u"5"_s}, &error));
     QVERIFY2(error.contains(u"\"5\""_s) && error.contains(u"21"_s), qPrintable(error));
@@ -337,7 +347,7 @@ void ArgumentsTest::commandLines_data()
                                << u"\\x0d"_s << 0;
     QTest::newRow("bad port") << QStringList{u"tcp"_s, u"h:99999"_s, u"get"_s, u"1"_s} << u"65535"_s
                               << 0;
-    QTest::newRow("bad COM") << QStringList{u"serial"_s, u"/dev/ttyS0"_s, u"get"_s, u"li"_s}
+    QTest::newRow("bad COM") << QStringList{u"serial"_s, u"ttyS0"_s, u"get"_s, u"li"_s}
                              << u"COM1 to COM256"_s << 0;
     QTest::newRow("bad setting") << QStringList{u"serial"_s, u"COM5"_s, u"set"_s, u"li=1.2.3"_s}
                                  << u"IPv4"_s << 0;
@@ -352,6 +362,53 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("two plans") << QStringList{u"provision"_s, u"a.csv"_s, u"b.csv"_s}
                                << u"one plan"_s << 0;
     QTest::newRow("unknown option") << QStringList{u"--fast"_s} << u"fast"_s << 0;
+    QTest::newRow("--wait without a restart")
+        << QStringList{u"tcp"_s, u"h"_s, u"--wait"_s, u"get"_s, u"1"_s} << u"--wait"_s << 0;
+    QTest::newRow("--wait on the serial side")
+        << QStringList{u"serial"_s, u"COM5"_s, u"restart"_s, u"--wait=500"_s} << u"--wait"_s << 0;
+    QTest::newRow("--report without a plan")
+        << QStringList{u"tcp"_s, u"h"_s, u"--report"_s, u"r"_s, u"get"_s, u"1"_s}
+        << u"--report is for provision only"_s << 0;
+    QTest::newRow("a line end in a host")
+        << QStringList{u"tcp"_s, u"h\n"_s, u"get"_s, u"1"_s} << u"\\x0a"_s << 0;
+    QTest::newRow("restart, waiting")
+        << QStringList{u"tcp"_s, u"h"_s, u"restart"_s, u"--wait"_s} << QString() << 1;
+}
+
+void ArgumentsTest::stopsInTwoLines_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("--jobs 0") << QStringList{u"provision"_s, u"p.csv"_s, u"--jobs"_s, u"0"_s}
+                              << u"--jobs"_s;
+    QTest::newRow("--timeout abc")
+        << QStringList{u"tcp"_s, u"h"_s, u"get"_s, u"1"_s, u"--timeout"_s, u"abc"_s}
+        << u"\"abc\""_s;
+    QTest::newRow("unknown option") << QStringList{u"--fast"_s} << u"fast"_s;
+    QTest::newRow("option without its value") << QStringList{u"--jobs"_s} << u"jobs"_s;
+}
+
+void ArgumentsTest::stopsInTwoLines()
+{
+    // The message, and one line that points to the help, never the whole help.
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    const auto parsed = parseCommandLine(arguments);
+    const auto *stop = std::get_if<UsageStop>(&parsed);
+    QVERIFY(stop);
+    QVERIFY2(stop->message.contains(message), qPrintable(stop->message));
+    QCOMPARE(stop->output, u"Try 'velmora-boardctl --help'.\n"_s);
+}
+
+void ArgumentsTest::helpAll()
+{
+    // Handled as help: printed, and nothing run.
+    const auto parsed =
+        parseCommandLine({u"--help-all"_s, u"tcp"_s, u"127.0.0.1"_s, u"get"_s, u"1"_s});
+    const auto *stop = std::get_if<UsageStop>(&parsed);
+    QVERIFY(stop);
+    QVERIFY(stop->message.isEmpty());
+    QVERIFY(stop->output.contains(u"Commands:"_s));
 }
 
 void ArgumentsTest::commandLines()

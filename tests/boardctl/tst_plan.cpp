@@ -1,6 +1,8 @@
 // Provisioning plans: the CSV reader, both plan formats with the same boards, the steps a row
 // becomes, and every kind of mistake refused with the row and the cell it is in.
 #include "tools/boardctl/csv_reader.h"
+#include "tools/boardctl/plain_text.h"
+#include "tools/boardctl/plan_lint.h"
 #include "tools/boardctl/provision_plan.h"
 
 #include <QTemporaryDir>
@@ -46,6 +48,11 @@ private slots:
     void formatFromNameOrContent_data();
     void formatFromNameOrContent();
     void readsFiles();
+    void encodings_data();
+    void encodings();
+    void clashes_data();
+    void clashes();
+    void filledInOnePass();
 };
 
 void PlanTest::csvRows_data()
@@ -220,6 +227,23 @@ void PlanTest::refusals_data()
         << QStringList{u"board 1"_s, u"port"_s};
     QTest::newRow("tcp not a text")
         << QByteArray("[{\"tcp\": 2051}]") << json << QStringList{u"\"tcp\" must be a text"_s};
+    QTest::newRow("tab in a value") << QByteArray("serial,li\nCOM1,\"10.0.0.1\t\"\n") << csv
+                                    << QStringList{u"line 2"_s, u"\\x09"_s};
+    QTest::newRow("DEL in a name")
+        << QByteArray("board,tcp\nbay\x7f,h\n") << csv << QStringList{u"\\x7f"_s};
+    QTest::newRow("line end in a column name")
+        << QByteArray("tcp,\"1\n\"\nh,1\n") << csv << QStringList{u"line 1"_s, u"\\x0a"_s};
+    QTest::newRow("03 and 3") << QByteArray("tcp,3,03\nh,1,0\n") << csv
+                              << QStringList{u"\"3\" and \"03\""_s};
+    QTest::newRow("JSON li and LI")
+        << QByteArray(R"([{"serial": "COM1", "settings": {"li": "10.0.0.1", "LI": "10.0.0.2"}}])")
+        << json << QStringList{u"li is given twice"_s, u"\"LI\""_s};
+    QTest::newRow("JSON key twice, escaped") << QByteArray(R"([{"tcp": "h", "t\u0063p": "k"}])")
+                                             << json << QStringList{u"\"tcp\" comes twice"_s};
+    QTest::newRow("record of nothing known")
+        << QByteArray("serial,record\nCOM1,relay\n") << csv << QStringList{u"\"relay\""_s};
+    QTest::newRow("record over a missing link")
+        << QByteArray("tcp,record\nh,mc\n") << csv << QStringList{u"mc"_s, u"serial"_s};
     QTest::newRow("board not an object")
         << QByteArray("[\"h\"]") << json << QStringList{u"board 1"_s, u"object"_s};
 }
@@ -275,6 +299,108 @@ void PlanTest::readsFiles()
     const auto read = readPlan(plan.fileName(), &error);
     QVERIFY2(read, qPrintable(error));
     QCOMPARE(read->boards.size(), 1);
+}
+
+void PlanTest::encodings_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("name"); // empty: refused
+    QTest::addColumn<int>("encoding");
+    const int utf8 = int(PlanEncoding::Utf8), cp1252 = int(PlanEncoding::Windows1252);
+    QTest::newRow("UTF-8") << QByteArray("board,tcp\nba\xc3\xad"
+                                         "a,h\n")
+                           << u"baía"_s << utf8;
+    QTest::newRow("UTF-8 with its mark") << QByteArray("\xef\xbb\xbf"
+                                                       "board,tcp\nba\xc3\xad"
+                                                       "a,h\n")
+                                         << u"baía"_s << utf8;
+    QTest::newRow("Windows-1252") << QByteArray("board;tcp\nba\xed"
+                                                "a;h\n")
+                                  << u"baía"_s << cp1252;
+    QTest::newRow("Windows-1252 euro and quotes")
+        << QByteArray("board,tcp\n\x80\x93x\x94,h\n") << u"€“x”"_s << cp1252;
+    QTest::newRow("UTF-8 beside an invalid byte") << QByteArray("board,tcp\nba\xc3\xad"
+                                                                "a,h\nb\xff,h\n")
+                                                  << QString() << utf8;
+    QTest::newRow("the UTF-8 mark and an invalid byte") << QByteArray("\xef\xbb\xbf"
+                                                                      "board,tcp\nb\xff,h\n")
+                                                        << QString() << utf8;
+    QTest::newRow("JSON in Windows-1252") << QByteArray("[{\"board\": \"ba\xed"
+                                                        "a\", \"tcp\": \"h\"}]")
+                                          << u"baía"_s << cp1252;
+}
+
+void PlanTest::encodings()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, name);
+    QFETCH(int, encoding);
+    QString error;
+    const auto plan = parsePlan(content, planFormatOf(u"-"_s, content), &error);
+    if (name.isEmpty()) {
+        QVERIFY(!plan);
+        QVERIFY2(error.contains(u"not UTF-8"_s) && error.contains(u"line "_s), qPrintable(error));
+        return;
+    }
+    QVERIFY2(plan, qPrintable(error));
+    QCOMPARE(plan->boards.front().name, name);
+    QCOMPARE(int(plan->encoding), encoding);
+}
+
+void PlanTest::clashes_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("names twice") << QByteArray("board,tcp\na,h:1\na,h:2\n") << true
+                                 << u"line 2 and line 3 both name the board \"a\""_s
+                                 << QStringList{};
+    // A row named by its link gives way to a row that chose the name.
+    QTest::newRow("a name that is another row's link")
+        << QByteArray("board,tcp\nh:2051,k\n,h\n") << false << QString()
+        << QStringList{u"h:2051"_s, u"h:2051 (line 3)"_s};
+    QTest::newRow("one address in two cases")
+        << QByteArray("board,tcp\na,Host:5\nb,host:5\n") << false
+        << u"line 2 and line 3 both reach the TCP address host:5"_s << QStringList{};
+    QTest::newRow("one port") << QByteArray("board,serial\na,COM3\nb,com3\n") << false
+                              << u"line 2 and line 3 both reach COM3"_s << QStringList{};
+    QTest::newRow("shared, named by the link")
+        << QByteArray("serial,tcp\nCOM3,\nCOM3,\n,h\n") << true << QString()
+        << QStringList{u"COM3"_s, u"COM3 (line 3)"_s, u"h:2051"_s};
+    QTest::newRow("distinct") << QByteArray("serial,tcp\nCOM3,h:1\nCOM4,h:2\n") << false
+                              << QString() << QStringList{u"h:1"_s, u"h:2"_s};
+}
+
+void PlanTest::clashes()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, shared);
+    QFETCH(QString, error);
+    QFETCH(QStringList, names);
+    QString why;
+    auto plan = parsePlan(content, PlanFormat::Csv, &why);
+    QVERIFY2(plan, qPrintable(why));
+    const bool accepted = checkClashes(*plan, shared, &why);
+    if (!error.isEmpty()) {
+        QVERIFY(!accepted);
+        QVERIFY2(why.startsWith(error), qPrintable(why));
+        return;
+    }
+    QVERIFY2(accepted, qPrintable(why));
+    QStringList got;
+    for (const BoardPlan &board : plan->boards)
+        got << board.name;
+    QCOMPARE(got, names);
+}
+
+void PlanTest::filledInOnePass()
+{
+    // What a field holds is never filled in again, whatever it looks like.
+    QCOMPARE(filled(u"%1  %2  %3", {u"bay %2 %1"_s, u"done"_s, u"50%"_s}),
+             u"bay %2 %1  done  50%"_s);
+    QCOMPARE(filled(u"%% %1 %9", {u"x"_s}), u"% x %9"_s);
+    QCOMPARE(escapedText(u"a\nb\x1b[2J\u0085"_s), u"a\\x0ab\\x1b[2J\\x85"_s);
 }
 
 QTEST_GUILESS_MAIN(PlanTest)

@@ -3,6 +3,7 @@
 // or have no serial device, each reported on its own row while the others finish; retries,
 // the time limit of a board, the bound on boards at once, one board at a time on a COM port,
 // a wrong plan that touches nothing, the progress line, and the exit status.
+#include "protocol/board_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/fleet_process.h"
 #include "tests/boardctl/scripted_board.h"
@@ -12,17 +13,28 @@
 
 #include <QElapsedTimer>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A board fresh from the factory with these parameters written, as "get all" reports it.
+QMap<int, int> factoryValuesWith(const QMap<int, int> &written)
+{
+    QMap<int, int> values;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        values[parameter.address] = written.value(parameter.address, parameter.factoryValue);
+    return values;
+}
 
 const QString AllTen = u"1,2,3,4,21,22,23,24,52,53"_s;
 const QString TenValues = u"1,0,1,0,0,1,0,1,2,1"_s;
@@ -79,7 +91,9 @@ private slots:
     void stoppedBySignal();
     void resumeSkipsDoneBoards();
     void checkSendsNothing();
+    void recordKeepsWhatTheBoardIs();
     void windows1252Plan();
+    void jobsHeldToTheDescriptorLimit();
     void lostOutputIsAStatus_data();
     void lostOutputIsAStatus();
     void attackPlansRefused_data();
@@ -124,8 +138,13 @@ void ProvisionTest::eachBoardOnItsOwnRow()
     QCOMPARE(report.value(u"done"_s).toInt(), 3);
     QCOMPARE(report.value(u"failed"_s).toInt(), 5);
 
-    const QMap<int, int> expected{{1, 1},  {2, 0},  {3, 1},  {4, 0},  {21, 0},
-                                  {22, 1}, {23, 0}, {24, 1}, {52, 2}, {53, 1}};
+    // The plan's columns with their values; any other parameter stays at its factory value.
+    QMap<int, int> written;
+    const QStringList columns = AllTen.split(u',');
+    const QStringList values = TenValues.split(u',');
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        written[columns[i].toInt()] = values[i].toInt();
+    const QMap<int, int> expected = factoryValuesWith(written);
     for (int n = 1; n <= 3; ++n) {
         const QJsonObject good = boardIn(report, u"good-%1"_s.arg(n));
         QVERIFY2(good.value(u"ok"_s).toBool(), qPrintable(run.out));
@@ -146,7 +165,7 @@ void ProvisionTest::eachBoardOnItsOwnRow()
         {u"resetting"_s, u"set 3=1"_s, u"before answering \"1;3;1;\""_s, 2},
         // A board that answers with the wrong value is not asked again.
         {u"keeper"_s, u"set 52=2"_s, u"the board kept 0"_s, 1},
-        {u"no-device"_s, u"open"_s, u"COM201 has no device"_s, 2},
+        {u"no-device"_s, u"open"_s, u"COM201: no device is known for it"_s, 2},
     };
     for (const Failed &failed : failures) {
         const QJsonObject board = boardIn(report, failed.name);
@@ -421,6 +440,39 @@ void ProvisionTest::checkSendsNothing()
     QCOMPARE(serial.received(), QByteArray());
 }
 
+void ProvisionTest::recordKeepsWhatTheBoardIs()
+{
+    FleetProcess fleet({u"--boards"_s, u"2"_s, u"--com"_s, u"166"_s});
+    QVERIFY(fleet.start());
+    PlanFile plan(u"board,serial,tcp,li,verify,record\nbay,COM166,%1,10.0.0.9,record,53 52\n"_s.arg(
+        fleet.tcp(1)));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
+    // What the board says it is, read from the board, whatever the values.
+    const BoardCtlRun version = runBoardCtl({u"serial"_s, u"COM166"_s, u"--json"_s, u"version"_s});
+    const QString vr = version.json().value(u"results"_s).toArray().at(0)[u"value"_s].toString();
+    QVERIFY(!vr.isEmpty());
+    const QJsonObject recorded = board.value(u"recorded"_s).toObject();
+    QCOMPARE(recorded.value(u"vr"_s).toString(), vr);
+    QVERIFY2(QRegularExpression(u"^[0-9A-F]{2}(:[0-9A-F]{2}){5}\\z"_s)
+                 .match(recorded.value(u"mc"_s).toString())
+                 .hasMatch(),
+             qPrintable(run.out));
+    QVERIFY(!recorded.value(u"mn"_s).toString().isEmpty());
+    QCOMPARE(recorded.value(u"53"_s).toString(), u"1"_s);
+    QCOMPARE(recorded.value(u"52"_s).toString(), u"0"_s);
+    // "record" does not stand in for the read-back of what the row sets.
+    QStringList steps;
+    for (const QJsonValue &step : board.value(u"steps"_s).toArray())
+        steps << step[u"step"_s].toString();
+    QVERIFY2(steps.contains(u"verify li=10.0.0.9"_s), qPrintable(steps.join(u", "_s)));
+    // The text report shows them too.
+    const BoardCtlRun text = runBoardCtl({u"provision"_s, plan.path()});
+    QVERIFY2(text.out.contains(u"recorded mc="_s) && text.out.contains(u" vr="_s + vr),
+             qPrintable(text.out));
+}
+
 void ProvisionTest::windows1252Plan()
 {
     // What a spreadsheet in Portuguese saves: "baía-01" in Windows-1252.
@@ -442,6 +494,31 @@ void ProvisionTest::windows1252Plan()
     QVERIFY(objects.size() == 3);
     QCOMPARE(objects.front().value(u"encoding"_s).toString(), u"windows-1252"_s);
     QCOMPARE(objects.at(1).value(u"board"_s).toString(), u"baía-01"_s);
+}
+
+void ProvisionTest::jobsHeldToTheDescriptorLimit()
+{
+    ScriptedBoard board(ScriptedBoard::regularBoard());
+    PlanFile plan(u"tcp,1\n%1,1\n"_s.arg(board.address()));
+    // Started with a hard limit of 256 open files: 1024 boards at once cannot fit.
+    QProcess process;
+    process.setChildProcessModifier([] {
+        const rlimit limit{256, 256};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--jobs"_s, u"1024"_s});
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(u"ulimit -n"_s) && run.err.contains(u"256"_s), qPrintable(run.err));
+    QCOMPARE(board.connections(), 0);
+    // Within the limit it runs.
+    QProcess fits;
+    fits.setChildProcessModifier([] {
+        const rlimit limit{256, 256};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    });
+    startBoardCtl(fits, {u"provision"_s, plan.path(), u"--jobs"_s, u"64"_s});
+    QCOMPARE(finishBoardCtl(fits).exitCode, 0);
 }
 
 void ProvisionTest::lostOutputIsAStatus_data()

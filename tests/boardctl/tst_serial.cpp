@@ -4,11 +4,14 @@
 // board that keeps a value or does not answer, a port with no device, and the simulator's own
 // serial side.
 #include "protocol/network_settings_protocol.h"
+#include "serial/com_ports.h"
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/serial_responder.h"
 #include "tests/support/boardsim_process.h"
 
+#include <QFile>
 #include <QJsonArray>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -39,6 +42,7 @@ private slots:
     void otherLinesArePassedOver();
     void terminalEscapesSpeltOut();
     void portWithoutDevice();
+    void devicePaths();
     void simulatorsSerialSide();
 };
 
@@ -187,8 +191,43 @@ void SerialCommandsTest::portWithoutDevice()
     const BoardCtlRun run = runBoardCtl({u"serial"_s, u"COM200"_s, u"get"_s, u"li"_s, u"--json"_s});
     QCOMPARE(run.exitCode, 1);
     QCOMPARE(run.json().value(u"failedStep"_s).toString(), u"open"_s);
-    QVERIFY2(run.json().value(u"error"_s).toString().contains(u"COM200 has no device"_s),
+    QVERIFY2(run.json().value(u"error"_s).toString().contains(u"COM200: no device is known"_s),
              qPrintable(run.out));
+    // A number the table gives a device that this machine lacks names the device looked for.
+    int missing = 0;
+    for (int n = 1; n <= 256 && missing == 0; ++n) {
+        const QString device = ComPorts::tableDevice(n);
+        if (!device.isEmpty() && !QFile::exists(device) &&
+            !QFile::exists(ComPorts::overrideFolder() + u"/COM"_s + QString::number(n)))
+            missing = n;
+    }
+    QVERIFY(missing > 0);
+    const BoardCtlRun absent =
+        runBoardCtl({u"serial"_s, u"COM%1"_s.arg(missing), u"get"_s, u"li"_s});
+    QCOMPARE(absent.exitCode, 1);
+    QVERIFY2(absent.err.contains(
+                 u"COM%1 (%2): no such device"_s.arg(missing).arg(ComPorts::tableDevice(missing))),
+             qPrintable(absent.err));
+}
+
+void SerialCommandsTest::devicePaths()
+{
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    // The pty's own path, and a link to it as /dev/serial/by-id/ holds them.
+    QTemporaryDir folder;
+    const QString byId = folder.filePath(u"usb-Velmora_Relay_Board-if00-port0"_s);
+    QVERIFY(QFile::link(board.devicePath(), byId));
+    for (const QString &path : {board.devicePath(), byId}) {
+        const BoardCtlRun run = runBoardCtl({u"serial"_s, path, u"get"_s, u"li"_s});
+        QVERIFY2(run.exitCode == 0, qPrintable(path + u": "_s + run.err));
+        QCOMPARE(run.out, u"li=192.168.0.200\tEndereço IP Local\n"_s);
+    }
+    // A path that is no device is refused before anything is opened.
+    const BoardCtlRun none =
+        runBoardCtl({u"serial"_s, folder.filePath(u"ttyUSB9"_s), u"get"_s, u"li"_s});
+    QCOMPARE(none.exitCode, 2);
+    QVERIFY2(none.err.contains(u"no such device"_s), qPrintable(none.err));
 }
 
 void SerialCommandsTest::simulatorsSerialSide()

@@ -1,6 +1,7 @@
 // velmora-boardctl's tcp commands as a program, against boards on 127.0.0.1: each command's
 // bytes on the wire, what it prints, a board that answers wrongly, late, twice or not at all,
 // arguments refused before any connection, and the exit status of each.
+#include "protocol/board_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/scripted_board.h"
 #include "tests/support/boardsim_process.h"
@@ -12,6 +13,15 @@
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// A board fresh from the factory with these parameters written, as "get all" reports it.
+QMap<int, int> factoryValuesWith(const QMap<int, int> &written)
+{
+    QMap<int, int> values;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        values[parameter.address] = written.value(parameter.address, parameter.factoryValue);
+    return values;
+}
 
 ScriptedBoard::Answer nothing(const QByteArray &)
 {
@@ -378,9 +388,7 @@ void TcpCommandsTest::simulatorFaults()
     QMap<int, int> values;
     for (const QJsonValue &result : get.json().value(u"results"_s).toArray())
         values[result[u"address"_s].toInt()] = result[u"value"_s].toInt();
-    const QMap<int, int> expected{{1, 1},  {2, 0},  {3, 1},  {4, 0},  {21, 1},
-                                  {22, 0}, {23, 1}, {24, 1}, {52, 2}, {53, 1}};
-    QCOMPARE(values, expected);
+    QCOMPARE(values, factoryValuesWith({{53, 1}, {1, 1}, {52, 2}, {22, 0}, {3, 1}}));
 }
 
 QTEST_GUILESS_MAIN(TcpCommandsTest)

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 
 #include "tests/support/system_codes.h"
+#include "widgets/form_fonts.h"
 
 using namespace ConsoleControls;
 
@@ -54,10 +55,10 @@ void ConsoleWindowTest::window()
     QCOMPARE(c.form.minimumSize(), c.form.maximumSize());
     QVERIFY(!(c.form.windowFlags() & Qt::WindowMaximizeButtonHint));
     QVERIFY(c.form.windowFlags() & Qt::WindowMinimizeButtonHint);
-    QCOMPARE(c.form.font().family(), u"MS Sans Serif"_qs);
+    QCOMPARE(c.form.font(), FormFonts::sansSerif()); // "MS Sans Serif", as this desktop draws it
     QCOMPARE(c.form.font().pixelSize(), 11);
     TrafficLog *log = c.log();
-    QCOMPARE(log->font().family(), u"Courier New"_qs);
+    QCOMPARE(log->font(), FormFonts::courierNew()); // "Courier New"
     QCOMPARE(log->font().pixelSize(), 11);
     QVERIFY(!log->isReadOnly());
     QCOMPARE(log->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);

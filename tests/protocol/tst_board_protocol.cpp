@@ -32,7 +32,8 @@ void BoardProtocolTest::parameterTable()
     }
     QCOMPARE(parameterAt(highest + 1), nullptr);
     QCOMPARE(parameterAt(0), nullptr);
-    // Each page holds exactly an upper and a lower row, and a factory value is one of the items.
+    // Each page holds an upper row, a lower one or both, never two in one place, and a factory
+    // value is one of the items. (That the documented pages hold both is a pinned value.)
     QList<int> rowsOnPage(int(pages().size()), 0);
     for (const Parameter &p : parameters()) {
         QVERIFY(p.page >= 0 && p.page < int(pages().size()));
@@ -40,7 +41,8 @@ void BoardProtocolTest::parameterTable()
         rowsOnPage[p.page] += p.row == 0 ? 1 : 10;
         QVERIFY(p.factoryValue >= 0 && p.factoryValue < p.items.size());
     }
-    QCOMPARE(rowsOnPage, QList<int>(int(pages().size()), 11));
+    for (int rows : rowsOnPage)
+        QVERIFY2(rows == 1 || rows == 10 || rows == 11, qPrintable(QString::number(rows)));
 }
 
 void BoardProtocolTest::messages_data()

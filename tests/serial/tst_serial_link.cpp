@@ -594,7 +594,8 @@ void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
     clock.start();
     QString text;
     QVERIFY(throwsFailure([&] { link->send("LI\r\n"); }, &text));
-    QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
+    // The loss again, not a full buffer: the device is what is gone.
+    QCOMPARE(text, u"The device of serial port COM116 is no longer available"_s);
     QVERIFY(clock.elapsed() < SerialLink::SendWaitMs); // nothing to wait for, so no wait
 
     link->close();

@@ -129,7 +129,14 @@ void BoardSimCoreTest::companionNamesAnotherParameter_data()
     QTest::addColumn<QByteArray>("companion");
     QTest::newRow("relay 4, then LED 1") << QByteArray("2;4;") << QByteArray("2;21;1;\r\n");
     QTest::newRow("write 52, then 53") << QByteArray("1;52;1;") << QByteArray("2;53;1;\r\n");
-    QTest::newRow("the last, then the first") << QByteArray("2;53;") << QByteArray("2;1;0;\r\n");
+    // The board's list ends with its highest address and goes round to its first one.
+    const BoardProtocol::Parameter &last = *boardOrder().back();
+    const BoardProtocol::Parameter &first = *boardOrder().front();
+    QTest::newRow("the last, then the first")
+        << QByteArray("2;") + QByteArray::number(last.address) + ';'
+        << QByteArray("2;%1;%2;\r\n")
+               .replace("%1", QByteArray::number(first.address))
+               .replace("%2", QByteArray::number(first.factoryValue));
 }
 
 void BoardSimCoreTest::companionNamesAnotherParameter()

@@ -3,7 +3,9 @@
 // the serial fault switches do to the window.
 #include "app/application.h"
 #include "log/traffic_log.h"
+#include "protocol/network_settings_protocol.h"
 #include "serial/serial_link.h"
+#include "settings/settings_layout.h"
 #include "settings/settings_window.h"
 #include "tests/support/boardsim_process.h"
 #include "tests/support/recording_presenter.h"
@@ -14,21 +16,61 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
+namespace Protocol = NetworkSettingsProtocol;
+
+// A setting of the settings table, where the window puts it, and a value of its kind that is not
+// its factory value.
 struct Setting
 {
-    int field;     // MaskEditN
-    int setButton; // the query button is the next one
-    const char *factory;
-    const char *other;
+    const Protocol::Setting &entry;
+    const SettingsLayout::SettingRow &at;
+    QString other;
+
+    QString factory() const { return entry.defaultText; }
 };
 
-const Setting Settings[] = {
-    {1, 4, "192.168.0.200", "10.20.30.40"}, {2, 6, "2051", "5020"},
-    {3, 8, "255.255.255.0", "255.255.0.0"}, {4, 10, "0.0.0.0", "10.20.30.1"},
-    {5, 12, "0.0.0.0", "1.1.1.1"},          {6, 14, "40:D8:55:10:40:00", "02:00:00:AB:CD:EF"},
-};
+QString otherValue(const Protocol::Setting &setting, int position)
+{
+    switch (setting.kind) {
+    case Protocol::ValueKind::Ipv4Address:
+        return u"10.20.30.%1"_qs.arg(40 + position);
+    case Protocol::ValueKind::Port:
+        return QString::number(setting.defaultText.toInt() + 2969 + position);
+    case Protocol::ValueKind::MacAddress:
+        return u"02:00:00:AB:CD:%1"_qs.arg(0xE0 + position, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return QString();
+}
+
+const std::vector<Setting> &allSettings()
+{
+    static const std::vector<Setting> settings = [] {
+        std::vector<Setting> built;
+        for (const Protocol::Setting &entry : Protocol::settings())
+            built.push_back({entry, *SettingsLayout::settingRow(entry.code),
+                             otherValue(entry, int(built.size()))});
+        return built;
+    }();
+    return settings;
+}
+
+const Setting &settingOf(const QString &code)
+{
+    for (const Setting &s : allSettings()) {
+        if (s.entry.code == code)
+            return s;
+    }
+    qFatal("no setting %s", qPrintable(code));
+}
+
+QString nameOf(const SettingsLayout::Placed &placed)
+{
+    return QString::fromLatin1(placed.name);
+}
 
 struct SettingsBoard
 {
@@ -55,27 +97,39 @@ struct SettingsBoard
             qFatal("the settings window has no %s", qPrintable(name));
         return found;
     }
-    QLineEdit *field(int n) const { return control<QLineEdit>(u"MaskEdit%1"_qs.arg(n)); }
+    QLineEdit *field(const Setting &s) const { return control<QLineEdit>(nameOf(s.at.field)); }
+    QPushButton *setButton(const Setting &s) const
+    {
+        return control<QPushButton>(nameOf(s.at.setButton));
+    }
+    QPushButton *queryButton(const Setting &s) const
+    {
+        return control<QPushButton>(nameOf(s.at.queryButton));
+    }
+    QPushButton *commandButton(const QString &code) const
+    {
+        return control<QPushButton>(nameOf(SettingsLayout::commandButton(code)->button));
+    }
     QPushButton *button(int n) const { return control<QPushButton>(u"Button%1"_qs.arg(n)); }
     QString log() const { return control<TrafficLog>(u"Memo1"_qs)->toPlainText(); }
     int received() const { return int(log().count(TrafficLog::RxPrefix)); }
     QStringList reports() const { return presenter.texts(); }
 
     // Clicks and waits until `lines` more lines have come from the board.
-    bool exchange(int buttonNumber, int lines = 1)
+    bool exchange(QPushButton *button, int lines = 1)
     {
         const int before = received();
-        QTest::mouseClick(button(buttonNumber), Qt::LeftButton);
+        QTest::mouseClick(button, Qt::LeftButton);
         return QTest::qWaitFor([&] { return received() >= before + lines; }, 5000);
     }
 
     // Queries a setting into its field from a text it cannot have, so the reply shows.
     QString queryBack(const Setting &s)
     {
-        field(s.field)->setText(u"?"_qs);
-        if (!exchange(s.setButton + 1))
+        field(s)->setText(u"?"_qs);
+        if (!exchange(queryButton(s)))
             return u"(no answer)"_qs;
-        return field(s.field)->text();
+        return field(s)->text();
     }
 
     // Ctrl+Shift and a double-click on the port panel's bare surface.
@@ -113,26 +167,26 @@ private slots:
 void SettingsEndToEndTest::everySettingSetAndQueried_data()
 {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < int(std::size(Settings)); ++i)
-        QTest::addRow("MaskEdit%d", Settings[i].field) << i;
+    for (int i = 0; i < int(allSettings().size()); ++i)
+        QTest::newRow(allSettings()[std::size_t(i)].at.field.name.constData()) << i;
 }
 
 void SettingsEndToEndTest::everySettingSetAndQueried()
 {
     QFETCH(int, index);
-    const Setting &s = Settings[index];
+    const Setting &s = allSettings()[std::size_t(index)];
     SettingsBoard b;
     QVERIFY(b.up());
-    QCOMPARE(b.queryBack(s), QString::fromLatin1(s.factory));
-    if (s.field == 6) {
+    QCOMPARE(b.queryBack(s), s.factory());
+    if (s.entry.guarded) {
         b.unlockMacEditing();
-        QVERIFY(b.button(14)->isEnabled());
+        QVERIFY(b.setButton(s)->isEnabled());
     }
 
-    b.field(s.field)->setText(QString::fromLatin1(s.other));
-    QVERIFY(b.exchange(s.setButton));
-    QCOMPARE(b.field(s.field)->text(), QString::fromLatin1(s.other));
-    QCOMPARE(b.queryBack(s), QString::fromLatin1(s.other));
+    b.field(s)->setText(s.other);
+    QVERIFY(b.exchange(b.setButton(s)));
+    QCOMPARE(b.field(s)->text(), s.other);
+    QCOMPARE(b.queryBack(s), s.other);
     QVERIFY(b.reports().isEmpty());
 }
 
@@ -141,14 +195,14 @@ void SettingsEndToEndTest::versionAndModelStandInTheLog()
     SettingsBoard b;
     QVERIFY(b.up());
     QStringList fields;
-    for (const Setting &s : Settings)
-        fields.append(b.field(s.field)->text());
-    QVERIFY(b.exchange(16));
-    QVERIFY(b.exchange(17));
+    for (const Setting &s : allSettings())
+        fields.append(b.field(s)->text());
+    QVERIFY(b.exchange(b.commandButton(Protocol::FirmwareVersion)));
+    QVERIFY(b.exchange(b.commandButton(Protocol::BoardModel)));
     QVERIFY2(b.log().contains(u"[Rx] VR1.0.7"_qs), qPrintable(b.log()));
     QVERIFY2(b.log().contains(u"[Rx] MNVLM-4RE-ETH"_qs), qPrintable(b.log()));
-    for (const Setting &s : Settings)
-        QCOMPARE(b.field(s.field)->text(), fields.takeFirst());
+    for (const Setting &s : allSettings())
+        QCOMPARE(b.field(s)->text(), fields.takeFirst());
 }
 
 void SettingsEndToEndTest::factorySettingsOnTheNextQueries()
@@ -156,17 +210,17 @@ void SettingsEndToEndTest::factorySettingsOnTheNextQueries()
     SettingsBoard b;
     QVERIFY(b.up());
     b.unlockMacEditing();
-    for (const Setting &s : Settings) {
-        b.field(s.field)->setText(QString::fromLatin1(s.other));
-        QVERIFY(b.exchange(s.setButton));
+    for (const Setting &s : allSettings()) {
+        b.field(s)->setText(s.other);
+        QVERIFY(b.exchange(b.setButton(s)));
     }
-    for (const Setting &s : Settings)
-        QCOMPARE(b.queryBack(s), QString::fromLatin1(s.other));
+    for (const Setting &s : allSettings())
+        QCOMPARE(b.queryBack(s), s.other);
 
-    QVERIFY(b.exchange(18));
+    QVERIFY(b.exchange(b.commandButton(Protocol::FactoryReset)));
     QVERIFY(b.log().contains(u"[Rx] FROK"_qs));
-    for (const Setting &s : Settings)
-        QCOMPARE(b.queryBack(s), QString::fromLatin1(s.factory));
+    for (const Setting &s : allSettings())
+        QCOMPARE(b.queryBack(s), s.factory());
 }
 
 void SettingsEndToEndTest::restartAnswersAndTheBoardComesBack()
@@ -174,12 +228,12 @@ void SettingsEndToEndTest::restartAnswersAndTheBoardComesBack()
     // A delayed answer still goes out before the board goes quiet.
     SettingsBoard b({u"--restart-ms"_qs, u"300"_qs, u"--delay-ms"_qs, u"200"_qs});
     QVERIFY(b.up());
-    QVERIFY(b.exchange(19));
+    QVERIFY(b.exchange(b.commandButton(Protocol::Restart)));
     QVERIFY(b.log().contains(u"[Rx] RTOK"_qs));
     QVERIFY(b.sim.waitForLine(u"Ready"_qs, 2));
     // The port stayed open through the restart, and the board answers again.
     QVERIFY(b.button(2)->isEnabled());
-    QCOMPARE(b.queryBack(Settings[0]), QString::fromLatin1(Settings[0].factory));
+    QCOMPARE(b.queryBack(settingOf(Protocol::LocalIp)), settingOf(Protocol::LocalIp).factory());
     QVERIFY(b.reports().isEmpty());
 }
 
@@ -187,13 +241,14 @@ void SettingsEndToEndTest::portClosedAndOpenedAgainStillAnswers()
 {
     SettingsBoard b;
     QVERIFY(b.up());
-    b.field(3)->setText(u"255.255.255.128"_qs);
-    QVERIFY(b.exchange(8));
+    const Setting &mask = settingOf(Protocol::SubnetMask);
+    b.field(mask)->setText(u"255.255.255.128"_qs);
+    QVERIFY(b.exchange(b.setButton(mask)));
     QTest::mouseClick(b.button(2), Qt::LeftButton);
     QVERIFY(b.button(1)->isEnabled());
     QTest::mouseClick(b.button(1), Qt::LeftButton);
     QVERIFY(b.button(2)->isEnabled());
-    QCOMPARE(b.queryBack(Settings[2]), u"255.255.255.128"_qs);
+    QCOMPARE(b.queryBack(mask), u"255.255.255.128"_qs);
     QVERIFY(b.reports().isEmpty());
 }
 
@@ -202,7 +257,7 @@ void SettingsEndToEndTest::splitReplyIsOneLine()
     SettingsBoard b({u"--split-replies"_qs, u"--split-gap-ms"_qs, u"300"_qs});
     QVERIFY(b.up());
     QTest::mouseClick(b.button(20), Qt::LeftButton); // "Limpar"
-    QCOMPARE(b.queryBack(Settings[0]), QString::fromLatin1(Settings[0].factory));
+    QCOMPARE(b.queryBack(settingOf(Protocol::LocalIp)), settingOf(Protocol::LocalIp).factory());
     // Nothing came of the first half: the line waited for its LF.
     QCOMPARE(b.received(), 1);
     QVERIFY2(b.log().startsWith(u"[Tx] LI\n[Rx] LI192.168.0.200"_qs), qPrintable(b.log()));
@@ -212,21 +267,25 @@ void SettingsEndToEndTest::twoRepliesInOneWriteBothHandled()
 {
     SettingsBoard b({u"--double-replies"_qs});
     QVERIFY(b.up());
-    b.field(1)->setText(u"?"_qs);
-    b.field(2)->setText(u"?"_qs);
-    QVERIFY(b.exchange(5, 2));
-    QCOMPARE(b.field(1)->text(), u"192.168.0.200"_qs);
-    QCOMPARE(b.field(2)->text(), u"2051"_qs);
+    // The doubled answer to the local IP's query names the setting after it.
+    const Setting &ip = settingOf(Protocol::LocalIp);
+    const Setting &port = settingOf(Protocol::LocalPort);
+    b.field(ip)->setText(u"?"_qs);
+    b.field(port)->setText(u"?"_qs);
+    QVERIFY(b.exchange(b.queryButton(ip), 2));
+    QCOMPARE(b.field(ip)->text(), ip.factory());
+    QCOMPARE(b.field(port)->text(), port.factory());
 }
 
 void SettingsEndToEndTest::garbageOnlyStandsInTheLog()
 {
     SettingsBoard b({u"--garbage-every"_qs, u"1"_qs});
     QVERIFY(b.up());
-    b.field(1)->setText(u"?"_qs);
-    QVERIFY(b.exchange(5));
+    const Setting &ip = settingOf(Protocol::LocalIp);
+    b.field(ip)->setText(u"?"_qs);
+    QVERIFY(b.exchange(b.queryButton(ip)));
     QVERIFY2(b.log().contains(u"[Rx] ~#%&§¿*;@!"_qs), qPrintable(b.log()));
-    QCOMPARE(b.field(1)->text(), u"?"_qs);
+    QCOMPARE(b.field(ip)->text(), u"?"_qs);
     QVERIFY(b.reports().isEmpty());
 }
 
@@ -234,9 +293,9 @@ void SettingsEndToEndTest::droppedSerialSideFailsCleanly()
 {
     SettingsBoard b({u"--drop-serial-after"_qs, u"1"_qs});
     QVERIFY(b.up());
-    QCOMPARE(b.queryBack(Settings[0]), QString::fromLatin1(Settings[0].factory));
+    QCOMPARE(b.queryBack(settingOf(Protocol::LocalIp)), settingOf(Protocol::LocalIp).factory());
 
-    QTest::mouseClick(b.button(7), Qt::LeftButton);
+    QTest::mouseClick(b.queryButton(settingOf(Protocol::LocalPort)), Qt::LeftButton);
     QVERIFY(b.sim.waitForLine(u"Serial side dropped"_qs));
     // The loss is reported once, and the window stays in its port-open state until "Fechar".
     QTRY_COMPARE_WITH_TIMEOUT(b.reports().size(), 1, 5000);
@@ -244,7 +303,7 @@ void SettingsEndToEndTest::droppedSerialSideFailsCleanly()
     // A send to the lost board fails at once: nothing is left to wait for.
     QElapsedTimer clock;
     clock.start();
-    QTest::mouseClick(b.button(5), Qt::LeftButton);
+    QTest::mouseClick(b.queryButton(settingOf(Protocol::LocalIp)), Qt::LeftButton);
     // Not the wait for room a send to a device that is there may take.
     QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs,
              qPrintable(QString::number(clock.elapsed())));

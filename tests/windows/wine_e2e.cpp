@@ -11,13 +11,14 @@
 //   VBT_SENT_RECORD       every byte the program sent on that port, as a tap on the line recorded
 //                         them (a Windows path)
 //   VBT_SCREENSHOT        where to save a picture of the connected console window (optional)
+//   VBT_TASKBAR_SCREENSHOT where to save a picture of the desktop with its taskbar (optional)
 #include "app/application.h"
-#include "tests/support/console_controls.h"
-#include "console/console_window.h"
-#include "tests/support/loopback_peer.h"
-#include "settings/settings_window.h"
-#include "log/traffic_log.h"
 #include "app/translations.h"
+#include "console/console_window.h"
+#include "log/traffic_log.h"
+#include "settings/settings_window.h"
+#include "tests/support/console_controls.h"
+#include "tests/support/loopback_peer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +26,9 @@
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <functional>
+
+#include <windows.h>
 
 using namespace ConsoleControls;
 
@@ -44,6 +48,12 @@ struct ReportCatcher
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible())
                 return;
+            if (whileOpen) {
+                // Inside the box's own event loop: what is looked at while it is up.
+                const auto look = std::move(whileOpen);
+                whileOpen = nullptr;
+                look();
+            }
             seen << box->windowTitle() + u" | "_qs + box->text();
             box->button(QMessageBox::Ok)->click();
         });
@@ -51,7 +61,31 @@ struct ReportCatcher
     }
     QTimer timer;
     QStringList seen;
+    std::function<void()> whileOpen;
 };
+
+// The windows of this program that get a taskbar button, by the shell's rule: shown, and owned
+// by no other window, unless marked as an application window; never a tool window.
+QStringList taskbarButtons()
+{
+    QStringList titles;
+    EnumWindows(
+        [](HWND window, LPARAM list) -> BOOL {
+            DWORD process = 0;
+            GetWindowThreadProcessId(window, &process);
+            const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
+            const bool button = IsWindowVisible(window) && !(extended & WS_EX_TOOLWINDOW) &&
+                                (!GetWindow(window, GW_OWNER) || (extended & WS_EX_APPWINDOW));
+            if (process == GetCurrentProcessId() && button) {
+                wchar_t title[256] = {};
+                GetWindowTextW(window, title, 256);
+                reinterpret_cast<QStringList *>(list)->append(QString::fromWCharArray(title));
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&titles));
+    return titles;
+}
 
 QString statusText(const QObject &window)
 {
@@ -72,6 +106,7 @@ private slots:
     void consoleFailureReports();
     void boardResetEndsTheConnection();
     void settingsQueryAndSetByteForByte();
+    void oneTaskbarButtonWithAReportOpen();
 
 private:
     ConsoleWindow &console() { return *app_->consoleWindow(); }
@@ -240,6 +275,29 @@ void WineEndToEnd::settingsQueryAndSetByteForByte()
     QTest::mouseClick(button(settings, 2), Qt::LeftButton);
     QVERIFY(button(settings, 1)->isEnabled());
     QVERIFY2(reports_->seen.isEmpty(), qPrintable(reports_->seen.join(u'\n')));
+}
+
+void WineEndToEnd::oneTaskbarButtonWithAReportOpen()
+{
+    // The console (its caption the board's title), the settings window and a failure report up.
+    reports_->seen.clear();
+    app_->settingsWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(app_->settingsWindow()));
+    QVERIFY(console().windowTitle() != u"VelmoraBoardTool"_qs);
+    QStringList buttons;
+    bool saved = true;
+    reports_->whileOpen = [&] {
+        QTest::qWait(500);
+        buttons = taskbarButtons();
+        const QString picture = qEnvironmentVariable("VBT_TASKBAR_SCREENSHOT");
+        if (!picture.isEmpty())
+            saved = QGuiApplication::primaryScreen()->grabWindow(0).save(picture);
+    };
+    open(console(), u"127.0.0.1"_qs, u"1"_qs);
+    QTRY_COMPARE_WITH_TIMEOUT(reports_->seen.size(), 1, 10000);
+    app_->settingsWindow()->hide();
+    QVERIFY(saved);
+    QCOMPARE(buttons, QStringList{u"VelmoraBoardTool"_qs});
 }
 
 QTEST_MAIN(WineEndToEnd)

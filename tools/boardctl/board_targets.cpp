@@ -1,5 +1,9 @@
 #include "tools/boardctl/board_targets.h"
 
+#include "serial/com_ports.h"
+#include "tools/boardctl/plain_text.h"
+
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace BoardCtl {
@@ -28,6 +32,11 @@ QString TcpTarget::text() const
 
 std::optional<TcpTarget> parseTcpTarget(const QString &text, QString *error)
 {
+    if (const auto bad = firstControlCharacter(text)) {
+        *error = QStringLiteral("\"%1\" holds the control character %2.")
+                     .arg(escapedText(text), controlCharacterName(*bad));
+        return std::nullopt;
+    }
     TcpTarget target;
     std::optional<QString> portText;
     if (text.startsWith(u'[')) {
@@ -64,15 +73,44 @@ std::optional<TcpTarget> parseTcpTarget(const QString &text, QString *error)
     return target;
 }
 
+#ifndef Q_OS_WIN
+// The COM number a device path stands for: the one whose device (an override link or the fixed
+// table's entry) is the same file once every link is resolved, as /dev/serial/by-id/... is.
+std::optional<int> comNumberOfDevice(const QString &path, QString *error)
+{
+    const QString target = QFileInfo(path).canonicalFilePath();
+    if (target.isEmpty()) {
+        *error = QStringLiteral("%1: no such device.").arg(escapedText(path));
+        return std::nullopt;
+    }
+    const QStringList devices = ComPorts::devicePaths(HighestComNumber);
+    for (qsizetype i = 0; i < devices.size(); ++i) {
+        if (!devices[i].isEmpty() && QFileInfo(devices[i]).canonicalFilePath() == target)
+            return int(i + 1);
+    }
+    *error = QStringLiteral("%1 (%2) is none of COM1 to COM%3; link it as COMn in %4.")
+                 .arg(escapedText(path), target)
+                 .arg(HighestComNumber)
+                 .arg(ComPorts::overrideFolder());
+    return std::nullopt;
+}
+#endif
+
 std::optional<int> parseComPort(const QString &text, QString *error)
 {
+#ifndef Q_OS_WIN
+    if (text.startsWith(u'/'))
+        return comNumberOfDevice(text, error);
+    const QString forms = QStringLiteral("COM1 to COM%1, or a device path such as /dev/ttyUSB0")
+                              .arg(HighestComNumber);
+#else
+    const QString forms = QStringLiteral("COM1 to COM%1").arg(HighestComNumber);
+#endif
     const auto number = text.startsWith(QStringLiteral("COM"), Qt::CaseInsensitive)
                             ? decimalNumber(text.mid(3), 1, HighestComNumber)
                             : std::nullopt;
     if (!number)
-        *error = QStringLiteral("\"%1\" is not a serial port: COM1 to COM%2.")
-                     .arg(text)
-                     .arg(HighestComNumber);
+        *error = QStringLiteral("\"%1\" is not a serial port: %2.").arg(escapedText(text), forms);
     return number;
 }
 

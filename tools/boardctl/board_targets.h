@@ -25,7 +25,8 @@ struct TcpTarget
 // these.
 std::optional<TcpTarget> parseTcpTarget(const QString &text, QString *error);
 
-// "COMn" (any case) with n from 1 to 256: the port number the COM mapping opens.
+// "COMn" (any case) with n from 1 to 256: the port number the COM mapping opens. On Linux also a
+// device path (/dev/ttyUSB0, /dev/serial/by-id/...), taken as the COM number that opens it.
 std::optional<int> parseComPort(const QString &text, QString *error);
 
 } // namespace BoardCtl

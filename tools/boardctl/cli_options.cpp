@@ -28,7 +28,9 @@ QString commandsText()
                "  tcp HOST[:PORT] factory              restore the factory parameters\n"
                "  tcp HOST[:PORT] restart              restart the board\n"
                "  tcp HOST[:PORT] send TEXT            send one raw line, print what comes back\n"
-               "  serial COMn get CODE...|all          query network settings (li lp sm gw ds mc)\n"
+               "  serial COMn get CODE...|all          query network settings (li lp sm gw ds "
+               "mc);\n"
+               "                                       on Linux a device path may stand for COMn\n"
                "  serial COMn set CODE=VALUE...        set network settings\n"
                "  serial COMn version|model            ask for the firmware version or board "
                "model\n"
@@ -36,7 +38,8 @@ QString commandsText()
                "  provision PLAN                       set up every board of a CSV or JSON plan\n"
                "\nParameter addresses: %1.\n"
                "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when the\n"
-               "command line or the plan is wrong (and then nothing is sent).\n"
+               "command line or the plan is wrong (and then nothing is sent), 3 when the results\n"
+               "could not be written, 128 and the signal's number for a run a signal stopped.\n"
                "The plan format and the report are described in velmora-boardctl(1).\n")
         .arg(addressList());
 }

@@ -1,6 +1,7 @@
 // The program's two streams: results on standard output, messages and progress on standard
-// error, both in UTF-8 and written at once, so that a script reading them sees each line as soon
-// as it is there.
+// error, written at once, so that a script reading them sees each line as soon as it is there.
+// A file or a pipe gets UTF-8; a Windows console gets the text as wide characters, which it shows
+// right whatever its code page (UTF-8 bytes there come out as "relÃ©").
 #pragma once
 
 #include <QString>
@@ -13,5 +14,8 @@ void printErr(const QString &text);
 void printMessage(const QString &message);
 
 bool errorStreamIsTerminal();
+// Whether the terminal on standard error acts on escape sequences ("\x1b[K"): a Unix terminal
+// does; a Windows console is never trusted to (see the definition).
+bool errorStreamTakesEscapes();
 
 } // namespace BoardCtl

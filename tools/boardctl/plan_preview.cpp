@@ -45,6 +45,7 @@ QString tcpPreview(const BoardPlan &board)
             break;
         case TcpStep::Kind::Check:
         case TcpStep::Kind::Read:
+        case TcpStep::Kind::Record:
             text += wireLine(BoardProtocol::readRequest(step.address) + end);
             break;
         default:

@@ -8,9 +8,32 @@ namespace {
 
 constexpr int IntervalMs = 100;
 // Back to the start of the line and everything after the cursor erased.
-const QString Rewind = QStringLiteral("\r\x1b[K");
+const QString EraseLine = QStringLiteral("\r\x1b[K");
 
 } // namespace
+
+ProgressLine::ProgressLine(bool enabled)
+    : ProgressLine(enabled,
+                   enabled && errorStreamTakesEscapes() ? Rewrite::Escapes : Rewrite::Blanks,
+                   printErr)
+{
+}
+
+ProgressLine::ProgressLine(bool enabled, Rewrite rewrite, Writer write)
+    : enabled_(enabled), rewrite_(rewrite), write_(std::move(write))
+{
+}
+
+void ProgressLine::draw(const QString &line)
+{
+    if (rewrite_ == Rewrite::Escapes) {
+        write_(EraseLine + line);
+    } else {
+        // Blanks over the rest of a longer line shown before; the cursor may stay after them.
+        write_(u'\r' + line.leftJustified(shownLength_, u' '));
+    }
+    shownLength_ = line.size();
+}
 
 void ProgressLine::show(int settled, int failed, int running, int total)
 {
@@ -21,19 +44,23 @@ void ProgressLine::show(int settled, int failed, int running, int total)
         return;
     sinceShown_.start();
     shown_ = true;
-    printErr(Rewind +
-             QStringLiteral("provisioning: %1 of %2 boards finished, %3 failed, %4 running")
-                 .arg(settled)
-                 .arg(total)
-                 .arg(failed)
-                 .arg(running));
+    draw(QStringLiteral("provisioning: %1 of %2 boards finished, %3 failed, %4 running")
+             .arg(settled)
+             .arg(total)
+             .arg(failed)
+             .arg(running));
 }
 
 void ProgressLine::clear()
 {
-    if (enabled_ && shown_)
-        printErr(Rewind);
+    if (enabled_ && shown_) {
+        if (rewrite_ == Rewrite::Escapes)
+            write_(EraseLine);
+        else
+            write_(u'\r' + QString(shownLength_, u' ') + u'\r');
+    }
     shown_ = false;
+    shownLength_ = 0;
 }
 
 } // namespace BoardCtl

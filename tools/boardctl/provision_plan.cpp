@@ -107,14 +107,41 @@ public:
                 return false;
             if (word == QStringLiteral("set"))
                 all = true;
-            else if (word == QStringLiteral("none"))
+            else if (word == QStringLiteral("record")) {
+                if (!addRecord({QStringLiteral("mc"), FirmwareCode, ModelCode}))
+                    return false;
+            } else if (word == QStringLiteral("none"))
                 none = true;
             else if (!addCheck(word))
                 return false;
         }
         if (none && (all || !plan_.settingChecks.isEmpty() || !plan_.parameterChecks.isEmpty()))
             return refuse(QStringLiteral("verify \"none\" goes alone"));
-        plan_.verifySet = all && !none;
+        // "record" alone reads more; it does not stand in for the read-back of what is set.
+        const bool checks = !plan_.settingChecks.isEmpty() || !plan_.parameterChecks.isEmpty();
+        plan_.verifySet = (all || !checks) && !none;
+        return true;
+    }
+
+    bool addRecord(const QStringList &words)
+    {
+        for (const QString &word : words) {
+            if (!checkText(QStringLiteral("record"), word))
+                return false;
+            const QString code = word.toUpper();
+            if (code == FirmwareCode || code == ModelCode || isSettingColumn(word)) {
+                if (!plan_.recordCodes.contains(code))
+                    plan_.recordCodes << code;
+            } else if (isParameterColumn(word)) {
+                const int address = word.toInt();
+                if (!plan_.recordAddresses.contains(address))
+                    plan_.recordAddresses << address;
+            } else {
+                return refuse(QStringLiteral("\"%1\" is not a setting (%2, vr, mn) or a "
+                                             "parameter address (%3) to record")
+                                  .arg(escapedText(word), codeList(), addressList()));
+            }
+        }
         return true;
     }
 
@@ -128,6 +155,11 @@ public:
         if (plan_.name.isEmpty())
             plan_.name =
                 plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
+        // A long plan is held whole: each row takes no more room than it needs.
+        plan_.settings.squeeze();
+        plan_.parameters.squeeze();
+        plan_.settingChecks.squeeze();
+        plan_.parameterChecks.squeeze();
         return plan_;
     }
 
@@ -201,13 +233,16 @@ private:
         if (!plan_.comNumber && !plan_.tcp)
             return refuse(QStringLiteral("no serial port and no tcp address: the row reaches no "
                                          "board"));
-        if (!plan_.comNumber && (!plan_.settings.isEmpty() || !plan_.settingChecks.isEmpty()))
+        if (!plan_.comNumber && (!plan_.settings.isEmpty() || !plan_.settingChecks.isEmpty() ||
+                                 !plan_.recordCodes.isEmpty()))
             return refuse(QStringLiteral("%1 goes over the serial link, and the row has no serial "
                                          "port")
-                              .arg(plan_.settings.isEmpty()
+                              .arg(!plan_.settings.isEmpty() ? plan_.settings.front().code.toLower()
+                                   : !plan_.settingChecks.isEmpty()
                                        ? plan_.settingChecks.front().code.toLower()
-                                       : plan_.settings.front().code.toLower()));
-        if (!plan_.tcp && (!plan_.parameters.isEmpty() || !plan_.parameterChecks.isEmpty()))
+                                       : plan_.recordCodes.front().toLower()));
+        if (!plan_.tcp && (!plan_.parameters.isEmpty() || !plan_.parameterChecks.isEmpty() ||
+                           !plan_.recordAddresses.isEmpty()))
             return refuse(QStringLiteral("parameters go over TCP, and the row has no tcp address"));
         return true;
     }
@@ -246,11 +281,13 @@ bool checkHeader(const QStringList &columns, QString *error)
         }
         const bool known = name == QStringLiteral("board") || name == QStringLiteral("serial") ||
                            name == QStringLiteral("tcp") || name == QStringLiteral("verify") ||
-                           isSettingColumn(name) || isParameterColumn(name);
+                           name == QStringLiteral("record") || isSettingColumn(name) ||
+                           isParameterColumn(name);
         if (!known) {
-            *error = QStringLiteral("the column \"%1\" is none of board, serial, tcp, verify, a "
-                                    "setting (%2) or a parameter address (%3)")
-                         .arg(name, codeList(), addressList());
+            *error =
+                QStringLiteral("the column \"%1\" is none of board, serial, tcp, verify, record, a "
+                               "setting (%2) or a parameter address (%3)")
+                    .arg(name, codeList(), addressList());
             return false;
         }
         const QString key = columnKey(name);
@@ -280,6 +317,8 @@ bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
         return row.setTcp(cell);
     if (column == QStringLiteral("verify"))
         return row.checkText(column, cell) && row.setVerify(words(cell.trimmed()));
+    if (column == QStringLiteral("record"))
+        return row.checkText(column, cell) && row.addRecord(words(cell.trimmed()));
     if (isSettingColumn(column))
         return row.addSetting(column, cell);
     return row.addParameter(column, cell);
@@ -311,27 +350,39 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row,
 
 std::optional<Plan> parseCsv(const QString &text, QString *error)
 {
-    const auto rows = readCsv(text, error);
-    if (!rows)
-        return std::nullopt;
-    if (rows->isEmpty()) {
-        *error = QStringLiteral("the plan has no header row");
+    CsvReader reader(text);
+    CsvRow header;
+    error->clear();
+    if (!reader.next(header, error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("the plan has no header row");
         return std::nullopt;
     }
     QStringList columns;
-    for (const QString &name : rows->front().fields)
+    for (const QString &name : header.fields) {
+        if (const auto bad = firstControlCharacter(name)) {
+            *error = QStringLiteral("line %1: a column name holds the control character %2")
+                         .arg(header.line)
+                         .arg(controlCharacterName(*bad));
+            return std::nullopt;
+        }
         columns << name.trimmed().toLower();
+    }
     if (!checkHeader(columns, error)) {
-        *error = QStringLiteral("line %1: ").arg(rows->front().line) + *error;
+        *error = QStringLiteral("line %1: ").arg(header.line) + *error;
         return std::nullopt;
     }
     Plan plan;
-    for (qsizetype i = 1; i < rows->size(); ++i) {
-        const auto board = csvBoard(columns, (*rows)[i], error);
+    plan.boards.reserve(text.count(u'\n'));
+    CsvRow row;
+    while (reader.next(row, error)) {
+        const auto board = csvBoard(columns, row, error);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
     }
+    if (!error->isEmpty())
+        return std::nullopt;
     return plan;
 }
 
@@ -388,19 +439,20 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
 {
     if (key == QStringLiteral("settings") || key == QStringLiteral("parameters"))
         return fillJsonMap(row, key, value, error);
-    if (key == QStringLiteral("verify")) {
+    if (key == QStringLiteral("verify") || key == QStringLiteral("record")) {
         const auto list = jsonWords(value);
         if (!list) {
-            *error = QStringLiteral("\"verify\" must be a text or an array of texts");
+            *error = QStringLiteral("\"%1\" must be a text or an array of texts").arg(key);
             return false;
         }
-        return row.setVerify(*list);
+        return key == QStringLiteral("record") ? row.addRecord(*list) : row.setVerify(*list);
     }
     const bool known = key == QStringLiteral("board") || key == QStringLiteral("serial") ||
                        key == QStringLiteral("tcp");
     if (!known) {
         *error =
-            QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify")
+            QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify, "
+                           "record")
                 .arg(key);
         return false;
     }
@@ -485,6 +537,8 @@ QList<SerialStep> BoardPlan::serialSteps() const
     }
     for (const SettingValue &check : settingChecks)
         steps << SerialStep{SerialStep::Kind::Check, check.code, check.value};
+    for (const QString &code : recordCodes)
+        steps << SerialStep{SerialStep::Kind::Record, code, {}};
     return steps;
 }
 
@@ -503,6 +557,8 @@ QList<TcpStep> BoardPlan::tcpSteps() const
     }
     for (const ParameterValue &check : parameterChecks)
         steps << TcpStep{TcpStep::Kind::Check, check.address, check.value, {}};
+    for (int address : recordAddresses)
+        steps << TcpStep{TcpStep::Kind::Record, address, 0, {}};
     return steps;
 }
 

@@ -14,7 +14,11 @@
 //
 // verify: "set" (the default) reads back everything the row sets; "none" reads back nothing;
 // CODE=VALUE or ADDRESS=VALUE checks a setting or parameter, "vr=..." and "mn=..." the firmware
-// version and model. "set" and checks may be combined.
+// version and model. "set" and checks may be combined. The verify word "record" reads the MAC,
+// the firmware version and the model and keeps them in the report.
+//
+// record (a column, or a JSON text or array of words): setting codes, "vr", "mn" and parameter
+// addresses whose values are read last and kept in the report, whatever they are.
 #pragma once
 
 #include "tools/boardctl/board_targets.h"
@@ -27,6 +31,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -44,6 +49,8 @@ struct BoardPlan
     bool verifySet = true;
     QList<SettingValue> settingChecks; // the settings, and the firmware version and model
     QList<ParameterValue> parameterChecks;
+    QStringList recordCodes;    // read over the serial link and kept in the report: "MC", "VR"
+    QList<int> recordAddresses; // read over TCP and kept
 
     // Sets first, then the checks. The acknowledge parameter is written before the others, so
     // that how the board answers the rest is known without asking.

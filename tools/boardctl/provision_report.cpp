@@ -62,6 +62,13 @@ QString detail(const BoardReport &report)
         links << linkSummary(serialName(plan), last.outcome.records);
     if (plan.tcp)
         links << linkSummary(tcpName(plan), last.outcome.records);
+    QStringList recorded;
+    for (const StepRecord &record : last.outcome.records) {
+        if (record.step.startsWith(QStringLiteral("record ")))
+            recorded << record.key + u'=' + escapedText(record.value);
+    }
+    if (!recorded.isEmpty())
+        links << QStringLiteral("recorded ") + recorded.join(u' ');
     return links.join(QStringLiteral("; "));
 }
 

@@ -2,6 +2,7 @@
 
 #include "tools/boardctl/console_output.h"
 #include "tools/boardctl/exit_status.h"
+#include "tools/boardctl/job_limit.h"
 #include "tools/boardctl/plain_text.h"
 #include "tools/boardctl/plan_lint.h"
 #include "tools/boardctl/plan_preview.h"
@@ -61,7 +62,11 @@ bool samePath(const QString &a, const QString &b)
 
 int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
 {
-    QString error;
+    QString error = checkJobLimit(settings.jobs);
+    if (!error.isEmpty()) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
     auto plan = readPlan(invocation.planPath, &error);
     if (!plan || !checkClashes(*plan, settings.allowSharedLinks, &error)) {
         printMessage(error);

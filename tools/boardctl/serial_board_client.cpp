@@ -8,18 +8,6 @@
 
 namespace BoardCtl {
 
-namespace {
-
-// A received line as the settings window takes it: up to and including its first CR.
-QString replyLine(const QByteArray &bytes)
-{
-    const QString text = fromWireText(bytes);
-    const qsizetype cr = text.indexOf(u'\r');
-    return cr < 0 ? text : text.left(cr + 1);
-}
-
-} // namespace
-
 SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
     : QObject(parent), guard_([this](const QString &message) { linkFailed(message); }),
       link_(guard_, this), timeoutMs_(timeoutMs)
@@ -44,8 +32,20 @@ void SerialBoardClient::open(int comNumber, ExchangeDone done)
     try {
         link_.open(comNumber);
     } catch (const Failure &failure) {
-        broken_ = failure.text();
-        return finish(ExchangeResult::failure(failure.text(), true));
+        // Which device the number stood for, so that a missing adapter reads as such.
+        const QString name = ComPorts::portName(comNumber);
+        QString device = ComPorts::devicePath(comNumber);
+        if (device.isEmpty())
+            device = ComPorts::tableDevice(comNumber);
+        QString text = failure.text();
+        if (text == name + QStringLiteral(" has no device"))
+            text = device.isEmpty()
+                       ? name + QStringLiteral(": no device is known for it")
+                       : name + QStringLiteral(" (") + device + QStringLiteral("): no such device");
+        else if (!device.isEmpty() && !text.contains(device))
+            text = name + QStringLiteral(" (") + device + QStringLiteral("): ") + text;
+        broken_ = text;
+        return finish(ExchangeResult::failure(text, true));
     }
     finish(ExchangeResult::success(ComPorts::devicePath(comNumber)));
 }
@@ -84,7 +84,8 @@ void SerialBoardClient::linesArrived()
         // Lines that came with the answer belong to no later request.
         if (exchange_ != exchange || !waiting_)
             return;
-        const QString line = replyLine(bytes);
+        // As the settings window takes it: up to and including its first CR.
+        const QString line = NetworkSettingsProtocol::replyLine(fromWireText(bytes));
         if (line.startsWith(code_)) {
             finish(ExchangeResult::success(NetworkSettingsProtocol::replyValue(line)));
             continue;

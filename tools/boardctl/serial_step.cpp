@@ -12,6 +12,8 @@ QString SerialStep::label() const
         return QStringLiteral("set %1=%2").arg(key, value);
     case Kind::Check:
         return QStringLiteral("verify %1=%2").arg(key, value);
+    case Kind::Record:
+        return QStringLiteral("record ") + key;
     case Kind::Version:
         return QStringLiteral("version");
     case Kind::Model:

@@ -12,7 +12,8 @@ struct SerialStep
     {
         Query,
         Set,
-        Check, // query, and fail unless the board answers the value
+        Check,  // query, and fail unless the board answers the value
+        Record, // query, and keep the answer in the report
         Version,
         Model,
         Factory,

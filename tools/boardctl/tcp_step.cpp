@@ -11,6 +11,8 @@ QString TcpStep::label() const
         return QStringLiteral("set %1=%2").arg(address).arg(value);
     case Kind::Check:
         return QStringLiteral("verify %1=%2").arg(address).arg(value);
+    case Kind::Record:
+        return QStringLiteral("record %1").arg(address);
     case Kind::Factory:
         return QStringLiteral("factory");
     case Kind::Restart:

@@ -12,7 +12,8 @@ struct TcpStep
     {
         Read,
         Write,
-        Check, // read, and fail unless the board holds the value
+        Check,  // read, and fail unless the board holds the value
+        Record, // read, and keep the value in the report
         Factory,
         Restart,
         Raw
