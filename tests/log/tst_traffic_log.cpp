@@ -5,6 +5,7 @@
 #include "log/log_display.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/process_gauges.h"
+#include "tests/support/relative_cost.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -236,19 +237,28 @@ void TrafficLogTest::aLongLineKeepsTheLogAnswering()
     window.resize(344, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    qint64 answeredAfter = -1;
-    QElapsedTimer clock;
-    connect(button, &QPushButton::clicked, this, [&] { answeredAfter = clock.elapsed(); });
-
-    clock.start();
-    log->addLine(TrafficLog::RxPrefix + withoutSpaces(length));
-    // A click that comes in while the line is being shown waits its turn behind it.
-    QMetaObject::invokeMethod(
-        button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 60000);
-    qInfo("a %lld-character line, then a click answered after %lld ms", qlonglong(length),
-          answeredAfter);
-    QVERIFY2(answeredAfter <= 250 * ProcessGauges::SlowFactor, "the window stalled on a long line");
+    bool answered = false;
+    connect(button, &QPushButton::clicked, this, [&] { answered = true; });
+    // The line shown, then a click that came in while it was being shown and waits its turn
+    // behind it, answered.
+    const auto showThenAnswer = [&](const QString &line) {
+        log->clear();
+        answered = false;
+        log->addLine(line);
+        QMetaObject::invokeMethod(
+            button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+    };
+    // Against a line of the same length broken by spaces, which the layout wraps at its spaces.
+    QString withSpacesLine = withoutSpaces(length);
+    for (qsizetype i = 15; i < withSpacesLine.size(); i += 16)
+        withSpacesLine[i] = u' ';
+    const RelativeCost::Costs costs = RelativeCost::bestInTurn(
+        3, [&] { showThenAnswer(TrafficLog::RxPrefix + withoutSpaces(length)); },
+        [&] { showThenAnswer(TrafficLog::RxPrefix + withSpacesLine); });
+    qInfo("a %lld-character line, then a click answered after %s", qlonglong(length),
+          qPrintable(costs.describe()));
+    QVERIFY2(costs.within(4, 50), "the window stalled on a long line");
 }
 
 void TrafficLogTest::theOldestEntriesLeaveInChunks()
