@@ -1,13 +1,13 @@
 #include "app/application.h"
 
 #include "app/about_dialog.h"
-#include "widgets/app_icon.h"
-#include "core/app_identity.h"
-#include "console/console_window.h"
-#include "widgets/form_fonts.h"
-#include "settings/settings_window.h"
 #include "app/startup_timing.h"
 #include "app/taskbar_owner.h"
+#include "console/console_window.h"
+#include "core/app_identity.h"
+#include "settings/settings_window.h"
+#include "widgets/app_icon.h"
+#include "widgets/form_fonts.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -114,7 +114,8 @@ std::unique_ptr<TaskbarOwner> makeTaskbarOwner()
 } // namespace
 
 Application::Application(MessagePresenter *presenter)
-    : taskbarOwner_(presenter ? nullptr : makeTaskbarOwner()), ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
+    : taskbarOwner_(presenter ? nullptr : makeTaskbarOwner()),
+      ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       presenter_(presenter ? presenter : ownPresenter_.get()),
       context_(std::make_unique<QObject>()), errorHandler_(*presenter_, context_.get()),
       guard_(

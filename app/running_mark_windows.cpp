@@ -3,7 +3,8 @@
 #include <windows.h>
 
 // The installer's name for it: a second copy opens the same mutex, which is fine.
-RunningMark::RunningMark() : handle_(::CreateMutexW(nullptr, FALSE, L"Local\\VelmoraBoardTool.running"))
+RunningMark::RunningMark()
+    : handle_(::CreateMutexW(nullptr, FALSE, L"Local\\VelmoraBoardTool.running"))
 {
 }
 

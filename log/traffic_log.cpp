@@ -1,17 +1,20 @@
 #include "log/traffic_log.h"
 
-#include "widgets/error_box.h"
 #include "log/log_display.h"
 #include "log/log_file.h"
+#include "widgets/error_box.h"
 #include "widgets/message_presenter.h"
 
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -21,9 +24,45 @@
 
 namespace {
 
+// Qt's file dialog keeps its last folder, history and view in the user's shared "QtProject"
+// settings (~/.config/QtProject.conf, HKCU\Software\QtProject) whatever the program wants. The
+// program keeps no settings: what was there before the dialog is put back after it, and a file
+// that only the dialog made goes again.
+class FileDialogStateRestorer
+{
+public:
+    FileDialogStateRestorer()
+    {
+        fileExisted_ = QFileInfo::exists(settings_.fileName());
+        settings_.beginGroup(Group);
+        for (const QString &key : settings_.allKeys())
+            before_.insert(key, settings_.value(key));
+        settings_.endGroup();
+    }
+    ~FileDialogStateRestorer()
+    {
+        settings_.sync();
+        settings_.remove(Group);
+        for (auto it = before_.cbegin(); it != before_.cend(); ++it)
+            settings_.setValue(Group + u'/' + it.key(), it.value());
+        settings_.sync();
+        if (!fileExisted_ && settings_.allKeys().isEmpty() &&
+            settings_.format() == QSettings::NativeFormat &&
+            QFileInfo(settings_.fileName()).isFile())
+            QFile::remove(settings_.fileName());
+    }
+
+private:
+    static inline const QString Group = QStringLiteral("FileDialog");
+    QSettings settings_{QSettings::UserScope, QStringLiteral("QtProject")};
+    QVariantMap before_;
+    bool fileExisted_ = false;
+};
+
 // The system's save dialog, starting in the user's documents with a name that tells the moment.
 QString askForLogFile(QWidget *parent)
 {
+    const FileDialogStateRestorer restorer;
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString name =
         QStringLiteral("registro-%1.txt")

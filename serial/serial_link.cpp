@@ -219,9 +219,10 @@ void SerialLink::send(QByteArrayView bytes)
 {
     if (!open_ || bytes.isEmpty())
         return;
-    // A lost device takes nothing, and waiting for it to take something would only stall.
+    // A lost device takes nothing, and waiting for it to take something would only stall; the
+    // send is told what the matter is, not sent looking for a full buffer.
     if (lost_)
-        throw Failure(FailureText::outputBufferFull());
+        throw Failure(deviceLostText(deviceName()));
     if (!waitForRoom(bytes.size())) {
         // The device went while this send waited: the loss is the next thing to tell.
         if (lost_)

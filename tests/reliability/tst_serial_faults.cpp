@@ -129,13 +129,15 @@ void SerialFaultsTest::cablePulledWhileOpenThenReopened()
         QVERIFY(f.button("Button2")->isEnabled()); // still the port-open state, as the user left it
         QVERIFY(!f.link()->holdsDevice());
 
-        // A send is logged, then refused; it returns at once instead of waiting for room.
+        // A send is logged, then refused with the loss; it returns at once instead of waiting.
         QElapsedTimer clock;
         clock.start();
         f.click("Button16");
-        QVERIFY(clock.elapsed() < 500 * ProcessGauges::SlowFactor);
+        // Not the wait for room a send to a device that is there may take.
+        QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs * ProcessGauges::SlowFactor,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.failures.size(), 2);
-        QCOMPARE(f.failures.last(), u"Output buffer is full. Please check comm status."_s);
+        QCOMPARE(f.failures.last(), lostText(port));
         QVERIFY(f.logLines().endsWith(u"[Tx] VR"_s));
 
         f.click("Button2");

@@ -659,7 +659,7 @@ void TestSettingsWindow::lostBoardKeepsThePortOpenState()
     f.click("Button5");
     QCOMPARE(f.logLines(), QStringList{u"[Tx] LI"_s});
     QCOMPARE(f.failures.size(), 2);
-    QCOMPARE(f.failures.at(1), u"Output buffer is full. Please check comm status."_s);
+    QCOMPARE(f.failures.at(1), f.failures.at(0)); // the loss again, not a full buffer
 
     f.click("Button2");
     QCOMPARE(f.enabledControls(), closedSet());

@@ -43,7 +43,8 @@ std::string utf8(const std::wstring &text)
 int wmain(int argc, wchar_t **argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: console_screen CODE-PAGE OUTPUT-FILE PROGRAM [ARGUMENTS...]\n");
+        std::fprintf(stderr,
+                     "usage: console_screen CODE-PAGE OUTPUT-FILE PROGRAM [ARGUMENTS...]\n");
         return 100;
     }
     const UINT codePage = UINT(_wtoi(argv[1]));
@@ -58,9 +59,9 @@ int wmain(int argc, wchar_t **argv)
     }
     SetConsoleOutputCP(codePage);
     SetConsoleCP(codePage);
-    HANDLE screen = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
-                                nullptr);
+    HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     if (screen == INVALID_HANDLE_VALUE)
         return 102;
     // Wide enough that no line of the program's wraps.
@@ -91,8 +92,7 @@ int wmain(int argc, wchar_t **argv)
     std::vector<wchar_t> row(size_t(info.dwSize.X));
     for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
         DWORD read = 0;
-        if (!ReadConsoleOutputCharacterW(screen, row.data(), DWORD(row.size()), COORD{0, y},
-                                         &read))
+        if (!ReadConsoleOutputCharacterW(screen, row.data(), DWORD(row.size()), COORD{0, y}, &read))
             return 107;
         std::wstring text(row.data(), read);
         text.erase(text.find_last_not_of(L' ') + 1);

@@ -4,9 +4,9 @@
 //
 // The far side is held by tests/windows/pty_bridge.py on the Linux side of the machine, worked
 // over loopback TCP; scripts/check-windows starts it and maps its COM ports in the Wine prefix.
-#include "serial/com_ports.h"
 #include "core/event_guard.h"
 #include "protocol/failure.h"
+#include "serial/com_ports.h"
 #include "serial/serial_link.h"
 
 #include <QElapsedTimer>
@@ -286,6 +286,17 @@ void SerialDeviceTest::boardGoneIsToldOnce()
     // The window keeps its port-open state until "Fechar".
     QVERIFY(r.link.isOpen());
     QVERIFY(!r.link.holdsDevice());
+    // A send now is told the device is gone, at once, not that the buffer is full.
+    QElapsedTimer clock;
+    clock.start();
+    QString raised;
+    try {
+        r.link.send("LI\r\n");
+    } catch (const Failure &failure) {
+        raised = failure.text();
+    }
+    QCOMPARE(raised, r.failures.first());
+    QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
     r.link.close();
     QCOMPARE(r.closed.size(), 1);
     QVERIFY(r.onOwnThread);

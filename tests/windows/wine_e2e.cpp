@@ -13,20 +13,20 @@
 //   VBT_SCREENSHOT        where to save a picture of the connected console window (optional)
 //   VBT_TASKBAR_SCREENSHOT where to save a picture of the desktop with its taskbar (optional)
 #include "app/application.h"
-#include "tests/support/console_controls.h"
-#include "console/console_window.h"
-#include "tests/support/loopback_peer.h"
-#include "settings/settings_window.h"
-#include "log/traffic_log.h"
 #include "app/translations.h"
+#include "console/console_window.h"
+#include "log/traffic_log.h"
+#include "settings/settings_window.h"
+#include "tests/support/console_controls.h"
+#include "tests/support/loopback_peer.h"
 
 #include <QApplication>
-#include <functional>
 #include <QComboBox>
 #include <QFile>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <functional>
 
 #include <windows.h>
 

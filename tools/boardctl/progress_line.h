@@ -14,7 +14,11 @@ namespace BoardCtl {
 class ProgressLine
 {
 public:
-    enum class Rewrite { Escapes, Blanks };
+    enum class Rewrite
+    {
+        Escapes,
+        Blanks
+    };
     using Writer = std::function<void(const QString &)>;
 
     // On standard error, rewritten the way its terminal can.

@@ -37,16 +37,9 @@ int factoryValue(int address)
 } // namespace
 
 TcpTask::TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject *parent)
-    : QObject(parent), target_(std::move(target)), steps_(std::move(steps)),
+    : StepRunner(std::move(steps), QStringLiteral("connect"), parent), target_(std::move(target)),
       client_(timeoutMs, this), timeoutMs_(timeoutMs)
 {
-}
-
-QString TcpTask::currentStep() const
-{
-    if (current_ < 0)
-        return QStringLiteral("connect");
-    return current_ < steps_.size() ? steps_[current_].label() : QString();
 }
 
 void TcpTask::start()
@@ -56,30 +49,6 @@ void TcpTask::start()
             return fail(result);
         next();
     });
-}
-
-void TcpTask::abort(const QString &error, bool retryable)
-{
-    if (outcome_.finished())
-        return;
-    client_.close();
-    fail(error, retryable);
-}
-
-void TcpTask::next()
-{
-    if (outcome_.finished())
-        return;
-    if (outcome_.stopping() && current_ + 1 < steps_.size()) {
-        ++current_;
-        outcome_.markInterrupted();
-        return fail(QStringLiteral("interrupted before this step"), false);
-    }
-    if (++current_ >= steps_.size()) {
-        client_.close();
-        return finish();
-    }
-    run(steps_[current_]);
 }
 
 void TcpTask::run(const TcpStep &step)
@@ -260,35 +229,12 @@ void TcpTask::sendRaw(const QString &text, Then then)
             return fail(result);
         record(QString(), result.value);
         if (result.cut)
-            outcome_.note(QStringLiteral("the board kept talking: stopped after %1 lines or "
-                                         "%2 ms")
-                              .arg(TcpBoardClient::MaxGatheredLines)
-                              .arg(timeoutMs_));
+            note(QStringLiteral("the board kept talking: stopped after %1 lines or "
+                                "%2 ms")
+                     .arg(TcpBoardClient::MaxGatheredLines)
+                     .arg(timeoutMs_));
         then();
     });
-}
-
-void TcpTask::record(const QString &key, const QString &value, const QString &expected)
-{
-    outcome_.record(currentStep(), key, value, expected);
-}
-
-void TcpTask::fail(const ExchangeResult &result)
-{
-    fail(result.error, result.retryable);
-}
-
-void TcpTask::fail(const QString &error, bool retryable)
-{
-    if (!outcome_.fail(currentStep(), error, retryable))
-        return;
-    client_.close();
-    finish();
-}
-
-void TcpTask::finish()
-{
-    outcome_.finish(OnFinished);
 }
 
 } // namespace BoardCtl
