@@ -89,10 +89,10 @@ QPushButton *placedButton(QWidget *parent, const SettingsLayout::Placed &at, con
 
 // A setting or command the layout has no place for would be a window without its control, in
 // every build: it stops the program at its first window rather than going unnoticed.
-template <typename Place> const Place &placeOf(const Place *place)
+template <typename Place> const Place &placeOf(const Place *place, const QString &code)
 {
     if (!place)
-        qFatal("SettingsWindow: a setting or command without its place in the layout");
+        qFatal("SettingsWindow: %s has no place in the layout", qPrintable(code));
     return *place;
 }
 
@@ -200,7 +200,8 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
 void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
 {
     for (const Protocol::Setting &setting : Protocol::settings()) {
-        const SettingsLayout::SettingRow &at = placeOf(SettingsLayout::settingRow(setting.code));
+        const SettingsLayout::SettingRow &at =
+            placeOf(SettingsLayout::settingRow(setting.code), setting.code);
         QWidget *p = settingsPanel_;
         const QRect &l = at.label.bounds;
         const QRect &f = at.field.bounds;
@@ -225,7 +226,8 @@ void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
 void SettingsWindow::createCommandButtons(QList<TabStop> &tabs)
 {
     for (const Protocol::Command &command : Protocol::commands()) {
-        const SettingsLayout::CommandButton &at = placeOf(SettingsLayout::commandButton(command.code));
+        const SettingsLayout::CommandButton &at =
+            placeOf(SettingsLayout::commandButton(command.code), command.code);
         QPushButton *control = placedButton(settingsPanel_, at.button, command.caption);
         tabs.append({at.button.tab, control});
         commandButtons_.append({command.code, control});
@@ -304,7 +306,9 @@ void SettingsWindow::fillPortList()
         entry->setToolTip(paths.at(n - 1));
         entries.append(entry);
     }
-    qobject_cast<QStandardItemModel *>(portList_->model())->invisibleRootItem()->appendRows(entries);
+    qobject_cast<QStandardItemModel *>(portList_->model())
+        ->invisibleRootItem()
+        ->appendRows(entries);
     portList_->setCurrentIndex(0);
 }
 

@@ -5,6 +5,8 @@
 #include "widgets/raised_panel.h"
 
 #include <QCheckBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -97,6 +99,10 @@ int roomBeside(const QWidget *control)
 void condenseToFit(QWidget *control)
 {
     QFont font = control->font();
+    // A raster font (Windows' "MS Sans Serif") has no narrower form: a stretch would only ask the
+    // system for a distorted one.
+    if (!QFontDatabase::isSmoothlyScalable(QFontInfo(font).family(), QFontInfo(font).styleName()))
+        return;
     for (int stretch = QFont::Unstretched - StretchStep;
          !captionFits(control) && stretch >= NarrowestStretch; stretch -= StretchStep) {
         font.setStretch(stretch);

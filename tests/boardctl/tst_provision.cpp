@@ -89,6 +89,8 @@ private slots:
     void wrongPlanTouchesNoBoard();
     void stoppedBySignal_data();
     void stoppedBySignal();
+    void secondSignalEndsAtOnce();
+    void reportTextTakenWhole();
     void resumeSkipsDoneBoards();
     void checkSendsNothing();
     void recordKeepsWhatTheBoardIs();
@@ -370,6 +372,43 @@ void ProvisionTest::stoppedBySignal()
     // No board started after the signal.
     for (std::size_t i = 3; i < fleet.boards.size(); ++i)
         QCOMPARE(fleet.boards[i]->connections(), 0);
+}
+
+void ProvisionTest::secondSignalEndsAtOnce()
+{
+    // A board that answers after 1.5 s: the first signal gives it its grace, the second does not
+    // wait for it.
+    SlowFleet fleet(2, 1500);
+    PlanFile plan(fleet.plan());
+    QProcess process;
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--jobs"_s, u"1"_s});
+    QVERIFY(QTest::qWaitFor([&] { return fleet.boards[0]->received().size() > 0; }, 20000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return process.readAllStandardError().contains("starting no new board"); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), SIGINT);
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 143);
+    QVERIFY2(clock.elapsed() < 1000, "the second signal waited for the board");
+}
+
+void ProvisionTest::reportTextTakenWhole()
+{
+    // A name that looks like a place to fill, and a board whose answer holds an escape sequence.
+    ScriptedBoard board([](const QByteArray &message) -> ScriptedBoard::Answer {
+        if (message == "2;53;")
+            return {"2;53;1;\r\n"};
+        return {"\x1b[2J\r\n"};
+    });
+    PlanFile plan(u"board,tcp,1\nbay-%1-%2,%1,1\n"_s.replace(u"%1,"_s, board.address() + u","_s));
+    const BoardCtlRun run = runBoardCtl(
+        {u"provision"_s, plan.path(), u"--timeout"_s, u"300"_s, u"--retries"_s, u"0"_s});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.startsWith(u"bay-%1-%2  FAILED"_s), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QChar(0x1b)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"\\x1b[2J"_s), qPrintable(run.out));
 }
 
 void ProvisionTest::resumeSkipsDoneBoards()

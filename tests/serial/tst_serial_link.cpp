@@ -1,10 +1,10 @@
 // The serial link against real pseudo-terminals attached as COM ports.
-#include "serial/com_ports.h"
-#include "protocol/failure.h"
 #include "core/guarded_connection.h"
-#include "tests/support/pty_board.h"
+#include "protocol/failure.h"
+#include "serial/com_ports.h"
 #include "serial/serial_device.h"
 #include "serial/serial_link.h"
+#include "tests/support/pty_board.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

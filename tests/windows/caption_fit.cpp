@@ -2,8 +2,8 @@
 // with the fonts the Wine prefix has (scripts/check-windows installs Wine's own "MS Sans Serif",
 // "Tahoma" and "Courier New"), at the display scale the desktop is set to. Each caption's letters
 // are measured with the control's own font metrics against the room the control draws them in:
-// a push button's face inside its frame, a check box's or radio item's contents beside its box,
-// a label's contents, a radio group's caption inside its frame, a page tab's face.
+// a push button's label inside its frame and margins, a check box's or radio item's contents beside
+// its box, a label's contents, a radio group's caption inside its frame, a page tab's face.
 //
 // Not a CTest test: it needs Wine's display and the fonts; scripts/check-windows runs it from a
 // copy of the installed folder, once per scale, with
@@ -62,9 +62,10 @@ QRect buttonRoom(QAbstractButton *control)
         return style->subElementRect(QStyle::SE_CheckBoxContents, &option, control);
     if (qobject_cast<QRadioButton *>(control))
         return style->subElementRect(QStyle::SE_RadioButtonContents, &option, control);
-    // A push button's face: its whole width and height inside the frame.
-    const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, control);
-    return control->rect().adjusted(frame, frame, -frame, -frame);
+    // A push button's label, where the style draws it: inside the frame and the style's margins.
+    if (auto *push = qobject_cast<QPushButton *>(control); push && push->autoDefault())
+        option.features |= QStyleOptionButton::AutoDefaultButton;
+    return style->subElementRect(QStyle::SE_PushButtonContents, &option, control);
 }
 
 QList<Caption> captionsOf(QWidget *control)
