@@ -12,5 +12,5 @@ public:
     RunningMark &operator=(const RunningMark &) = delete;
 
 private:
-    void *handle_ = nullptr;
+    [[maybe_unused]] void *handle_ = nullptr; // the Windows mutex; Linux holds none
 };

@@ -260,14 +260,19 @@ def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         sys.exit("run.py runs inside a session bus (scripts/bench starts one with dbus-run-session)")
     notes.append(f"load average at the start: {load():.1f} on {os.cpu_count()} cores")
+    notes.append("in-process driver: the benchmark drives the program's own windows in its own "
+                 "process; 'reports counted not shown': a recorder stands in for the failure "
+                 "reports (blocks cut inside a line fail the reply handler); 'program as shipped': "
+                 "VelmoraBoardTool itself, driven through X only")
 
     with tempfile.TemporaryDirectory() as home:
         print("start-up ...", flush=True)
         starts = startup(runner, bench, build, 3 if quick else 20, home)
+    notes.append(f"start-up: load average {load():.1f} after its rounds")
     tool, bare, cute = starts["tool"], starts["bare"], starts["cutecom"]
     rows.append(("start-up to window mapped (session bus)", f"{tool['map']:.1f} ms",
                  f"bare Qt window {bare['map']:.1f} ms", f"{ratio(tool['map'], bare['map']):.2f}x",
-                 "<= 1.15x", verdict(ratio(tool["map"], bare["map"]) <= 1.15)))
+                 "<= 1.1x", verdict(ratio(tool["map"], bare["map"]) <= 1.1)))
     rows.append(("", "", f"CuteCom {cute['map']:.1f} ms", f"{ratio(tool['map'], cute['map']):.2f}x",
                  "<= 0.4x", verdict(ratio(tool["map"], cute["map"]) <= 0.4)))
     rows.append(("start-up to first frame on screen", f"{tool['paint']:.1f} ms",
@@ -276,8 +281,8 @@ def main():
     rows.append(("", "", f"CuteCom {cute['paint']:.1f} ms",
                  f"{ratio(tool['paint'], cute['paint']):.2f}x", "", ""))
     rows.append(("peak RSS after start", f"{tool['rss']:.1f} MB", f"bare Qt window {bare['rss']:.1f} MB",
-                 f"{ratio(tool['rss'], bare['rss']):.2f}x", "<= 40 MB, <= 1.25x",
-                 verdict(tool["rss"] <= 40 and ratio(tool["rss"], bare["rss"]) <= 1.25)))
+                 f"{ratio(tool['rss'], bare['rss']):.2f}x", "<= 40 MB, <= 1.05x",
+                 verdict(tool["rss"] <= 40 and ratio(tool["rss"], bare["rss"]) <= 1.05)))
     rows.append(("", "", f"CuteCom {cute['rss']:.1f} MB", f"{ratio(tool['rss'], cute['rss']):.2f}x",
                  "", ""))
     for name in ("tool", "bare"):
@@ -289,7 +294,7 @@ def main():
     clicks = click_paint(runner, bench, 1 if quick else 2, 40 if quick else 90)
     tool_us, tool_p99, tool_missed = clicks["product"]
     bare_us, bare_p99, bare_missed = clicks["bare"]
-    rows.append(("click 'Receber' -> radio item on screen", f"median {tool_us / 1000:.2f} ms",
+    rows.append(("in-process driver: click 'Receber' -> radio item on screen", f"median {tool_us / 1000:.2f} ms",
                  f"bare Qt window, raw socket {bare_us / 1000:.2f} ms",
                  f"{ratio(tool_us, bare_us):.2f}x", "<= 2x", verdict(ratio(tool_us, bare_us) <= 2)))
     rows.append(("", f"p99 {tool_p99 / 1000:.2f} ms, {tool_missed:.0f} missed",
@@ -301,7 +306,7 @@ def main():
     raw_us = trips["tcp"][0]
     for name, label in (("simulator", "via velmora-boardsim"), ("peer", "via a bare loopback peer")):
         med, p99 = trips[name]
-        rows.append((f"round trip {label}", f"median {med:.0f} us, p99 {p99:.0f} us",
+        rows.append((f"in-process driver: round trip {label}", f"median {med:.0f} us, p99 {p99:.0f} us",
                      f"raw loopback {raw_us:.0f} us", f"{med / raw_us:.2f}x", "median <= 3x",
                      verdict(med / raw_us <= 3)))
     rows.append(("", "", f"raw pty {trips['pty'][0]:.0f} us", "", "", ""))
@@ -312,7 +317,7 @@ def main():
                        ("fair", "product", "batch"), 3 if quick else 5)
     fair_rate, tool_rate = median(ingest["fair"], "lines_per_s"), median(ingest["product"], "lines_per_s")
     batch_rate = median(ingest["batch"], "lines_per_s")
-    rows.append(("log ingestion, 100,000 lines", f"{tool_rate:,.0f} lines/s",
+    rows.append(("in-process driver: log ingestion, 100,000 lines", f"{tool_rate:,.0f} lines/s",
                  f"QPlainTextEdit fed the tool's way {fair_rate:,.0f} lines/s",
                  f"{ratio(tool_rate, fair_rate):.2f}x", ">= 0.8x", verdict(ratio(tool_rate, fair_rate) >= 0.8)))
     rows.append(("", "", f"QPlainTextEdit, appends of 100 lines {batch_rate:,.0f} lines/s",
@@ -338,7 +343,7 @@ def main():
     print(f"flood ({seconds} s with the scrollback limit, {seconds} s without) ...", flush=True)
     floods = flood(runner, bench, seconds)
     limited, unlimited = floods["limit"], floods["nolimit"]
-    rows.append((f"{seconds} s flood: throughput", f"{limited['lines_per_s']:,.0f} lines/s",
+    rows.append((f"in-process, reports counted not shown: {seconds} s flood cut anywhere: throughput", f"{limited['lines_per_s']:,.0f} lines/s",
                  f"the same without a limit {unlimited['lines_per_s']:,.0f} lines/s",
                  f"{ratio(limited['lines_per_s'], unlimited['lines_per_s']):.2f}x", ">= 0.9x",
                  verdict(ratio(limited["lines_per_s"], unlimited["lines_per_s"]) >= 0.9)))
@@ -388,7 +393,7 @@ def main():
                  f"schedule missed by > 10 ms {whole['behind']:.0f} times", "", "no report",
                  verdict(whole["opened"] == 0)))
     rows.append(("program as shipped, 32 KiB writes cut at any byte: failure reports",
-                 f"{cut['opened']:.0f} opened, {cut['standing']:.0f} standing at most, "
+                 f"{cut['opened']:.0f} opened, {cut['standing']:.0f} standing at the end, "
                  f"{cut['clicks'] - cut['unanswered']:.0f} of {cut['clicks']:.0f} clicks answered",
                  f"{cut['replies_per_s']:,.0f} replies/s", "", "(by design: input waits for the reports)",
                  ""))

@@ -4,6 +4,7 @@
 #include "widgets/app_icon.h"
 #include "core/app_identity.h"
 #include "widgets/bevel.h"
+#include "widgets/command_history.h"
 #include "protocol/board_protocol.h"
 #include "widgets/failure_policy.h"
 #include "widgets/form_controls.h"
@@ -139,6 +140,7 @@ void ConsoleWindow::createCommandPanel(QWidget *client)
     QLabel *commandLabel = label(panel, "lbl4", QStringLiteral("Linha de comando:"), 8, 8, 91, 13);
     commandLineEdit_ = edit(panel, "Edit1", QString(), 9, 27, 541, 21);
     commandLineEdit_->installEventFilter(this);
+    commandHistory_ = new CommandLineHistory(commandLineEdit_);
     AccessibleNames::labelField(commandLabel, commandLineEdit_);
     sendCommandLineButton_ =
         button(panel, "Button3", QStringLiteral("Enviar"), 556, 25, 70, 25, false);
@@ -424,6 +426,7 @@ void ConsoleWindow::sendMessage(const QString &message)
 
 void ConsoleWindow::onSendCommandLineClicked()
 {
+    commandHistory_->sent(commandLineEdit_->text());
     sendMessage(commandLineEdit_->text());
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class CommandLineHistory;
 class QAction;
 class QDialog;
 class QLineEdit;
@@ -136,6 +137,7 @@ private:
     QPushButton *openButton_ = nullptr;
     QPushButton *closeButton_ = nullptr;
     QLineEdit *commandLineEdit_ = nullptr;
+    CommandLineHistory *commandHistory_ = nullptr;
     QPushButton *sendCommandLineButton_ = nullptr;
     QTabWidget *parameterPages_ = nullptr;
     QList<QWidget *> pages_;

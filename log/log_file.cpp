@@ -17,21 +17,22 @@ QString stamp(qint64 msecsSinceEpoch)
 QByteArray entryLines(qint64 loggedAtMs, QStringView text)
 {
     const QString head = stamp(loggedAtMs) + u' ';
-    QString lines;
-    lines.reserve(text.size() + head.size() + 1);
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = text.indexOf(u'\n', start);
-        const QStringView line = text.sliced(start, (end < 0 ? text.size() : end) - start);
-        lines.append(head);
-        if (start > 0 && !line.isEmpty())
-            lines.append(LogDisplay::ContinuationIndent);
-        lines.append(line);
-        lines.append(u'\n');
-        if (end < 0)
-            return lines.toUtf8();
-        start = end + 1;
+    QList<QStringView> lines = LogDisplay::linesOf(text);
+    // The line end that closes the entry ends its last line; it starts no empty one.
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    QString out;
+    out.reserve(text.size() + lines.size() * (head.size() + 1));
+    bool first = true;
+    for (QStringView line : lines) {
+        out.append(head);
+        if (!first && !line.isEmpty())
+            out.append(LogDisplay::ContinuationIndent);
+        out.append(LogDisplay::visibleSymbols(line));
+        out.append(u'\n');
+        first = false;
     }
+    return out.toUtf8();
 }
 
 QByteArray droppedNote(qsizetype entries, qint64 newestDroppedAtMs)

@@ -1,14 +1,18 @@
-// A saved traffic log: the record's entries in UTF-8, one line of the file for each line of an
-// entry, each stamped with the local date and time the entry was logged.
+// A saved traffic log, plain text: the record's entries in UTF-8, one line of the file for each
+// line of an entry as the log shows it, each stamped with the local date and time the entry was
+// logged and ended by one LF.
 //
 //   2025-03-14T09:26:53.589-03:00 [Tx] 2;1;
-//   2025-03-14T09:26:53.604-03:00 [Rx] 2;1;1;<CR>
-//   2025-03-14T09:26:53.604-03:00      2;2;0;<CR>
-//   2025-03-14T09:26:53.604-03:00
+//   2025-03-14T09:26:53.604-03:00 [Rx] 2;1;1;
+//   2025-03-14T09:26:53.604-03:00      2;2;0;
+//   2025-03-14T09:26:53.611-03:00 [Rx] <ESC>[31m<NUL>
 //
-// The characters are the ones received or sent, control characters and all; an entry's lines are
-// cut at LF only (a CR stays where it was), and its further lines are indented under its first, as
-// on screen. When the scrollback had already let older entries go, the first line says how many.
+// An entry's lines are cut where the log cuts them (CR LF, LF, CR, the Unicode line and paragraph
+// separators), the line end that closes an entry starting no line of its own; its further lines
+// are indented under its first, as on screen; a long line stays whole. Control characters are
+// written by name, as the log shows them ("<ESC>"), so every tool takes the file for text and
+// `cat` never hands a terminal a control sequence. When the scrollback had already let older
+// entries go, the first line says how many.
 #pragma once
 
 #include <QByteArray>

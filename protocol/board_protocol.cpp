@@ -2,7 +2,6 @@
 
 #include "protocol/integer_conversion.h"
 
-
 namespace BoardProtocol {
 
 namespace {
@@ -14,7 +13,8 @@ QString relayCaption(int address)
 
 QString ledCaption(int address)
 {
-    return QStringLiteral(" Lógica de sinalização do estado do relé - Endereço lógico #%1 ").arg(address);
+    return QStringLiteral(" Lógica de sinalização do estado do relé - Endereço lógico #%1 ")
+        .arg(address);
 }
 
 QStringList relayItems()
@@ -31,11 +31,8 @@ QStringList ledItems()
 std::span<const Page> pageTable()
 {
     static const Page table[] = {
-        {QStringLiteral("Parâmetros")},
-        {QStringLiteral("Saída 1")},
-        {QStringLiteral("Saída 2")},
-        {QStringLiteral("Saída 3")},
-        {QStringLiteral("Saída 4")},
+        {QStringLiteral("Parâmetros")}, {QStringLiteral("Saída 1")}, {QStringLiteral("Saída 2")},
+        {QStringLiteral("Saída 3")},    {QStringLiteral("Saída 4")},
     };
     return table;
 }
@@ -45,12 +42,21 @@ std::span<const Page> pageTable()
 std::span<const Parameter> table()
 {
     static const Parameter parameters[] = {
-        {52, QStringLiteral(" Estado dos Relés na Energização - Endereço lógico #52 "),
-         {QStringLiteral("Todos Desligados"), QStringLiteral("Todos Ligados"), QStringLiteral("Memorizados")},
-         3, 0, 0, 0},
-        {53, QStringLiteral(" Reconhecimento de comando (Acknowledge) - Endereço lógico #53 "),
+        {52,
+         QStringLiteral(" Estado dos Relés na Energização - Endereço lógico #52 "),
+         {QStringLiteral("Todos Desligados"), QStringLiteral("Todos Ligados"),
+          QStringLiteral("Memorizados")},
+         3,
+         0,
+         0,
+         0},
+        {53,
+         QStringLiteral(" Reconhecimento de comando (Acknowledge) - Endereço lógico #53 "),
          {QStringLiteral("Desabilitado"), QStringLiteral("Habilitado")},
-         2, 0, 1, 1},
+         2,
+         0,
+         1,
+         1},
         {1, relayCaption(1), relayItems(), 2, 1, 0, 0},
         {21, ledCaption(21), ledItems(), 2, 1, 1, 1},
         {2, relayCaption(2), relayItems(), 2, 2, 0, 0},
@@ -63,8 +69,8 @@ std::span<const Parameter> table()
     return parameters;
 }
 
-// Takes the field before the next ";" (all of the text when there is none), converts it, and
-// drops it with its ";" from the text.
+// Takes the field before the next ";", converts it, and drops it with its ";" from the text.
+// Text without a ";" is no field: it converts as an empty one (and so fails), and goes.
 int takeField(QString &rest)
 {
     const qsizetype end = rest.indexOf(u';');

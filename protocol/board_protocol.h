@@ -7,7 +7,8 @@
 //
 // The parameter table is the one place a parameter is described: the console builds its pages,
 // radio groups, buttons, enable sets, tab order and reply dispatch from it, and the board
-// simulator keeps its values by it. A new parameter is one row here.
+// simulator keeps its values by it. A new parameter is one row here (on a new page, with the
+// page's entry in pages()).
 #pragma once
 
 #include <QChar>
@@ -24,12 +25,12 @@ inline constexpr QChar MessageEnd = u'\r';
 struct Parameter
 {
     int address;
-    QString caption; // the radio group's caption, blanks at both ends included
+    QString caption;   // the radio group's caption, blanks at both ends included
     QStringList items; // item index = parameter value
-    int columns; // how the radio group lays its items out
-    int page; // index into pages()
-    int row; // 0 for a page's upper row, 1 for its lower one
-    int factoryValue; // what a board fresh from the factory holds
+    int columns;       // how the radio group lays its items out
+    int page;          // index into pages()
+    int row;           // 0 for a page's upper row, 1 for its lower one
+    int factoryValue;  // what a board fresh from the factory holds
 };
 
 struct Page

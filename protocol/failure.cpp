@@ -9,7 +9,10 @@ QString asynchronousSocketError(int code)
 
 QString socketCallError(const QString &description, int code, const QString &api)
 {
-    return QStringLiteral("Windows socket error: %1 (%2), on API '%3'").arg(description).arg(code).arg(api);
+    return QStringLiteral("Windows socket error: %1 (%2), on API '%3'")
+        .arg(description)
+        .arg(code)
+        .arg(api);
 }
 
 QString invalidInteger(const QString &text)

@@ -2,6 +2,7 @@
 
 #include "widgets/accessible_names.h"
 #include "widgets/accessible_roles.h"
+#include "widgets/command_history.h"
 #include "serial/com_ports.h"
 #include "widgets/failure_policy.h"
 #include "widgets/form_controls.h"
@@ -88,10 +89,10 @@ QPushButton *placedButton(QWidget *parent, const SettingsLayout::Placed &at, con
 
 // A setting or command the layout has no place for would be a window without its control, in
 // every build: it stops the program at its first window rather than going unnoticed.
-template <typename Place> const Place &placeOf(const Place *place)
+template <typename Place> const Place &placeOf(const Place *place, const QString &code)
 {
     if (!place)
-        qFatal("SettingsWindow: a setting or command without its place in the layout");
+        qFatal("SettingsWindow: %s has no place in the layout", qPrintable(code));
     return *place;
 }
 
@@ -180,6 +181,7 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     QLabel *commandLabel = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     commandLine_->setValidator(new UpperCaseValidator(commandLine_));
+    commandHistory_ = new CommandLineHistory(commandLine_);
     AccessibleNames::labelField(commandLabel, commandLine_);
     // Only shows how the raw line goes out; nothing ever changes it.
     auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
@@ -198,7 +200,8 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
 void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
 {
     for (const Protocol::Setting &setting : Protocol::settings()) {
-        const SettingsLayout::SettingRow &at = placeOf(SettingsLayout::settingRow(setting.code));
+        const SettingsLayout::SettingRow &at =
+            placeOf(SettingsLayout::settingRow(setting.code), setting.code);
         QWidget *p = settingsPanel_;
         const QRect &l = at.label.bounds;
         const QRect &f = at.field.bounds;
@@ -223,7 +226,8 @@ void SettingsWindow::createSettingRows(QList<TabStop> &tabs)
 void SettingsWindow::createCommandButtons(QList<TabStop> &tabs)
 {
     for (const Protocol::Command &command : Protocol::commands()) {
-        const SettingsLayout::CommandButton &at = placeOf(SettingsLayout::commandButton(command.code));
+        const SettingsLayout::CommandButton &at =
+            placeOf(SettingsLayout::commandButton(command.code), command.code);
         QPushButton *control = placedButton(settingsPanel_, at.button, command.caption);
         tabs.append({at.button.tab, control});
         commandButtons_.append({command.code, control});
@@ -265,7 +269,10 @@ void SettingsWindow::connectControls()
     };
     connectClick(openButton_, [this] { openPort(); });
     connectClick(closeButton_, [this] { closePort(); });
-    connectClick(sendLineButton_, [this] { sendCommand(commandLine_->text()); });
+    connectClick(sendLineButton_, [this] {
+        commandHistory_->sent(commandLine_->text());
+        sendCommand(commandLine_->text());
+    });
     for (const SettingRow &row : rows_) {
         connectClick(row.setButton, [this, code = row.code, edit = row.edit] {
             sendCommand(Protocol::setCommand(code, edit->text()));
@@ -299,7 +306,9 @@ void SettingsWindow::fillPortList()
         entry->setToolTip(paths.at(n - 1));
         entries.append(entry);
     }
-    qobject_cast<QStandardItemModel *>(portList_->model())->invisibleRootItem()->appendRows(entries);
+    qobject_cast<QStandardItemModel *>(portList_->model())
+        ->invisibleRootItem()
+        ->appendRows(entries);
     portList_->setCurrentIndex(0);
 }
 

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+class CommandLineHistory;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -94,6 +95,7 @@ private:
 
     QFrame *settingsPanel_ = nullptr;
     QLineEdit *commandLine_ = nullptr;
+    CommandLineHistory *commandHistory_ = nullptr;
     QPushButton *sendLineButton_ = nullptr;
     std::vector<SettingRow> rows_;
     QList<std::pair<QString, QPushButton *>> commandButtons_;

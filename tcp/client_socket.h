@@ -47,11 +47,11 @@ public:
     // event can find pending (the system doubles it for its bookkeeping).
     static constexpr int ReceiveBufferSize = 16 * 1024;
 
-    // The most sendText() keeps queued for a connection that takes nothing. The longest message
-    // is a command line of 32,767 characters and its CR, so this holds 128 of those, or some
-    // 500,000 parameter requests, while the system's own buffer holds more again: far beyond
-    // what a board that reads at all leaves unread, and small enough that a board that never
-    // reads costs the program no more than this.
+    // The most sendText() keeps queued for a connection that takes nothing. No message sets it:
+    // the command line takes text of any length, and a send that does not fit what is left is
+    // refused whole. It holds some 500,000 parameter requests, while the system's own buffer
+    // holds more again: far beyond what a board that reads at all leaves unread, and small
+    // enough that a board that never reads costs the program no more than this.
     static constexpr qsizetype MaxPendingOutput = 4 * 1024 * 1024;
 
     explicit ClientSocket(EventGuard &guard, QObject *parent = nullptr,

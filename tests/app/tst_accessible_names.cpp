@@ -4,13 +4,13 @@
 // on, the radio groups by their captions; the visible captions as they were.
 #include "app/about_dialog.h"
 #include "app/application.h"
-#include "protocol/board_protocol.h"
 #include "console/console_window.h"
-#include "protocol/network_settings_protocol.h"
 #include "console/parameter_layout.h"
-#include "tests/support/recording_presenter.h"
+#include "protocol/board_protocol.h"
+#include "protocol/network_settings_protocol.h"
 #include "settings/settings_layout.h"
 #include "settings/settings_window.h"
+#include "tests/support/recording_presenter.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -127,8 +127,9 @@ void AccessibleNamesTest::fieldsByTheirLabels_data()
         QString name = setting.label.trimmed();
         if (name.endsWith(u':'))
             name.chop(1);
-        QTest::newRow(at->field.name.constData()) << u"settings"_s << QString::fromLatin1(at->field.name)
-                                      << QString::fromLatin1(at->label.name) << name;
+        QTest::newRow(at->field.name.constData())
+            << u"settings"_s << QString::fromLatin1(at->field.name)
+            << QString::fromLatin1(at->label.name) << name;
     }
 }
 

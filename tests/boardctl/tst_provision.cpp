@@ -89,11 +89,14 @@ private slots:
     void wrongPlanTouchesNoBoard();
     void stoppedBySignal_data();
     void stoppedBySignal();
+    void secondSignalEndsAtOnce();
+    void reportTextTakenWhole();
     void resumeSkipsDoneBoards();
     void checkSendsNothing();
     void recordKeepsWhatTheBoardIs();
     void windows1252Plan();
     void jobsHeldToTheDescriptorLimit();
+    void rowsScheduledInLinearTime();
     void lostOutputIsAStatus_data();
     void lostOutputIsAStatus();
     void attackPlansRefused_data();
@@ -372,6 +375,43 @@ void ProvisionTest::stoppedBySignal()
         QCOMPARE(fleet.boards[i]->connections(), 0);
 }
 
+void ProvisionTest::secondSignalEndsAtOnce()
+{
+    // A board that answers after 1.5 s: the first signal gives it its grace, the second does not
+    // wait for it.
+    SlowFleet fleet(2, 1500);
+    PlanFile plan(fleet.plan());
+    QProcess process;
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--jobs"_s, u"1"_s});
+    QVERIFY(QTest::qWaitFor([&] { return fleet.boards[0]->received().size() > 0; }, 20000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return process.readAllStandardError().contains("starting no new board"); }, 5000));
+    QElapsedTimer clock;
+    clock.start();
+    ::kill(pid_t(process.processId()), SIGINT);
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 143);
+    QVERIFY2(clock.elapsed() < 1000, "the second signal waited for the board");
+}
+
+void ProvisionTest::reportTextTakenWhole()
+{
+    // A name that looks like a place to fill, and a board whose answer holds an escape sequence.
+    ScriptedBoard board([](const QByteArray &message) -> ScriptedBoard::Answer {
+        if (message == "2;53;")
+            return {"2;53;1;\r\n"};
+        return {"\x1b[2J\r\n"};
+    });
+    PlanFile plan(u"board,tcp,1\nbay-%1-%2,%1,1\n"_s.replace(u"%1,"_s, board.address() + u","_s));
+    const BoardCtlRun run = runBoardCtl(
+        {u"provision"_s, plan.path(), u"--timeout"_s, u"300"_s, u"--retries"_s, u"0"_s});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.out.startsWith(u"bay-%1-%2  FAILED"_s), qPrintable(run.out));
+    QVERIFY2(!run.out.contains(QChar(0x1b)), qPrintable(run.out));
+    QVERIFY2(run.out.contains(u"\\x1b[2J"_s), qPrintable(run.out));
+}
+
 void ProvisionTest::resumeSkipsDoneBoards()
 {
     SlowFleet fleet(5, 40);
@@ -519,6 +559,30 @@ void ProvisionTest::jobsHeldToTheDescriptorLimit()
     });
     startBoardCtl(fits, {u"provision"_s, plan.path(), u"--jobs"_s, u"64"_s});
     QCOMPARE(finishBoardCtl(fits).exitCode, 0);
+}
+
+void ProvisionTest::rowsScheduledInLinearTime()
+{
+    // Rows on one port that fail at once (the port has no device): four times the rows take about
+    // four times as long, where a scan of the waiting rows per start took sixteen.
+    const auto timeOf = [](int rows) {
+        QString text = u"board,serial,li\n"_s;
+        for (int i = 0; i < rows; ++i)
+            text += u"b%1,COM231,10.0.0.1\n"_s.arg(i);
+        PlanFile plan(text);
+        QElapsedTimer clock;
+        clock.start();
+        const BoardCtlRun run = runBoardCtl(
+            {u"provision"_s, plan.path(), u"--allow-shared-links"_s, u"--retries"_s, u"0"_s},
+            120000);
+        const qint64 elapsed = clock.elapsed();
+        return run.exitCode == 1 ? elapsed : qint64(-1);
+    };
+    const qint64 small = timeOf(4000);
+    const qint64 large = timeOf(16000);
+    QVERIFY(small > 0 && large > 0);
+    QVERIFY2(large < 9 * std::max<qint64>(small, 50),
+             qPrintable(u"4000 rows %1 ms, 16000 rows %2 ms"_s.arg(small).arg(large)));
 }
 
 void ProvisionTest::lostOutputIsAStatus_data()

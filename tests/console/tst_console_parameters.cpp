@@ -1,11 +1,13 @@
 // Board parameters through the real console window and a board on 127.0.0.1: what every
 // control puts on the wire, and what every reply does to the radio groups.
+#include "console/parameter_layout.h"
 #include "protocol/board_protocol.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/loopback_peer.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegularExpression>
 
 using namespace ConsoleControls;
 
@@ -38,6 +40,28 @@ struct Connected
     ConsoleFixture fixture;
 };
 
+// Each row of the parameter table with the numbers of its radio group and its "Enviar" (its
+// "Receber" is the next button), as the console names them.
+struct TableRow
+{
+    int write, group, address, items;
+};
+
+QList<TableRow> tableRows()
+{
+    const auto numberIn = [](const QString &name) {
+        return name.sliced(name.indexOf(QRegularExpression(u"\\d"_qs))).toInt();
+    };
+    QList<TableRow> rows;
+    int index = 0;
+    for (const BoardProtocol::Parameter &p : BoardProtocol::parameters()) {
+        rows.append({numberIn(ParameterLayout::writeButtonName(index)),
+                     numberIn(ParameterLayout::groupName(index)), p.address, int(p.items.size())});
+        ++index;
+    }
+    return rows;
+}
+
 } // namespace
 
 class ConsoleParametersTest : public QObject
@@ -64,20 +88,17 @@ void ConsoleParametersTest::messageTable_data()
     QTest::addColumn<int>("selection"); // set on the group before the click
     QTest::addColumn<QByteArray>("wire");
 
-    const struct
-    {
-        int write, group, address;
-    } rows[] = {{4, 1, 52},  {6, 2, 53}, {8, 3, 1},   {10, 4, 21}, {12, 5, 2},
-                {14, 6, 22}, {16, 7, 3}, {18, 8, 23}, {20, 9, 4},  {22, 10, 24}};
-    for (const auto &row : rows) {
-        const int selection = row.address == 52 ? 2 : 1;
+    for (const TableRow &row : tableRows()) {
+        const int selection = row.items - 1; // the last item
         QTest::addRow("Button%d writes %d", row.write, row.address)
             << row.write << row.group << selection
             << u"1;%1;%2;\r"_qs.arg(row.address).arg(selection).toLatin1();
         QTest::addRow("Button%d writes %d unchanged", row.write, row.address)
             << row.write << row.group << 0 << u"1;%1;0;\r"_qs.arg(row.address).toLatin1();
-        const QByteArray read =
-            row.address == 52 ? QByteArray("2;52\r") : u"2;%1;\r"_qs.arg(row.address).toLatin1();
+        // The power-on state has always been read without its last ";".
+        const QByteArray read = row.address == BoardProtocol::PowerOnStateAddress
+                                    ? u"2;%1\r"_qs.arg(row.address).toLatin1()
+                                    : u"2;%1;\r"_qs.arg(row.address).toLatin1();
         QTest::addRow("Button%d reads %d", row.write + 1, row.address)
             << row.write + 1 << 0 << 0 << read;
     }
@@ -182,12 +203,7 @@ void ConsoleParametersTest::replies_data()
     QTest::addColumn<int>("selection"); // of that group afterwards
     QTest::addColumn<QString>("failure");
 
-    const struct
-    {
-        int address, group, items;
-    } targets[] = {{1, 3, 2},  {2, 5, 2},  {3, 7, 2},   {4, 9, 2},  {21, 4, 2},
-                   {22, 6, 2}, {23, 8, 2}, {24, 10, 2}, {52, 1, 3}, {53, 2, 2}};
-    for (const auto &t : targets) {
+    for (const TableRow &t : tableRows()) {
         QTest::addRow("address %d", t.address)
             << u"2;%1;1;"_qs.arg(t.address).toLatin1() << t.group << 1 << QString();
         QTest::addRow("address %d past the end", t.address)

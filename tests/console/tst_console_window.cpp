@@ -330,9 +330,9 @@ void ConsoleWindowTest::refusedConnection()
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.boxes.size(), 1, 5000);
     QCOMPARE(c.statusTexts(),
              (QStringList{u"Socket lookup..."_qs, u"Socket connecting"_qs, u"Socket error..."_qs}));
-    QCOMPARE(
-        c.presenter.boxes.first(),
-        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(SystemCodes::ConnectionRefused)}));
+    QCOMPARE(c.presenter.boxes.first(),
+             (ShownBox{u"VelmoraBoardTool"_qs,
+                       u"Asynchronous socket error %1."_qs.arg(SystemCodes::ConnectionRefused)}));
     QVERIFY(!c.dotsTimer()->isActive());
     QVERIFY(inDisconnectedState(c.form));
 }
@@ -409,9 +409,9 @@ void ConsoleWindowTest::boardResets()
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(c.presenter.boxes.size(), 1, 5000);
     QCOMPARE(c.statusTexts(), (QStringList{u"Socket error..."_qs, u"Socket disconnected..."_qs}));
-    QCOMPARE(
-        c.presenter.boxes.first(),
-        (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error %1."_qs.arg(SystemCodes::ConnectionReset)}));
+    QCOMPARE(c.presenter.boxes.first(),
+             (ShownBox{u"VelmoraBoardTool"_qs,
+                       u"Asynchronous socket error %1."_qs.arg(SystemCodes::ConnectionReset)}));
     QVERIFY(inDisconnectedState(c.form));
 }
 

@@ -1,14 +1,15 @@
 // The traffic log inside both working windows: Tab leaves it for its "Limpar" (and Shift+Tab for
 // the control before it) while Ctrl+Tab still types a tab, and a long command line goes into it
 // in pieces, cheaply.
-#include "tests/support/console_fixture.h"
 #include "log/log_display.h"
+#include "log/traffic_log.h"
+#include "serial/serial_link.h"
+#include "tests/support/console_fixture.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/process_gauges.h"
 #include "tests/support/pty_board.h"
-#include "serial/serial_link.h"
+#include "tests/support/relative_cost.h"
 #include "tests/support/settings_fixture.h"
-#include "log/traffic_log.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -118,20 +119,24 @@ void LogInWindowsTest::aLongCommandLineCostsLittlePerEnter()
     QCOMPARE(commandLine->text(), command);
     commandLine->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), commandLine);
+    // Against what an Enter has to do anyway, in the same window: the edit taking a key with
+    // that text in it, and the log taking that line, the window drawn after each.
     constexpr int presses = 10;
-    qint64 worstMs = 0;
-    for (int i = 0; i < presses; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        press(Qt::Key_Return);
-        c.form.repaint(); // the window drawn with the new line, as the user sees it
-        worstMs = std::max(worstMs, clock.elapsed());
-    }
-    qInfo("%d Enters with a %lld-character command line: the slowest took %lld ms", presses,
-          qlonglong(command.size()), worstMs);
-    checkLoggedInPieces(c.log(), TrafficLog::TxPrefix + command, presses);
-    QVERIFY2(worstMs <= 100 * ProcessGauges::SlowFactor,
-             "an Enter with a long command line stalled the window");
+    const RelativeCost::Costs costs = RelativeCost::bestInTurn(
+        presses,
+        [&] {
+            press(Qt::Key_Return);
+            c.form.repaint(); // the window drawn with the new line, as the user sees it
+        },
+        [&] {
+            press(Qt::Key_End);
+            c.log()->addLine(TrafficLog::TxPrefix + command);
+            c.form.repaint();
+        });
+    qInfo("%d Enters with a %lld-character command line: the best took %s", presses,
+          qlonglong(command.size()), qPrintable(costs.describe()));
+    checkLoggedInPieces(c.log(), TrafficLog::TxPrefix + command, 2 * presses);
+    QVERIFY2(costs.within(3, 5), "an Enter with a long command line stalled the window");
 }
 
 void LogInWindowsTest::aLongSettingsCommandIsLoggedInPieces()

@@ -1,11 +1,13 @@
-// Saving the traffic log: every entry as it was logged, each line stamped with when, in UTF-8;
+// Saving the traffic log: every entry as the log shows it, each line stamped with when, in UTF-8
+// plain text (control characters by name, one LF per line) that every tool takes for text;
 // nothing written unless asked, a failure shown in the error box with nothing lost, and nothing
 // claimed of what the scrollback had already let go. Reached from the log's context menu.
 #include "log/traffic_log.h"
 
-#include "widgets/error_box.h"
+#include "protocol/wire_text.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/recording_presenter.h"
+#include "widgets/error_box.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -14,7 +16,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,7 +97,10 @@ class LogSavingTest : public QObject
     Q_OBJECT
 
 private slots:
-    void savesEveryEntryAsItWasLogged();
+    void savesEveryEntryAsTheLogShowsIt();
+    void receivedBytesBecomeTheSavedLine_data();
+    void receivedBytesBecomeTheSavedLine();
+    void everyByteValueSavesAsText();
     void stampsEachLineWithWhenItWasLogged();
     void aFailureToWriteIsShownAndLosesNothing();
     void nothingIsWrittenUnlessAsked();
@@ -102,7 +109,7 @@ private slots:
     void theFileDialogAsksWhere();
 };
 
-void LogSavingTest::savesEveryEntryAsItWasLogged()
+void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
 {
     SavingLog s;
     static constexpr char16_t withControls[] = u"[Rx] \x1b[31mred\0\a\x7f \u20AC\u00E9";
@@ -124,21 +131,105 @@ void LogSavingTest::savesEveryEntryAsItWasLogged()
     QVERIFY(s.presenter.boxes.isEmpty());
     const QStringList expected = {
         u"[Tx] 2;1;"_s,
-        u"[Rx] 2;1;1;\r"_s, // cut at LF only: the CR stays where the board put it
-        u"     2;2;0;\r"_s, // indented under its entry, as on screen
-        QString(),          // the empty line after the last LF
-        controls,           // the real characters, not the symbols shown for them
+        u"[Rx] 2;1;1;"_s, // one LF ends each line: no CR before it
+        u"     2;2;0;"_s, // indented under its entry, as on screen; no empty line after the last
+        u"[Rx] <ESC>[31mred<NUL><BEL><DEL> \u20AC\u00E9"_s, // by name, as on screen
         u"[Rx] LI1.2.3.4"_s,
         u"[Rx] GW5.6.7.8"_s,
         longLine, // one line, not the pieces it is shown in
-        u"[Tx] \U0001F600 a\rb"_s,
+        u"[Tx] \U0001F600 a"_s,
+        u"     b"_s, // a lone CR ends a line, as on screen
     };
     QCOMPARE(textsOf(readSaved(s.path)), expected);
     QFile file(s.path);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
-    QVERIFY(bytes.contains(QByteArray("red\0\a\x7f \xE2\x82\xAC\xC3\xA9", 12))); // UTF-8
+    QVERIFY(bytes.contains("red<NUL><BEL><DEL> \xE2\x82\xAC\xC3\xA9")); // UTF-8
     QVERIFY(bytes.contains("\xF0\x9F\x98\x80"));
+    QVERIFY(!bytes.contains('\r'));
+}
+
+void LogSavingTest::receivedBytesBecomeTheSavedLine_data()
+{
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<QStringList>("saved");
+    const auto row = [](const char *name, QByteArrayView bytes, const QStringList &saved) {
+        QTest::newRow(name) << bytes.toByteArray() << saved;
+    };
+    row("a reply", "2;1;1;\r\n", {u"[Rx] 2;1;1;"_s});
+    row("two replies", "2;1;1;\r\n2;2;0;\r\n", {u"[Rx] 2;1;1;"_s, u"     2;2;0;"_s});
+    row("a line without CR", "LI1.2.3.4\n", {u"[Rx] LI1.2.3.4"_s});
+    row("a CR alone", "a\rb", {u"[Rx] a"_s, u"     b"_s});
+    row("an empty line between", "a\n\nb", {u"[Rx] a"_s, QString(), u"     b"_s});
+    row("no line end", "2;1;", {u"[Rx] 2;1;"_s});
+    row("a colour sequence", "\x1b[31mred\x1b[0m", {u"[Rx] <ESC>[31mred<ESC>[0m"_s});
+    row("a window title sequence", "\x1b]0;owned\x07", {u"[Rx] <ESC>]0;owned<BEL>"_s});
+    row("NUL, SOH, ESC apart", QByteArrayView("\0\x01\x1b", 3), {u"[Rx] <NUL><SOH><ESC>"_s});
+    row("backspace, tab, VT, FF, DEL", "a\bb\tc\x0b\x0c\x7f", {u"[Rx] a<BS>b\tc<VT><FF><DEL>"_s});
+    row("the last C0 controls", "\x1c\x1d\x1e\x1f", {u"[Rx] <FS><GS><RS><US>"_s});
+    row("Windows-1252 letters", "\x80 \xe9\xe7\xe3", {u"[Rx] \u20AC \u00E9\u00E7\u00E3"_s});
+    row("the five bytes Windows-1252 leaves undefined", "\x81\x8d\x8f\x90\x9d",
+        {u"[Rx] <U+0081><U+008D><U+008F><U+0090><U+009D>"_s});
+    row("a name's own letters", "<ESC>", {u"[Rx] <ESC>"_s});
+}
+
+void LogSavingTest::receivedBytesBecomeTheSavedLine()
+{
+    QFETCH(QByteArray, received);
+    QFETCH(QStringList, saved);
+    SavingLog s;
+    // As a window logs a block: its prefix and the bytes as wire text.
+    s.log.addLine(TrafficLog::RxPrefix + fromWireText(received));
+    s.log.saveLog();
+    QCOMPARE(textsOf(readSaved(s.path)), saved);
+    // The same form as on screen, line for line.
+    const QStringList shown = s.log.toPlainText().split(u'\n');
+    QCOMPARE(shown.mid(0, saved.size()), saved);
+}
+
+void LogSavingTest::everyByteValueSavesAsText()
+{
+    SavingLog s;
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        all.append(char(b));
+        s.log.addLine(TrafficLog::RxPrefix + fromWireText(QByteArray(1, char(b))));
+    }
+    s.log.addLine(TrafficLog::RxPrefix + fromWireText(all));
+    s.log.addLine(TrafficLog::TxPrefix + fromWireText(all));
+    s.log.saveLog();
+
+    QFile file(s.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    QVERIFY(!readSaved(s.path).isEmpty()); // UTF-8, every line stamped
+    // Nothing a terminal takes for a control: no C0 but the LFs, no DEL, no C1 in UTF-8.
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        QVERIFY2((b >= 0x20 && b != 0x7F) || b == '\n' || b == '\t',
+                 qPrintable(u"byte %1 at %2"_s.arg(b).arg(i)));
+        if (b == 0xC2 && i + 1 < bytes.size()) {
+            const auto next = static_cast<unsigned char>(bytes[i + 1]);
+            QVERIFY2(next < 0x80 || next > 0x9F, qPrintable(u"C1 control at %1"_s.arg(i)));
+        }
+    }
+
+    // And the tools a technician reaches for agree.
+    const QString fileTool = QStandardPaths::findExecutable(u"file"_s);
+    const QString grepTool = QStandardPaths::findExecutable(u"grep"_s);
+    if (fileTool.isEmpty() || grepTool.isEmpty())
+        QSKIP("file or grep is not installed");
+    QProcess fileRun;
+    fileRun.start(fileTool, {u"-b"_s, s.path});
+    QVERIFY(fileRun.waitForFinished(30000));
+    const QString said = QString::fromLocal8Bit(fileRun.readAllStandardOutput()).trimmed();
+    QVERIFY2(said.contains(u"text"_s) && said.contains(u"UTF-8"_s), qPrintable(said));
+    QProcess grepRun;
+    // -I takes a binary file for one without a match: a text file has its lines found.
+    grepRun.start(grepTool, {u"-I"_s, u"-c"_s, u"Rx"_s, s.path});
+    QVERIFY(grepRun.waitForFinished(30000));
+    QCOMPARE(grepRun.exitCode(), 0);
+    QVERIFY(grepRun.readAllStandardOutput().trimmed().toInt() > 256);
 }
 
 void LogSavingTest::stampsEachLineWithWhenItWasLogged()

@@ -5,6 +5,7 @@
 #include "log/log_display.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/process_gauges.h"
+#include "tests/support/relative_cost.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -71,9 +72,10 @@ void TrafficLogTest::showsTextLiterally_data()
     QTest::addColumn<QString>("added");
     QTest::addColumn<QString>("shown");
     QTest::newRow("markup") << u"[Rx] <b>x</b> &amp; <br>"_qs << u"[Rx] <b>x</b> &amp; <br>"_qs;
-    QTest::newRow("ANSI escape") << u"\x1b[31mred"_qs << u"\u241B[31mred"_qs;
+    QTest::newRow("ANSI escape") << u"\x1b[31mred"_qs << u"<ESC>[31mred"_qs;
     QTest::newRow("NUL, BEL and DEL")
-        << QStringView(u"a\0\a\x7f", 4).toString() << u"a\u2400\u2407\u2421"_qs;
+        << QStringView(u"a\0\a\x7f", 4).toString() << u"a<NUL><BEL><DEL>"_qs;
+    QTest::newRow("C1 controls") << u"\u0081\u009b\u009d"_qs << u"<U+0081><U+009B><U+009D>"_qs;
     QTest::newRow("tab kept") << u"a\tb"_qs << u"a\tb"_qs;
     QTest::newRow("CR LF ends a line") << u"[Rx] 2;1;1;\r\n"_qs << u"[Rx] 2;1;1;\n"_qs;
     QTest::newRow("two replies in one block")
@@ -235,19 +237,28 @@ void TrafficLogTest::aLongLineKeepsTheLogAnswering()
     window.resize(344, 120);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    qint64 answeredAfter = -1;
-    QElapsedTimer clock;
-    connect(button, &QPushButton::clicked, this, [&] { answeredAfter = clock.elapsed(); });
-
-    clock.start();
-    log->addLine(TrafficLog::RxPrefix + withoutSpaces(length));
-    // A click that comes in while the line is being shown waits its turn behind it.
-    QMetaObject::invokeMethod(
-        button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
-    QTRY_VERIFY_WITH_TIMEOUT(answeredAfter >= 0, 60000);
-    qInfo("a %lld-character line, then a click answered after %lld ms", qlonglong(length),
-          answeredAfter);
-    QVERIFY2(answeredAfter <= 250 * ProcessGauges::SlowFactor, "the window stalled on a long line");
+    bool answered = false;
+    connect(button, &QPushButton::clicked, this, [&] { answered = true; });
+    // The line shown, then a click that came in while it was being shown and waits its turn
+    // behind it, answered.
+    const auto showThenAnswer = [&](const QString &line) {
+        log->clear();
+        answered = false;
+        log->addLine(line);
+        QMetaObject::invokeMethod(
+            button, [button] { QTest::mouseClick(button, Qt::LeftButton); }, Qt::QueuedConnection);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 60000);
+    };
+    // Against a line of the same length broken by spaces, which the layout wraps at its spaces.
+    QString withSpacesLine = withoutSpaces(length);
+    for (qsizetype i = 15; i < withSpacesLine.size(); i += 16)
+        withSpacesLine[i] = u' ';
+    const RelativeCost::Costs costs = RelativeCost::bestInTurn(
+        3, [&] { showThenAnswer(TrafficLog::RxPrefix + withoutSpaces(length)); },
+        [&] { showThenAnswer(TrafficLog::RxPrefix + withSpacesLine); });
+    qInfo("a %lld-character line, then a click answered after %s", qlonglong(length),
+          qPrintable(costs.describe()));
+    QVERIFY2(costs.within(4, 50), "the window stalled on a long line");
 }
 
 void TrafficLogTest::theOldestEntriesLeaveInChunks()

@@ -36,8 +36,10 @@ void WireTextTest::decodes_data()
     QTest::newRow("euro") << QByteArray("\x80") << u"\u20AC"_qs;
     QTest::newRow("quotes") << QByteArray("\x93\x94") << u"\u201C\u201D"_qs;
     QTest::newRow("undefined 81") << QByteArray("\x81") << u"\u0081"_qs;
-    QTest::newRow("undefined 8D 8F 90 9D") << QByteArray("\x8D\x8F\x90\x9D") << u"\u008D\u008F\u0090\u009D"_qs;
-    QTest::newRow("Latin-1 half") << QByteArray("\xE7\xE3\xA0\xFF") << u"\u00E7\u00E3\u00A0\u00FF"_qs;
+    QTest::newRow("undefined 8D 8F 90 9D")
+        << QByteArray("\x8D\x8F\x90\x9D") << u"\u008D\u008F\u0090\u009D"_qs;
+    QTest::newRow("Latin-1 half") << QByteArray("\xE7\xE3\xA0\xFF")
+                                  << u"\u00E7\u00E3\u00A0\u00FF"_qs;
 }
 
 void WireTextTest::decodes()
@@ -52,7 +54,9 @@ void WireTextTest::encodes_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("command") << u"3;1;\r"_qs << QByteArray("3;1;\r");
-    QTest::newRow("accents") << u"Saída"_qs << QByteArray("Sa\xED" "da");
+    QTest::newRow("accents") << u"Saída"_qs
+                             << QByteArray("Sa\xED"
+                                           "da");
     QTest::newRow("euro and dash") << u"\u20AC\u2014"_qs << QByteArray("\x80\x97");
     QTest::newRow("not in the code page") << u"\u4E2D\u0394"_qs << QByteArray("??");
     QTest::newRow("C1 control without a 1252 meaning") << u"\u0080"_qs << QByteArray("?");

@@ -124,7 +124,7 @@ void ConsoleFaultsTest::boardMisbehaves_data()
     QTest::newRow("garbage, then a reply")
         << QList<Step>{write("\xff\xfe;\x1b[0m\r\n"), awaitReceived(1), write("2;1;1;\r\n"),
                        awaitReceived(2)}
-        << QStringList{u"[Rx] \u00ff\u00fe;\u241b[0m"_s, u"[Rx] 2;1;1;"_s}
+        << QStringList{u"[Rx] \u00ff\u00fe;<ESC>[0m"_s, u"[Rx] 2;1;1;"_s}
         << QStringList{u"'\u00ff\u00fe' is not a valid integer value."_s}
         << u"Socket receive bytes: 8"_s << true << 1;
     // Urgent data is a byte like any other: shown where it came, and it holds nothing up.

@@ -133,7 +133,9 @@ void SerialFaultsTest::cablePulledWhileOpenThenReopened()
         QElapsedTimer clock;
         clock.start();
         f.click("Button16");
-        QVERIFY(clock.elapsed() < 500 * ProcessGauges::SlowFactor);
+        // Not the wait for room a send to a device that is there may take.
+        QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs * ProcessGauges::SlowFactor,
+                 qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(f.failures.size(), 2);
         QCOMPARE(f.failures.last(), lostText(port));
         QVERIFY(f.logLines().endsWith(u"[Tx] VR"_s));

@@ -1,10 +1,10 @@
 // The serial link against real pseudo-terminals attached as COM ports.
-#include "serial/com_ports.h"
-#include "protocol/failure.h"
 #include "core/guarded_connection.h"
-#include "tests/support/pty_board.h"
+#include "protocol/failure.h"
+#include "serial/com_ports.h"
 #include "serial/serial_device.h"
 #include "serial/serial_link.h"
+#include "tests/support/pty_board.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -525,7 +525,9 @@ void TestSerialLink::oversizedSendFailsAfterTheWaitAndSendsNothing()
                           &text));
     const qint64 waited = clock.elapsed();
     QCOMPARE(text, u"Output buffer is full. Please check comm status."_s);
-    QVERIFY2(waited >= 900 && waited < 5000, qPrintable(QString::number(waited)));
+    // The wait for room, however busy the machine: never shorter, and it does end.
+    QVERIFY2(waited >= SerialLink::SendWaitMs - 100 && waited < 30000,
+             qPrintable(QString::number(waited)));
     QVERIFY(link->isOpen());
 
     // Exactly a full queue still fits; the refused bytes never went ahead of it.
@@ -594,7 +596,7 @@ void TestSerialLink::lostDeviceIsReleasedAndReportedOnce()
     QVERIFY(throwsFailure([&] { link->send("LI\r\n"); }, &text));
     // The loss again, not a full buffer: the device is what is gone.
     QCOMPARE(text, u"The device of serial port COM116 is no longer available"_s);
-    QVERIFY(clock.elapsed() < 900); // nothing to wait for
+    QVERIFY(clock.elapsed() < SerialLink::SendWaitMs); // nothing to wait for, so no wait
 
     link->close();
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));

@@ -1,7 +1,9 @@
 // What a board that never ends its lines does to the settings window, through a real
 // pseudo-terminal: its bytes come as lines of the device's size, every one of them shown, the
 // memory they wait in stays bounded, and the window goes on answering.
+#include "tests/support/loop_wait.h"
 #include "tests/support/process_gauges.h"
+#include "tests/support/relative_cost.h"
 #include "tests/support/settings_fixture.h"
 
 #include <QElapsedTimer>
@@ -74,23 +76,33 @@ void TestInputBounds::runWithoutLineEndComesInDeviceSizedLines()
     QVERIFY(f.link()->isOpen());
 
     const QByteArray run = runWithoutLineEnd(1024 * 1024);
-    qsizetype mostPending = 0;
-    QElapsedTimer clock;
-    clock.start();
-    QVERIFY(feed(board, run, Patience,
-                 [&] { mostPending = qMax(mostPending, f.link()->pendingInput()); }));
     const qsizetype lines = run.size() / DeviceSize;
-    QTRY_COMPARE_WITH_TIMEOUT(receivedLines(f).size(), lines, Patience);
-    // What waits for an LF is never more than the device's size and what one read brings.
-    qInfo("at most %lld bytes were pending; all in %lld ms", qlonglong(mostPending),
-          clock.elapsed());
-    QVERIFY2(mostPending < 128 * 1024, qPrintable(QString::number(mostPending)));
+    qsizetype mostPending = 0;
+    // The same bytes as lines that end in LF, the ordinary stream, for a reference.
+    QByteArray ordinary = run;
+    for (qsizetype i = DeviceSize - 1; i < ordinary.size(); i += DeviceSize)
+        ordinary[i] = '\n';
+    bool fed = true;
+    const auto showAll = [&](const QByteArray &bytes, bool watchPending) {
+        f.log()->clear();
+        fed = fed && feed(board, bytes, Patience, [&] {
+                  if (watchPending)
+                      mostPending = qMax(mostPending, f.link()->pendingInput());
+              });
+        fed = fed && runUntil([&] { return receivedLines(f).size() == lines; }, Patience);
+    };
     // A stream faster than a trickle is read while its lines wait for their event, so each event
-    // takes as many lines as the link holds (1 MB in about 16 events, half a second). Left in
-    // the terminal, which holds a few kilobytes, it would come through at one terminal's worth
-    // an event: seconds.
-    QVERIFY2(clock.elapsed() < 1500 * ProcessGauges::SlowFactor,
-             qPrintable(QString::number(clock.elapsed())));
+    // takes as many lines as the link holds, as it does lines that end in LF. Left in the
+    // terminal, which holds a few kilobytes, it would come through at one terminal's worth an
+    // event: many times slower.
+    const RelativeCost::Costs costs = RelativeCost::bestInTurn(
+        1, [&] { showAll(run, true); }, [&] { showAll(ordinary, false); });
+    QVERIFY(fed);
+    // What waits for an LF is never more than the device's size and what one read brings.
+    qInfo("at most %lld bytes were pending; all in %s", qlonglong(mostPending),
+          qPrintable(costs.describe()));
+    QVERIFY2(mostPending < 128 * 1024, qPrintable(QString::number(mostPending)));
+    QVERIFY2(costs.within(3, 300), qPrintable(costs.describe()));
 
     // Every byte, in order, in lines of the device's size.
     const QStringList shown = receivedLines(f);
@@ -122,15 +134,26 @@ void TestInputBounds::longLineLeavesTheWindowAnswering()
     // A 300 KB reply before its CR LF.
     const QByteArray value = runWithoutLineEnd(300000 - 2);
     const QByteArray reply = "GW" + value + "\r\n";
-    QElapsedTimer clock;
-    clock.start();
-    StallWatch watch;
-    QVERIFY(feed(board, reply, Patience));
     const qsizetype lines = reply.size() / DeviceSize + 1;
-    QTRY_COMPARE_WITH_TIMEOUT(receivedLines(f).size(), lines, Patience);
-    qInfo("%lld bytes shown in %lld ms; the window was at most %lld ms without answering",
-          qlonglong(reply.size()), clock.elapsed(), watch.longestMs());
-    QVERIFY2(watch.longestMs() < 1000, qPrintable(QString::number(watch.longestMs())));
+    // For a reference, the same bytes in lines of the device's size that end in LF.
+    QByteArray ordinary = reply;
+    for (qsizetype i = DeviceSize - 1; i < ordinary.size() - 2; i += DeviceSize)
+        ordinary[i] = '\n';
+    const qsizetype ordinaryLines = ordinary.count('\n');
+    const auto longestStall = [&](const QByteArray &bytes, qsizetype expected) {
+        f.log()->clear();
+        StallWatch watch;
+        const bool shown = feed(board, bytes, Patience) &&
+                           runUntil([&] { return receivedLines(f).size() == expected; }, Patience);
+        return shown ? watch.longestMs() : qint64(Patience);
+    };
+    const qint64 reference = longestStall(ordinary, ordinaryLines);
+    const qint64 stalled = longestStall(reply, lines);
+    qInfo("%lld bytes shown; the window was at most %lld ms without answering (%lld ms for the "
+          "same bytes in lines)",
+          qlonglong(reply.size()), stalled, reference);
+    QVERIFY2(stalled <= 4 * reference + 200,
+             qPrintable(u"%1 ms against %2 ms"_s.arg(stalled).arg(reference)));
 
     // The window takes the next click at once, and the link the next reply.
     f.click("Button11");

@@ -1,14 +1,18 @@
 // The console window end to end against the simulated board: every parameter written and read
 // back, the factory parameters, a restart, relay changes seen by a second console, and what each
 // fault switch of the board does to the window.
+#include "console/parameter_layout.h"
+#include "protocol/board_protocol.h"
 #include "tests/support/boardsim_process.h"
 #include "tests/support/console_fixture.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <cerrno>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -21,11 +25,34 @@ struct Parameter
     int other;       // a value the factory does not give
 };
 
-// Relays off, LEDs lit with their relay, relays off at power-on, commands acknowledged.
-const Parameter Parameters[] = {
-    {52, 1, 4, 0, 2},  {53, 2, 6, 1, 0}, {1, 3, 8, 0, 1},   {21, 4, 10, 1, 0}, {2, 5, 12, 0, 1},
-    {22, 6, 14, 1, 0}, {3, 7, 16, 0, 1}, {23, 8, 18, 1, 0}, {4, 9, 20, 0, 1},  {24, 10, 22, 1, 0},
-};
+// Every row of the parameter table, with the numbers the console gives its controls; the other
+// value is the last item when the factory gives the first, else the first.
+const std::vector<Parameter> &allParameters()
+{
+    static const std::vector<Parameter> parameters = [] {
+        const auto numberIn = [](const QString &name) {
+            return name.sliced(name.indexOf(QRegularExpression(u"\\d"_qs))).toInt();
+        };
+        std::vector<Parameter> built;
+        for (const BoardProtocol::Parameter &p : BoardProtocol::parameters()) {
+            const int index = int(built.size());
+            built.push_back({p.address, numberIn(ParameterLayout::groupName(index)),
+                             numberIn(ParameterLayout::writeButtonName(index)), p.factoryValue,
+                             p.factoryValue == 0 ? int(p.items.size()) - 1 : 0});
+        }
+        return built;
+    }();
+    return parameters;
+}
+
+const Parameter &parameterOf(int address)
+{
+    for (const Parameter &p : allParameters()) {
+        if (p.address == address)
+            return p;
+    }
+    qFatal("no parameter %d", address);
+}
 
 struct Console
 {
@@ -88,20 +115,20 @@ private slots:
 void ConsoleEndToEndTest::everyParameterWrittenAndReadBack_data()
 {
     QTest::addColumn<int>("index");
-    for (int i = 0; i < int(std::size(Parameters)); ++i)
-        QTest::addRow("address %d", Parameters[i].address) << i;
+    for (int i = 0; i < int(allParameters().size()); ++i)
+        QTest::addRow("address %d", allParameters()[std::size_t(i)].address) << i;
 }
 
 void ConsoleEndToEndTest::everyParameterWrittenAndReadBack()
 {
     QFETCH(int, index);
-    const Parameter &p = Parameters[index];
+    const Parameter &p = allParameters()[std::size_t(index)];
     Console c;
     QVERIFY(c.up());
     QCOMPARE(c.readBack(p, p.factory), p.factory);
 
     c.select(p.group, p.other);
-    if (p.address == 53) {
+    if (p.address == BoardProtocol::AcknowledgeAddress) {
         // With acknowledge turned off the board takes the write in silence.
         c.click(p.writeButton);
     } else {
@@ -117,18 +144,18 @@ void ConsoleEndToEndTest::factoryParametersOnTheNextReads()
     Console c;
     QVERIFY(c.up());
     // Acknowledge last: once it is off the board answers no write.
-    for (const Parameter &p : Parameters) {
+    for (const Parameter &p : allParameters()) {
         c.select(p.group, p.other);
-        if (p.address != 53)
+        if (p.address != BoardProtocol::AcknowledgeAddress)
             QVERIFY(c.exchange(p.writeButton));
     }
-    c.click(Parameters[1].writeButton);
-    for (const Parameter &p : Parameters)
+    c.click(parameterOf(BoardProtocol::AcknowledgeAddress).writeButton);
+    for (const Parameter &p : allParameters())
         QCOMPARE(c.readBack(p, p.other), p.other);
 
     QVERIFY(c.exchange(24));
     QVERIFY(c.fixture.logText().contains(u"[Rx] 3;3;"_qs));
-    for (const Parameter &p : Parameters)
+    for (const Parameter &p : allParameters())
         QCOMPARE(c.readBack(p, p.factory), p.factory);
     QVERIFY(c.reports().isEmpty());
 }
@@ -156,8 +183,8 @@ void ConsoleEndToEndTest::restartEndsTheConnectionAndTheBoardComesBack()
 
     QVERIFY(c.sim.waitForLine(u"Ready"_qs, 2));
     QVERIFY(c.fixture.connectTo(c.sim.port()));
-    QCOMPARE(c.readBack(Parameters[2], 1), 1);
-    QCOMPARE(c.readBack(Parameters[0], 1), 1);
+    QCOMPARE(c.readBack(parameterOf(1), 1), 1);
+    QCOMPARE(c.readBack(parameterOf(BoardProtocol::PowerOnStateAddress), 1), 1);
 }
 
 void ConsoleEndToEndTest::relayChangesReachTheOtherConsole()

@@ -4,6 +4,7 @@
 #include "app/application.h"
 #include "log/traffic_log.h"
 #include "protocol/network_settings_protocol.h"
+#include "serial/serial_link.h"
 #include "settings/settings_layout.h"
 #include "settings/settings_window.h"
 #include "tests/support/boardsim_process.h"
@@ -303,7 +304,9 @@ void SettingsEndToEndTest::droppedSerialSideFailsCleanly()
     QElapsedTimer clock;
     clock.start();
     QTest::mouseClick(b.queryButton(settingOf(Protocol::LocalIp)), Qt::LeftButton);
-    QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+    // Not the wait for room a send to a device that is there may take.
+    QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs,
+             qPrintable(QString::number(clock.elapsed())));
     QTest::mouseClick(b.button(2), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(b.button(1)->isEnabled(), 5000);
     QVERIFY(!b.button(2)->isEnabled());

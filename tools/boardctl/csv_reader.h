@@ -18,6 +18,28 @@ struct CsvRow
     QStringList fields;
 };
 
+// Reads the rows one at a time, so that a long plan is never held twice, as text and as rows.
+class CsvReader
+{
+public:
+    explicit CsvReader(const QString &text);
+
+    // The next row that is not skipped; false at the end, or when a quoted field is left open
+    // (then the error says so).
+    bool next(CsvRow &row, QString *error);
+
+private:
+    bool readRow(QStringList &fields);
+    bool readField(QString &field);
+    bool readQuoted(QString &field);
+    bool isFieldEnd(QChar c) const { return c == separator_ || c == u'\n' || c == u'\r'; }
+
+    QStringView text_;
+    QChar separator_;
+    qsizetype at_ = 0;
+    int line_ = 1;
+};
+
 // No value, with the reason, for a quoted field left open at the end.
 std::optional<QList<CsvRow>> readCsv(const QString &text, QString *error);
 

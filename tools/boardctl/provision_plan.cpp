@@ -155,6 +155,11 @@ public:
         if (plan_.name.isEmpty())
             plan_.name =
                 plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
+        // A long plan is held whole: each row takes no more room than it needs.
+        plan_.settings.squeeze();
+        plan_.parameters.squeeze();
+        plan_.settingChecks.squeeze();
+        plan_.parameterChecks.squeeze();
         return plan_;
     }
 
@@ -345,34 +350,39 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row,
 
 std::optional<Plan> parseCsv(const QString &text, QString *error)
 {
-    const auto rows = readCsv(text, error);
-    if (!rows)
-        return std::nullopt;
-    if (rows->isEmpty()) {
-        *error = QStringLiteral("the plan has no header row");
+    CsvReader reader(text);
+    CsvRow header;
+    error->clear();
+    if (!reader.next(header, error)) {
+        if (error->isEmpty())
+            *error = QStringLiteral("the plan has no header row");
         return std::nullopt;
     }
     QStringList columns;
-    for (const QString &name : rows->front().fields) {
+    for (const QString &name : header.fields) {
         if (const auto bad = firstControlCharacter(name)) {
             *error = QStringLiteral("line %1: a column name holds the control character %2")
-                         .arg(rows->front().line)
+                         .arg(header.line)
                          .arg(controlCharacterName(*bad));
             return std::nullopt;
         }
         columns << name.trimmed().toLower();
     }
     if (!checkHeader(columns, error)) {
-        *error = QStringLiteral("line %1: ").arg(rows->front().line) + *error;
+        *error = QStringLiteral("line %1: ").arg(header.line) + *error;
         return std::nullopt;
     }
     Plan plan;
-    for (qsizetype i = 1; i < rows->size(); ++i) {
-        const auto board = csvBoard(columns, (*rows)[i], error);
+    plan.boards.reserve(text.count(u'\n'));
+    CsvRow row;
+    while (reader.next(row, error)) {
+        const auto board = csvBoard(columns, row, error);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
     }
+    if (!error->isEmpty())
+        return std::nullopt;
     return plan;
 }
 

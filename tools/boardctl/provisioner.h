@@ -38,6 +38,7 @@ public:
     // Only the boards marked to run are run; the others are left as they are.
     Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
                 QObject *parent = nullptr);
+    ~Provisioner() override;
 
     void start();
     void stop();
@@ -57,6 +58,7 @@ public:
 
 private:
     void fill();
+    void scheduleFill();
     bool heads(int index) const;
     void launch(int index);
     void attemptDone(int index, const AttemptOutcome &outcome);
@@ -70,6 +72,8 @@ private:
     QHash<QString, std::deque<int>> waiting_; // each link's boards, the one at work first
     std::deque<int> ready_;                   // heads of all their links, in the plan's order
     QList<BoardJob *> jobs_;
+    QList<BoardJob *> ended_; // deleted once their own calls have unwound
+    bool fillPosted_ = false;
     int toRun_ = 0;
     int running_ = 0;
     int pausing_ = 0;

@@ -8,18 +8,6 @@
 
 namespace BoardCtl {
 
-namespace {
-
-// A received line as the settings window takes it: up to and including its first CR.
-QString replyLine(const QByteArray &bytes)
-{
-    const QString text = fromWireText(bytes);
-    const qsizetype cr = text.indexOf(u'\r');
-    return cr < 0 ? text : text.left(cr + 1);
-}
-
-} // namespace
-
 SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
     : QObject(parent), guard_([this](const QString &message) { linkFailed(message); }),
       link_(guard_, this), timeoutMs_(timeoutMs)
@@ -96,7 +84,8 @@ void SerialBoardClient::linesArrived()
         // Lines that came with the answer belong to no later request.
         if (exchange_ != exchange || !waiting_)
             return;
-        const QString line = replyLine(bytes);
+        // As the settings window takes it: up to and including its first CR.
+        const QString line = NetworkSettingsProtocol::replyLine(fromWireText(bytes));
         if (line.startsWith(code_)) {
             finish(ExchangeResult::success(NetworkSettingsProtocol::replyValue(line)));
             continue;

@@ -7,15 +7,9 @@
 namespace BoardCtl {
 
 SerialTask::SerialTask(int comNumber, QList<SerialStep> steps, int timeoutMs, QObject *parent)
-    : QObject(parent), comNumber_(comNumber), steps_(std::move(steps)), client_(timeoutMs, this)
+    : StepRunner(std::move(steps), QStringLiteral("open"), parent), comNumber_(comNumber),
+      client_(timeoutMs, this)
 {
-}
-
-QString SerialTask::currentStep() const
-{
-    if (current_ < 0)
-        return QStringLiteral("open");
-    return current_ < steps_.size() ? steps_[current_].label() : QString();
 }
 
 void SerialTask::start()
@@ -25,27 +19,6 @@ void SerialTask::start()
             return fail(result.error, result.retryable);
         next();
     });
-}
-
-void SerialTask::abort(const QString &error, bool retryable)
-{
-    fail(error, retryable);
-}
-
-void SerialTask::next()
-{
-    if (outcome_.finished())
-        return;
-    if (outcome_.stopping() && current_ + 1 < steps_.size()) {
-        ++current_;
-        outcome_.markInterrupted();
-        return fail(QStringLiteral("interrupted before this step"), false);
-    }
-    if (++current_ >= steps_.size()) {
-        client_.close();
-        return finish();
-    }
-    run(steps_[current_]);
 }
 
 void SerialTask::run(const SerialStep &step)
@@ -88,24 +61,6 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
         break;
     }
     next();
-}
-
-void SerialTask::record(const QString &key, const QString &value, const QString &expected)
-{
-    outcome_.record(currentStep(), key, value, expected);
-}
-
-void SerialTask::fail(const QString &error, bool retryable)
-{
-    if (!outcome_.fail(currentStep(), error, retryable))
-        return;
-    client_.close();
-    finish();
-}
-
-void SerialTask::finish()
-{
-    outcome_.finish(OnFinished);
 }
 
 } // namespace BoardCtl

@@ -16,33 +16,20 @@
 
 namespace BoardCtl {
 
-class SerialTask : public QObject
+class SerialTask : public StepRunner<SerialStep>
 {
 public:
     SerialTask(int comNumber, QList<SerialStep> steps, int timeoutMs, QObject *parent = nullptr);
 
     void start();
-    // Stops at the step under way, which fails with this error.
-    void abort(const QString &error, bool retryable);
-    QString currentStep() const;
-    // Ends the run once the exchange under way is over, as interrupted, before the next step.
-    void stopBeforeNextStep() { outcome_.stopBeforeNext(); }
-
-    TaskFinished OnFinished;
 
 private:
-    void next();
-    void run(const SerialStep &step);
+    void run(const SerialStep &step) override;
+    void closeLink() override { client_.close(); }
     void answered(const SerialStep &step, const QString &value);
-    void record(const QString &key, const QString &value, const QString &expected = {});
-    void fail(const QString &error, bool retryable);
-    void finish();
 
     int comNumber_;
-    QList<SerialStep> steps_;
     SerialBoardClient client_;
-    qsizetype current_ = -1;
-    OutcomeKeeper outcome_;
 };
 
 } // namespace BoardCtl

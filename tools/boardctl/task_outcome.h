@@ -1,8 +1,9 @@
 // What a run of steps against one board produced: a record per step the board answered, and
-// for a run that stopped, the step it stopped at and why.
+// for a run that stopped, the step it stopped at and why; and the one skeleton that runs them.
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -32,48 +33,83 @@ struct TaskOutcome
 
 using TaskFinished = std::function<void(const TaskOutcome &)>;
 
-// Keeps what a run of steps produces and hands it over once, when the run ends.
-class OutcomeKeeper
+// The skeleton every task shares: its steps run in order over one link, each recorded as the
+// board answers it, the run ended by the first that fails, by an abort, or (asked to stop)
+// before the next step, and its outcome handed over once. A task says how to run a step and
+// how to let go of its link.
+template <typename Step> class StepRunner : public QObject
 {
 public:
-    bool finished() const { return finished_; }
-
-    void record(const QString &step, const QString &key, const QString &value,
-                const QString &expected = {})
+    // What a failure before the first step (while the link comes up) is called: "connect".
+    StepRunner(QList<Step> steps, QString linkStep, QObject *parent)
+        : QObject(parent), steps_(std::move(steps)), linkStep_(std::move(linkStep))
     {
-        outcome_.records << StepRecord{step, key, value, expected, {}};
     }
 
-    void note(const QString &text) { outcome_.notes << text; }
+    // Stops at the step under way, which fails with this error.
+    void abort(const QString &error, bool retryable) { fail(error, retryable); }
+    QString currentStep() const
+    {
+        if (current_ < 0)
+            return linkStep_;
+        return current_ < steps_.size() ? steps_[current_].label() : QString();
+    }
+    // Ends the run once the exchange under way is over, as interrupted, before the next step.
+    void stopBeforeNextStep() { stopping_ = true; }
 
-    // The run ends before its next exchange instead of starting it.
-    void stopBeforeNext() { stopping_ = true; }
-    bool stopping() const { return stopping_; }
-    void markInterrupted() { outcome_.interrupted = true; }
+    TaskFinished OnFinished;
 
-    // Marks the run failed at the step; false (and nothing changes) when it has ended already.
-    bool fail(const QString &step, const QString &error, bool retryable)
+protected:
+    virtual void run(const Step &step) = 0;
+    virtual void closeLink() = 0;
+
+    void next()
     {
         if (finished_)
-            return false;
-        outcome_.ok = false;
-        outcome_.failedStep = step;
-        outcome_.error = error;
-        outcome_.retryable = retryable;
-        return true;
+            return;
+        if (stopping_ && current_ + 1 < steps_.size()) {
+            ++current_;
+            outcome_.interrupted = true;
+            return fail(QStringLiteral("interrupted before this step"), false);
+        }
+        if (++current_ >= steps_.size()) {
+            closeLink();
+            return finish();
+        }
+        run(steps_[current_]);
     }
 
-    // Ends the run and gives the handler the outcome, the first time only.
-    void finish(const TaskFinished &handler)
+    void record(const QString &key, const QString &value, const QString &expected = {})
+    {
+        outcome_.records << StepRecord{currentStep(), key, value, expected, {}};
+    }
+    void note(const QString &text) { outcome_.notes << text; }
+
+    void fail(const QString &error, bool retryable)
+    {
+        if (finished_)
+            return;
+        outcome_.ok = false;
+        outcome_.failedStep = currentStep();
+        outcome_.error = error;
+        outcome_.retryable = retryable;
+        closeLink();
+        finish();
+    }
+
+private:
+    void finish()
     {
         if (finished_)
             return;
         finished_ = true;
-        if (handler)
-            handler(outcome_);
+        if (OnFinished)
+            OnFinished(outcome_);
     }
 
-private:
+    QList<Step> steps_;
+    QString linkStep_;
+    qsizetype current_ = -1;
     TaskOutcome outcome_;
     bool finished_ = false;
     bool stopping_ = false;

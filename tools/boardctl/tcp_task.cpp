@@ -37,16 +37,9 @@ int factoryValue(int address)
 } // namespace
 
 TcpTask::TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject *parent)
-    : QObject(parent), target_(std::move(target)), steps_(std::move(steps)),
+    : StepRunner(std::move(steps), QStringLiteral("connect"), parent), target_(std::move(target)),
       client_(timeoutMs, this), timeoutMs_(timeoutMs)
 {
-}
-
-QString TcpTask::currentStep() const
-{
-    if (current_ < 0)
-        return QStringLiteral("connect");
-    return current_ < steps_.size() ? steps_[current_].label() : QString();
 }
 
 void TcpTask::start()
@@ -56,30 +49,6 @@ void TcpTask::start()
             return fail(result);
         next();
     });
-}
-
-void TcpTask::abort(const QString &error, bool retryable)
-{
-    if (outcome_.finished())
-        return;
-    client_.close();
-    fail(error, retryable);
-}
-
-void TcpTask::next()
-{
-    if (outcome_.finished())
-        return;
-    if (outcome_.stopping() && current_ + 1 < steps_.size()) {
-        ++current_;
-        outcome_.markInterrupted();
-        return fail(QStringLiteral("interrupted before this step"), false);
-    }
-    if (++current_ >= steps_.size()) {
-        client_.close();
-        return finish();
-    }
-    run(steps_[current_]);
 }
 
 void TcpTask::run(const TcpStep &step)
@@ -136,35 +105,38 @@ void TcpTask::knowAcknowledge(Then then)
 
 void TcpTask::write(int address, int value, Then then)
 {
-    const QString message = BoardProtocol::writeRequest(address, value);
-    if (address == BoardProtocol::AcknowledgeAddress) {
-        // Whether this very write is acknowledged depends on the board: the read that follows
-        // answers after it either way, and whichever reply comes first carries the new state.
-        return client_.post(message, [this, address, value, then](const ExchangeResult &result) {
-            if (!result.ok)
-                return fail(result);
-            read(address, [this, address, value, then](int held) {
-                confirmWrite(address, value, held, then);
-            });
-        });
-    }
-    knowAcknowledge([this, address, value, message, then] {
-        if (*acknowledges_) {
-            return client_.request(message, parameterReplyFor(address),
-                                   [this, address, value, then](const ExchangeResult &result) {
-                                       if (!result.ok)
-                                           return fail(result);
-                                       confirmWrite(address, value, result.value.toInt(), then);
-                                   });
-        }
-        client_.post(message, [this, address, value, then](const ExchangeResult &result) {
-            if (!result.ok)
-                return fail(result);
-            read(address, [this, address, value, then](int held) {
-                confirmWrite(address, value, held, then);
-            });
-        });
+    // Whether a write of 53 itself is acknowledged depends on the board: the read that follows
+    // answers after it either way, and whichever reply comes first carries the new state.
+    if (address == BoardProtocol::AcknowledgeAddress)
+        return writeThenReadBack(address, value, then);
+    knowAcknowledge([this, address, value, then] {
+        if (*acknowledges_)
+            writeAcknowledged(address, value, then);
+        else
+            writeThenReadBack(address, value, then);
     });
+}
+
+void TcpTask::writeAcknowledged(int address, int value, Then then)
+{
+    client_.request(BoardProtocol::writeRequest(address, value), parameterReplyFor(address),
+                    [this, address, value, then](const ExchangeResult &result) {
+                        if (!result.ok)
+                            return fail(result);
+                        confirmWrite(address, value, result.value.toInt(), then);
+                    });
+}
+
+void TcpTask::writeThenReadBack(int address, int value, Then then)
+{
+    client_.post(BoardProtocol::writeRequest(address, value),
+                 [this, address, value, then](const ExchangeResult &result) {
+                     if (!result.ok)
+                         return fail(result);
+                     read(address, [this, address, value, then](int held) {
+                         confirmWrite(address, value, held, then);
+                     });
+                 });
 }
 
 void TcpTask::confirmWrite(int address, int value, int held, Then then)
@@ -260,35 +232,12 @@ void TcpTask::sendRaw(const QString &text, Then then)
             return fail(result);
         record(QString(), result.value);
         if (result.cut)
-            outcome_.note(QStringLiteral("the board kept talking: stopped after %1 lines or "
-                                         "%2 ms")
-                              .arg(TcpBoardClient::MaxGatheredLines)
-                              .arg(timeoutMs_));
+            note(QStringLiteral("the board kept talking: stopped after %1 lines or "
+                                "%2 ms")
+                     .arg(TcpBoardClient::MaxGatheredLines)
+                     .arg(timeoutMs_));
         then();
     });
-}
-
-void TcpTask::record(const QString &key, const QString &value, const QString &expected)
-{
-    outcome_.record(currentStep(), key, value, expected);
-}
-
-void TcpTask::fail(const ExchangeResult &result)
-{
-    fail(result.error, result.retryable);
-}
-
-void TcpTask::fail(const QString &error, bool retryable)
-{
-    if (!outcome_.fail(currentStep(), error, retryable))
-        return;
-    client_.close();
-    finish();
-}
-
-void TcpTask::finish()
-{
-    outcome_.finish(OnFinished);
 }
 
 } // namespace BoardCtl

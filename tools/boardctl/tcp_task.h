@@ -26,49 +26,39 @@
 
 namespace BoardCtl {
 
-class TcpTask : public QObject
+class TcpTask : public StepRunner<TcpStep>
 {
 public:
     TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject *parent = nullptr);
 
     void start();
-    // Stops at the step under way, which fails with this error.
-    void abort(const QString &error, bool retryable);
-    QString currentStep() const;
-    // Ends the run once the exchange under way is over, as interrupted, before the next step.
-    void stopBeforeNextStep() { outcome_.stopBeforeNext(); }
-
-    TaskFinished OnFinished;
 
 private:
     using Then = std::function<void()>;
     using ThenValue = std::function<void(int value)>;
 
-    void next();
-    void run(const TcpStep &step);
+    void run(const TcpStep &step) override;
+    void closeLink() override { client_.close(); }
     void read(int address, ThenValue then);
     void knowAcknowledge(Then then);
     void write(int address, int value, Then then);
+    void writeAcknowledged(int address, int value, Then then);
+    void writeThenReadBack(int address, int value, Then then);
     void confirmWrite(int address, int value, int held, Then then);
     void restoreFactory(Then then);
     void confirmFactory(const QList<int> &addresses, qsizetype at, Then then);
     void restart(int waitMs, Then then);
     void waitForReturn(int waitMs, bool gone, Then then);
     void sendRaw(const QString &text, Then then);
-    void record(const QString &key, const QString &value, const QString &expected = {});
-    void fail(const ExchangeResult &result);
-    void fail(const QString &error, bool retryable);
-    void finish();
+    void fail(const ExchangeResult &result) { StepRunner::fail(result.error, result.retryable); }
+    using StepRunner::fail;
 
     TcpTarget target_;
-    QList<TcpStep> steps_;
     TcpBoardClient client_;
-    qsizetype current_ = -1;
     std::optional<bool> acknowledges_;
     int timeoutMs_;
     QElapsedTimer restartClock_;
     static constexpr int RetryGapMs = 100; // between connection attempts after a restart
-    OutcomeKeeper outcome_;
 };
 
 } // namespace BoardCtl
