@@ -393,7 +393,7 @@ def main():
                  f"schedule missed by > 10 ms {whole['behind']:.0f} times", "", "no report",
                  verdict(whole["opened"] == 0)))
     rows.append(("program as shipped, 32 KiB writes cut at any byte: failure reports",
-                 f"{cut['opened']:.0f} opened, {cut['standing']:.0f} standing at most, "
+                 f"{cut['opened']:.0f} opened, {cut['standing']:.0f} standing at the end, "
                  f"{cut['clicks'] - cut['unanswered']:.0f} of {cut['clicks']:.0f} clicks answered",
                  f"{cut['replies_per_s']:,.0f} replies/s", "", "(by design: input waits for the reports)",
                  ""))
