@@ -90,14 +90,14 @@ void Provisioner::fill()
     }
     if (!stopping_ && !ready_.empty() && running_ < settings_.jobs)
         scheduleFill();
-    if (OnProgress)
-        OnProgress();
+    if (onProgress)
+        onProgress();
     const bool pending = stopping_ ? false : (pausing_ > 0 || !ready_.empty());
     if (finished_ || running_ > 0 || pending)
         return;
     finished_ = true;
-    if (OnFinished)
-        OnFinished();
+    if (onFinished)
+        onFinished();
 }
 
 void Provisioner::launch(int index)
@@ -106,7 +106,7 @@ void Provisioner::launch(int index)
     ++reports_[index].attempts;
     auto *job = new BoardJob(plan_.boards[index], settings_, this);
     jobs_[index] = job;
-    job->OnFinished = [this, index, job](const AttemptOutcome &outcome) {
+    job->onFinished = [this, index, job](const AttemptOutcome &outcome) {
         jobs_[index] = nullptr;
         ended_ << job;
         attemptDone(index, outcome);
@@ -167,8 +167,8 @@ void Provisioner::settle(int index)
     else if (!report.last.outcome.ok)
         ++failed_;
     release(index);
-    if (OnSettled)
-        OnSettled(index, report);
+    if (onSettled)
+        onSettled(index, report);
     // A plan of thousands of boards keeps only what the next one needs.
     report.last.outcome.records = {};
 }

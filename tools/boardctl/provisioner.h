@@ -51,10 +51,10 @@ public:
     int runningCount() const { return running_; }
     bool stopped() const { return stopping_; }
 
-    std::function<void()> OnProgress;
+    std::function<void()> onProgress;
     // A board has had its last attempt; what its steps answered is let go after this returns.
-    std::function<void(int index, const BoardReport &report)> OnSettled;
-    std::function<void()> OnFinished;
+    std::function<void(int index, const BoardReport &report)> onSettled;
+    std::function<void()> onFinished;
 
 private:
     void fill();

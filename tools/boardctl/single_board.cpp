@@ -18,7 +18,7 @@ template <typename Task> TaskOutcome runToEnd(Task &task)
     QEventLoop loop;
     TaskOutcome outcome;
     bool finished = false;
-    task.OnFinished = [&](const TaskOutcome &result) {
+    task.onFinished = [&](const TaskOutcome &result) {
         outcome = result;
         finished = true;
         loop.quit();
