@@ -105,9 +105,9 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
-  ; What Qt's file dialog kept in versions that let it (the last folder of "Salvar registro..."),
-  ; and the keys above it once nothing else is in them.
-  DeleteRegKey HKCU "Software\QtProject\OrganizationDefaults\FileDialog"
+  ; Qt's file-dialog keys are shared by every Qt program, and this one puts back what it found:
+  ; only the keys it may have made and left empty go, never another program's dialog state.
+  DeleteRegKey /ifempty HKCU "Software\QtProject\OrganizationDefaults\FileDialog"
   DeleteRegKey /ifempty HKCU "Software\QtProject\OrganizationDefaults"
   DeleteRegKey /ifempty HKCU "Software\QtProject"
 SectionEnd

@@ -3,6 +3,8 @@
 // number of connections, one after another or at once, and counts them.
 #pragma once
 
+#include "protocol/board_protocol.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QTcpServer>
@@ -47,17 +49,9 @@ public:
     static Script regularBoard(std::map<int, int> values = {})
     {
         auto state = std::make_shared<std::map<int, int>>(std::move(values));
-        for (const auto &[address, factory] : {std::pair{1, 0},
-                                               {2, 0},
-                                               {3, 0},
-                                               {4, 0},
-                                               {21, 1},
-                                               {22, 1},
-                                               {23, 1},
-                                               {24, 1},
-                                               std::pair{52, 0},
-                                               std::pair{53, 1}})
-            state->try_emplace(address, factory);
+        // Every parameter of the table, at its factory value unless given.
+        for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+            state->try_emplace(parameter.address, parameter.factoryValue);
         return [state](const QByteArray &message) -> Answer {
             const QList<QByteArray> fields = message.split(';');
             if (fields.size() < 2)
@@ -70,7 +64,7 @@ public:
                 return {reply + QByteArray::number(state->at(address)) + ";\r\n"};
             if (fields[0] == "1" && fields.size() >= 3) {
                 (*state)[address] = fields[2].toInt();
-                if (state->at(53) != 0)
+                if (state->at(BoardProtocol::AcknowledgeAddress) != 0)
                     return {reply + fields[2] + ";\r\n"};
             }
             return {};

@@ -96,6 +96,7 @@ private slots:
     void recordKeepsWhatTheBoardIs();
     void windows1252Plan();
     void jobsHeldToTheDescriptorLimit();
+    void rowsScheduledInLinearTime();
     void lostOutputIsAStatus_data();
     void lostOutputIsAStatus();
     void attackPlansRefused_data();
@@ -558,6 +559,30 @@ void ProvisionTest::jobsHeldToTheDescriptorLimit()
     });
     startBoardCtl(fits, {u"provision"_s, plan.path(), u"--jobs"_s, u"64"_s});
     QCOMPARE(finishBoardCtl(fits).exitCode, 0);
+}
+
+void ProvisionTest::rowsScheduledInLinearTime()
+{
+    // Rows on one port that fail at once (the port has no device): four times the rows take about
+    // four times as long, where a scan of the waiting rows per start took sixteen.
+    const auto timeOf = [](int rows) {
+        QString text = u"board,serial,li\n"_s;
+        for (int i = 0; i < rows; ++i)
+            text += u"b%1,COM231,10.0.0.1\n"_s.arg(i);
+        PlanFile plan(text);
+        QElapsedTimer clock;
+        clock.start();
+        const BoardCtlRun run = runBoardCtl(
+            {u"provision"_s, plan.path(), u"--allow-shared-links"_s, u"--retries"_s, u"0"_s},
+            120000);
+        const qint64 elapsed = clock.elapsed();
+        return run.exitCode == 1 ? elapsed : qint64(-1);
+    };
+    const qint64 small = timeOf(4000);
+    const qint64 large = timeOf(16000);
+    QVERIFY(small > 0 && large > 0);
+    QVERIFY2(large < 9 * std::max<qint64>(small, 50),
+             qPrintable(u"4000 rows %1 ms, 16000 rows %2 ms"_s.arg(small).arg(large)));
 }
 
 void ProvisionTest::lostOutputIsAStatus_data()

@@ -10,6 +10,8 @@
 #include <QJsonArray>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -76,10 +78,15 @@ void TcpCommandsTest::bytesOnTheWire_data()
     QTest::newRow("set 53 first needs no question")
         << QStringList{u"set"_s, u"53=1"_s, u"4=1"_s} << false
         << QByteArray("1;53;1;\r2;53;\r1;4;1;\r");
-    // A factory reset is confirmed by reading every parameter back.
-    QTest::newRow("factory") << QStringList{u"factory"_s} << true
-                             << QByteArray("3;3;\r2;1;\r2;2;\r2;3;\r2;4;\r2;21;\r2;22;\r2;23;\r"
-                                           "2;24;\r2;52;\r2;53;\r");
+    // A factory reset is confirmed by reading every parameter back, by address.
+    QList<int> addresses;
+    for (const BoardProtocol::Parameter &parameter : BoardProtocol::parameters())
+        addresses << parameter.address;
+    std::sort(addresses.begin(), addresses.end());
+    QByteArray readBack = "3;3;\r";
+    for (int address : addresses)
+        readBack += "2;" + QByteArray::number(address) + ";\r";
+    QTest::newRow("factory") << QStringList{u"factory"_s} << true << readBack;
     QTest::newRow("restart") << QStringList{u"restart"_s} << true << QByteArray("2;53;\r3;1;\r");
     QTest::newRow("send as typed")
         << QStringList{u"send"_s, u"2;52"_s} << true << QByteArray("2;52\r");

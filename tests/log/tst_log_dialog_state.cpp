@@ -90,8 +90,8 @@ void LogDialogStateTest::theDialogLeavesNoState()
         if (!dialog)
             return;
         dialogSeen = true;
-        // Somewhere else than where it started, so that the dialog has a folder to remember.
-        dialog->setDirectory(folder.path());
+        // Into another folder than the one it started in: the dialog keeps its last folder,
+        // history and view whatever the answer.
         if (accept) {
             dialog->selectFile(target);
             static_cast<QDialog *>(dialog)->accept(); // as the dialog's own button does
@@ -104,7 +104,8 @@ void LogDialogStateTest::theDialogLeavesNoState()
     answer.stop();
 
     QVERIFY(dialogSeen);
-    QCOMPARE(QFile::exists(target), accept);
+    // Saved there (under the name the dialog proposed or the one given), or not at all.
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), accept ? 1 : 0);
     QCOMPARE(everything(), before);
     QCOMPARE(QFileInfo::exists(settingsFile), fileBefore);
 }

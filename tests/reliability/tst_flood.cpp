@@ -121,6 +121,17 @@ void FloodTest::tenMegabytesAsFastAsLoopbackCarriesThem()
                      [&] { heapPeak = qMax(heapPeak, ProcessGauges::heapInUse()); });
     sampler.start(100);
     const QList<QRadioButton *> items = c.group(1)->buttons();
+    // For a reference, the same clicks for a second with the board quiet: how long a click waits
+    // on this machine, as busy as it is now, when nothing comes in.
+    qint64 quietWorstMs = 0;
+    {
+        ClickProbe quiet(items[1], items[0]);
+        quiet.start();
+        runUntil([] { return false; }, 1000);
+        quiet.stop();
+        runUntil([] { return false; }, 50); // the last queued clicks
+        quietWorstMs = quiet.worstMs();
+    }
     ClickProbe probe(items[1], items[0]);
     probe.start();
 
@@ -143,11 +154,13 @@ void FloodTest::tenMegabytesAsFastAsLoopbackCarriesThem()
         QCOMPARE(logged.size(), flood.size());
         QVERIFY(logged == flood);
     }
-    qInfo("%d blocks; %d clicks answered, the slowest after %lld ms", blocks, probe.answered(),
-          probe.worstMs());
+    qInfo("%d blocks; %d clicks answered, the slowest after %lld ms (%lld ms with the board quiet)",
+          blocks, probe.answered(), probe.worstMs(), quietWorstMs);
     QVERIFY(probe.answered() >= 5);
-    QVERIFY2(probe.worstMs() <= 100 * ProcessGauges::SlowFactor,
-             qPrintable(u"a click waited %1 ms"_s.arg(probe.worstMs())));
+    // A frame's worth of a stall or so beyond what the machine itself costs a click.
+    QVERIFY2(probe.worstMs() <= 3 * quietWorstMs + 100 * ProcessGauges::SlowFactor,
+             qPrintable(u"a click waited %1 ms (%2 ms with the board quiet)"_s.arg(probe.worstMs())
+                            .arg(quietWorstMs)));
 
     if (heapBefore == 0)
         return; // a sanitizer's allocator: the sizes below would mean nothing

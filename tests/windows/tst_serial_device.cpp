@@ -296,7 +296,9 @@ void SerialDeviceTest::boardGoneIsToldOnce()
         raised = failure.text();
     }
     QCOMPARE(raised, r.failures.first());
-    QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
+    // Not the wait for room a send to a device that is there may take.
+    QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs,
+             qPrintable(QString::number(clock.elapsed())));
     r.link.close();
     QCOMPARE(r.closed.size(), 1);
     QVERIFY(r.onOwnThread);
@@ -311,7 +313,8 @@ void SerialDeviceTest::closeDoesNotWaitForTheReader()
         QElapsedTimer clock;
         clock.start();
         r.link.close();
-        QVERIFY2(clock.elapsed() < 500, qPrintable(QString::number(clock.elapsed())));
+        // A close that waited for the reader would wait for data that never comes.
+        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
     }
     // Opened again, the port still answers both ways.
     r.link.open(bridgePort());

@@ -27,7 +27,7 @@ void BoardJob::startSerial()
         return startTcp();
     runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber);
     serial_ = new SerialTask(*plan_.comNumber, plan_.serialSteps(), settings_.timeoutMs, this);
-    serial_->OnFinished = [this](const TaskOutcome &outcome) {
+    serial_->onFinished = [this](const TaskOutcome &outcome) {
         linkDone(runningLink_, outcome, !plan_.tcp);
         // The next link starts once this one's own event has unwound.
         if (outcome.ok && plan_.tcp)
@@ -45,7 +45,7 @@ void BoardJob::startTcp()
         return finish(QString());
     runningLink_ = plan_.tcp->text();
     tcp_ = new TcpTask(*plan_.tcp, plan_.tcpSteps(), settings_.timeoutMs, this);
-    tcp_->OnFinished = [this](const TaskOutcome &outcome) {
+    tcp_->onFinished = [this](const TaskOutcome &outcome) {
         linkDone(runningLink_, outcome, true);
     };
     tcp_->start();
@@ -119,8 +119,8 @@ void BoardJob::finish(const QString &failedLink)
     deadline_.stop();
     attempt_.failedLink = failedLink;
     attempt_.elapsedMs = clock_.elapsed();
-    if (OnFinished)
-        OnFinished(attempt_);
+    if (onFinished)
+        onFinished(attempt_);
 }
 
 } // namespace BoardCtl

@@ -34,7 +34,7 @@ public:
     // Ends the attempt after the exchange under way, or after graceMs at the latest.
     void interrupt(int graceMs);
 
-    std::function<void(const AttemptOutcome &)> OnFinished;
+    std::function<void(const AttemptOutcome &)> onFinished;
 
 private:
     void startSerial();

@@ -88,10 +88,9 @@ std::optional<int> comNumberOfDevice(const QString &path, QString *error)
         if (!devices[i].isEmpty() && QFileInfo(devices[i]).canonicalFilePath() == target)
             return int(i + 1);
     }
-    *error = QStringLiteral("%1 (%2) is none of COM1 to COM%3; link it as COMn in %4.")
-                 .arg(escapedText(path), target)
-                 .arg(HighestComNumber)
-                 .arg(ComPorts::overrideFolder());
+    *error = filled(u"%1 (%2) is none of COM1 to COM%3; link it as COMn in %4.",
+                    {escapedText(path), escapedText(target), QString::number(HighestComNumber),
+                     ComPorts::overrideFolder()});
     return std::nullopt;
 }
 #endif

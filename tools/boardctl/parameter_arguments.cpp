@@ -1,5 +1,6 @@
 #include "tools/boardctl/parameter_arguments.h"
 
+#include "tools/boardctl/plain_text.h"
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -83,10 +84,8 @@ std::optional<ParameterValue> parseParameterValue(const QString &word, QString *
     const QString valueText = word.mid(equals + 1);
     const auto value = decimal(valueText);
     if (!value || *value < 0 || *value >= parameter->items.size()) {
-        *error = QStringLiteral("\"%1\" is out of range for parameter %2, which takes %3.")
-                     .arg(valueText)
-                     .arg(parameter->address)
-                     .arg(itemsList(*parameter));
+        *error = filled(u"\"%1\" is out of range for parameter %2, which takes %3.",
+                        {valueText, QString::number(parameter->address), itemsList(*parameter)});
         return std::nullopt;
     }
     return ParameterValue{parameter->address, *value};

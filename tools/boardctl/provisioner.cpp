@@ -29,6 +29,11 @@ Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings 
     }
 }
 
+Provisioner::~Provisioner()
+{
+    qDeleteAll(ended_);
+}
+
 void Provisioner::start()
 {
     fill();
@@ -44,7 +49,18 @@ void Provisioner::stop()
         if (job)
             job->interrupt(StopGraceMs);
     }
-    QTimer::singleShot(0, this, [this] { fill(); });
+    scheduleFill();
+}
+
+void Provisioner::scheduleFill()
+{
+    if (fillPosted_)
+        return;
+    fillPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        fillPosted_ = false;
+        fill();
+    });
 }
 
 bool Provisioner::heads(int index) const
@@ -59,19 +75,29 @@ bool Provisioner::heads(int index) const
 
 void Provisioner::fill()
 {
-    while (!stopping_ && !ready_.empty() && running_ < settings_.jobs) {
+    // Called from the event loop only: the jobs that ended have unwound.
+    qDeleteAll(ended_);
+    ended_.clear();
+    // Boards that fail at once (a port with no device) end inside launch(): a turn starts no more
+    // than --jobs of them, so that one turn never runs through a whole plan.
+    int launched = 0;
+    while (!stopping_ && !ready_.empty() && running_ < settings_.jobs &&
+           launched < settings_.jobs) {
         const int index = ready_.front();
         ready_.pop_front();
         launch(index);
+        ++launched;
     }
-    if (OnProgress)
-        OnProgress();
+    if (!stopping_ && !ready_.empty() && running_ < settings_.jobs)
+        scheduleFill();
+    if (onProgress)
+        onProgress();
     const bool pending = stopping_ ? false : (pausing_ > 0 || !ready_.empty());
     if (finished_ || running_ > 0 || pending)
         return;
     finished_ = true;
-    if (OnFinished)
-        OnFinished();
+    if (onFinished)
+        onFinished();
 }
 
 void Provisioner::launch(int index)
@@ -80,9 +106,9 @@ void Provisioner::launch(int index)
     ++reports_[index].attempts;
     auto *job = new BoardJob(plan_.boards[index], settings_, this);
     jobs_[index] = job;
-    job->OnFinished = [this, index, job](const AttemptOutcome &outcome) {
+    job->onFinished = [this, index, job](const AttemptOutcome &outcome) {
         jobs_[index] = nullptr;
-        job->deleteLater();
+        ended_ << job;
         attemptDone(index, outcome);
     };
     job->start();
@@ -110,7 +136,7 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
         });
     }
     // Later, so that the job that just ended has unwound before the next one starts.
-    QTimer::singleShot(0, this, [this] { fill(); });
+    scheduleFill();
 }
 
 // The next row on each of the board's links may start once it heads all of its own.
@@ -141,8 +167,8 @@ void Provisioner::settle(int index)
     else if (!report.last.outcome.ok)
         ++failed_;
     release(index);
-    if (OnSettled)
-        OnSettled(index, report);
+    if (onSettled)
+        onSettled(index, report);
     // A plan of thousands of boards keeps only what the next one needs.
     report.last.outcome.records = {};
 }

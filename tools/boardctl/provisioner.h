@@ -38,6 +38,7 @@ public:
     // Only the boards marked to run are run; the others are left as they are.
     Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
                 QObject *parent = nullptr);
+    ~Provisioner() override;
 
     void start();
     void stop();
@@ -50,13 +51,14 @@ public:
     int runningCount() const { return running_; }
     bool stopped() const { return stopping_; }
 
-    std::function<void()> OnProgress;
+    std::function<void()> onProgress;
     // A board has had its last attempt; what its steps answered is let go after this returns.
-    std::function<void(int index, const BoardReport &report)> OnSettled;
-    std::function<void()> OnFinished;
+    std::function<void(int index, const BoardReport &report)> onSettled;
+    std::function<void()> onFinished;
 
 private:
     void fill();
+    void scheduleFill();
     bool heads(int index) const;
     void launch(int index);
     void attemptDone(int index, const AttemptOutcome &outcome);
@@ -70,6 +72,8 @@ private:
     QHash<QString, std::deque<int>> waiting_; // each link's boards, the one at work first
     std::deque<int> ready_;                   // heads of all their links, in the plan's order
     QList<BoardJob *> jobs_;
+    QList<BoardJob *> ended_; // deleted once their own calls have unwound
+    bool fillPosted_ = false;
     int toRun_ = 0;
     int running_ = 0;
     int pausing_ = 0;

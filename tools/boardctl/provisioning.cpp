@@ -126,11 +126,11 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         printMessage(filled(u"%1: starting no new board, ending the ones at work", {request.name}));
         provisioner.stop();
     });
-    provisioner.OnProgress = showProgress;
-    provisioner.OnSettled = [&](int index, const BoardReport &board) {
+    provisioner.onProgress = showProgress;
+    provisioner.onSettled = [&](int index, const BoardReport &board) {
         report.settled(index, board);
     };
-    provisioner.OnFinished = [&] {
+    provisioner.onFinished = [&] {
         finished = true;
         loop.quit();
     };

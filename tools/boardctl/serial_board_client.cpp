@@ -4,6 +4,7 @@
 #include "protocol/network_settings_protocol.h"
 #include "protocol/wire_text.h"
 #include "serial/com_ports.h"
+#include "tools/boardctl/plain_text.h"
 #include "tools/boardctl/reply_lines.h"
 
 namespace BoardCtl {
@@ -107,7 +108,7 @@ void SerialBoardClient::timedOut()
     if (!waiting_)
         return;
     QString error =
-        QStringLiteral("no answer to %1 within %2 ms").arg(quoted(line_)).arg(timeoutMs_);
+        filled(u"no answer to %1 within %2 ms", {quoted(line_), QString::number(timeoutMs_)});
     if (!lastOther_.isEmpty())
         error += QStringLiteral(" (the last line it sent was %1)").arg(quoted(lastOther_));
     finish(ExchangeResult::failure(error, true));

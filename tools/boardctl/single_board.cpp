@@ -6,6 +6,7 @@
 #include "tools/boardctl/tcp_task.h"
 
 #include <QEventLoop>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace BoardCtl {
@@ -17,7 +18,7 @@ template <typename Task> TaskOutcome runToEnd(Task &task)
     QEventLoop loop;
     TaskOutcome outcome;
     bool finished = false;
-    task.OnFinished = [&](const TaskOutcome &result) {
+    task.onFinished = [&](const TaskOutcome &result) {
         outcome = result;
         finished = true;
         loop.quit();
@@ -37,6 +38,8 @@ int report(const QString &link, const QString &board, const TaskOutcome &outcome
                            {QStringLiteral("board"), board},
                            {QStringLiteral("ok"), outcome.ok},
                            {QStringLiteral("results"), recordsJson(outcome.records)}};
+        if (!outcome.notes.isEmpty())
+            object.insert(QStringLiteral("notes"), QJsonArray::fromStringList(outcome.notes));
         if (!outcome.ok) {
             object.insert(QStringLiteral("failedStep"), outcome.failedStep);
             object.insert(QStringLiteral("error"), outcome.error);

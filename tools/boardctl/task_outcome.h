@@ -57,7 +57,7 @@ public:
     // Ends the run once the exchange under way is over, as interrupted, before the next step.
     void stopBeforeNextStep() { stopping_ = true; }
 
-    TaskFinished OnFinished;
+    TaskFinished onFinished;
 
 protected:
     virtual void run(const Step &step) = 0;
@@ -103,8 +103,8 @@ private:
         if (finished_)
             return;
         finished_ = true;
-        if (OnFinished)
-            OnFinished(outcome_);
+        if (onFinished)
+            onFinished(outcome_);
     }
 
     QList<Step> steps_;

@@ -2,6 +2,7 @@
 
 #include "protocol/board_protocol.h"
 #include "protocol/wire_text.h"
+#include "tools/boardctl/plain_text.h"
 
 #include <QTcpSocket>
 
@@ -184,14 +185,13 @@ void TcpBoardClient::timedOut()
         return;
     }
     case Waiting::Written:
-        finish(ExchangeResult::failure(QStringLiteral("the connection did not take %1 within %2 ms")
-                                           .arg(quoted(message_))
-                                           .arg(timeoutMs_),
+        finish(ExchangeResult::failure(filled(u"the connection did not take %1 within %2 ms",
+                                              {quoted(message_), QString::number(timeoutMs_)}),
                                        true));
         return;
     case Waiting::Reply: {
-        QString error =
-            QStringLiteral("no answer to %1 within %2 ms").arg(quoted(message_)).arg(timeoutMs_);
+        QString error = filled(u"no answer to %1 within %2 ms",
+                               {quoted(message_), QString::number(timeoutMs_)});
         if (!lastOther_.isEmpty())
             error += QStringLiteral(" (the last line it sent was %1)").arg(quoted(lastOther_));
         ExchangeResult result = ExchangeResult::failure(error, true);

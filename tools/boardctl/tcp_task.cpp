@@ -105,35 +105,38 @@ void TcpTask::knowAcknowledge(Then then)
 
 void TcpTask::write(int address, int value, Then then)
 {
-    const QString message = BoardProtocol::writeRequest(address, value);
-    if (address == BoardProtocol::AcknowledgeAddress) {
-        // Whether this very write is acknowledged depends on the board: the read that follows
-        // answers after it either way, and whichever reply comes first carries the new state.
-        return client_.post(message, [this, address, value, then](const ExchangeResult &result) {
-            if (!result.ok)
-                return fail(result);
-            read(address, [this, address, value, then](int held) {
-                confirmWrite(address, value, held, then);
-            });
-        });
-    }
-    knowAcknowledge([this, address, value, message, then] {
-        if (*acknowledges_) {
-            return client_.request(message, parameterReplyFor(address),
-                                   [this, address, value, then](const ExchangeResult &result) {
-                                       if (!result.ok)
-                                           return fail(result);
-                                       confirmWrite(address, value, result.value.toInt(), then);
-                                   });
-        }
-        client_.post(message, [this, address, value, then](const ExchangeResult &result) {
-            if (!result.ok)
-                return fail(result);
-            read(address, [this, address, value, then](int held) {
-                confirmWrite(address, value, held, then);
-            });
-        });
+    // Whether a write of 53 itself is acknowledged depends on the board: the read that follows
+    // answers after it either way, and whichever reply comes first carries the new state.
+    if (address == BoardProtocol::AcknowledgeAddress)
+        return writeThenReadBack(address, value, then);
+    knowAcknowledge([this, address, value, then] {
+        if (*acknowledges_)
+            writeAcknowledged(address, value, then);
+        else
+            writeThenReadBack(address, value, then);
     });
+}
+
+void TcpTask::writeAcknowledged(int address, int value, Then then)
+{
+    client_.request(BoardProtocol::writeRequest(address, value), parameterReplyFor(address),
+                    [this, address, value, then](const ExchangeResult &result) {
+                        if (!result.ok)
+                            return fail(result);
+                        confirmWrite(address, value, result.value.toInt(), then);
+                    });
+}
+
+void TcpTask::writeThenReadBack(int address, int value, Then then)
+{
+    client_.post(BoardProtocol::writeRequest(address, value),
+                 [this, address, value, then](const ExchangeResult &result) {
+                     if (!result.ok)
+                         return fail(result);
+                     read(address, [this, address, value, then](int held) {
+                         confirmWrite(address, value, held, then);
+                     });
+                 });
 }
 
 void TcpTask::confirmWrite(int address, int value, int held, Then then)

@@ -42,6 +42,8 @@ private:
     void read(int address, ThenValue then);
     void knowAcknowledge(Then then);
     void write(int address, int value, Then then);
+    void writeAcknowledged(int address, int value, Then then);
+    void writeThenReadBack(int address, int value, Then then);
     void confirmWrite(int address, int value, int held, Then then);
     void restoreFactory(Then then);
     void confirmFactory(const QList<int> &addresses, qsizetype at, Then then);

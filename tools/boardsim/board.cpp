@@ -28,9 +28,9 @@ Board::Board(const Options &options, int number, QObject *parent)
       tcp_(new TcpSide(parameters_, options_.faults, logPrefix(number), this)),
       serial_(new SerialSide(settings_, options_.faults, logPrefix(number), this))
 {
-    tcp_->OnRestart = [this] { restart(); };
-    serial_->OnRestart = [this] { restart(); };
-    serial_->OnDropped = [this] { say(QStringLiteral("Serial side dropped")); };
+    tcp_->onRestart = [this] { restart(); };
+    serial_->onRestart = [this] { restart(); };
+    serial_->onDropped = [this] { say(QStringLiteral("Serial side dropped")); };
     restartTimer_.setSingleShot(true);
     connect(&restartTimer_, &QTimer::timeout, this, [this] { tryListening(); });
 }

@@ -55,10 +55,10 @@ void ExitSignals::arrived()
     const ssize_t n = ::read(signalPipe[0], numbers, sizeof numbers);
     for (ssize_t i = 0; i < n; ++i) {
         if (numbers[i] == SIGUSR1) {
-            if (OnDropSerial)
-                OnDropSerial();
-        } else if (OnStop) {
-            OnStop();
+            if (onDropSerial)
+                onDropSerial();
+        } else if (onStop) {
+            onStop();
         }
     }
 }

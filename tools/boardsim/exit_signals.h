@@ -16,8 +16,8 @@ public:
     explicit ExitSignals(QObject *parent = nullptr);
     ~ExitSignals() override;
 
-    std::function<void()> OnStop;
-    std::function<void()> OnDropSerial;
+    std::function<void()> onStop;
+    std::function<void()> onDropSerial;
 
 private:
     void arrived();

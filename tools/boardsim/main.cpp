@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
 
     BoardSim::ExitSignals exitSignals;
     BoardSim::Fleet fleet(std::get<BoardSim::Options>(parsed));
-    exitSignals.OnStop = [] { QCoreApplication::quit(); };
-    exitSignals.OnDropSerial = [&fleet] { fleet.dropSerial(); };
+    exitSignals.onStop = [] { QCoreApplication::quit(); };
+    exitSignals.onDropSerial = [&fleet] { fleet.dropSerial(); };
     QString error;
     if (!fleet.start(&error)) {
         std::fputs((QStringLiteral("velmora-boardsim: ") + error + u'\n').toLocal8Bit().constData(),

@@ -131,8 +131,8 @@ void SerialSide::answer(const QByteArray &line)
     if (passesLimit(faults_.dropSerialAfter, ++lines_)) {
         logLine(channel_, QStringLiteral("dropping the serial side (fault)"));
         drop();
-        if (OnDropped)
-            OnDropped();
+        if (onDropped)
+            onDropped();
         return;
     }
     const SettingsAnswer reply = answerSettingsLine(store_, line);
@@ -140,8 +140,8 @@ void SerialSide::answer(const QByteArray &line)
         logLine(channel_, QStringLiteral("   ignored: ") + reply.note);
     if (!reply.lines.isEmpty())
         answers_.schedule(shapeAnswer(faults_, ++answerCount_, reply.lines, reply.companion));
-    if (reply.restart && OnRestart)
-        OnRestart();
+    if (reply.restart && onRestart)
+        onRestart();
 }
 
 void SerialSide::write(const QByteArray &bytes)

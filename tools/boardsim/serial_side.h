@@ -37,9 +37,9 @@ public:
     int comNumber() const { return link_.number(); }
     QString devicePath() const { return devicePath_; }
 
-    std::function<void()> OnRestart;
+    std::function<void()> onRestart;
     // The fault plan pulled the cable.
-    std::function<void()> OnDropped;
+    std::function<void()> onDropped;
 
 private:
     void readable();

@@ -34,8 +34,8 @@ void TcpConnection::readable()
             reset();
             return;
         }
-        if (OnMessage)
-            OnMessage(this, message);
+        if (onMessage)
+            onMessage(this, message);
         if (closing_)
             return;
     }
@@ -88,12 +88,12 @@ void TcpConnection::reset()
 
 void TcpConnection::finished()
 {
-    if (!OnGone)
+    if (!onGone)
         return;
     logLine(channel_, QStringLiteral("closed"));
     writer_.clear();
-    const auto gone = std::move(OnGone);
-    OnGone = nullptr;
+    const auto gone = std::move(onGone);
+    onGone = nullptr;
     gone(this);
 }
 

@@ -24,9 +24,9 @@ public:
                   QObject *parent = nullptr);
 
     // Answers one message; set by the TCP side, which knows the other connections.
-    std::function<void(TcpConnection *, const QByteArray &message)> OnMessage;
+    std::function<void(TcpConnection *, const QByteArray &message)> onMessage;
     // The connection is over and may be deleted.
-    std::function<void(TcpConnection *)> OnGone;
+    std::function<void(TcpConnection *)> onGone;
 
     void sendAnswer(const BoardAnswer &answer);
     // A relay change some other client caused.

@@ -38,7 +38,7 @@ TcpSide::~TcpSide()
 {
     // The connections go with their parent; none may call back into a side half torn down.
     for (TcpConnection *connection : connections_)
-        connection->OnGone = nullptr;
+        connection->onGone = nullptr;
 }
 
 bool TcpSide::listen(const QHostAddress &address, quint16 port, QString *error)
@@ -75,10 +75,10 @@ void TcpSide::accept()
     while (QTcpSocket *socket = server_->nextPendingConnection()) {
         auto *connection = new TcpConnection(
             socket, logPrefix_ + QStringLiteral("tcp#%1").arg(nextId_++), faults_, this);
-        connection->OnMessage = [this](TcpConnection *from, const QByteArray &message) {
+        connection->onMessage = [this](TcpConnection *from, const QByteArray &message) {
             handle(from, message);
         };
-        connection->OnGone = [this](TcpConnection *gone) { remove(gone); };
+        connection->onGone = [this](TcpConnection *gone) { remove(gone); };
         connections_.append(connection);
     }
 }
@@ -93,8 +93,8 @@ void TcpSide::handle(TcpConnection *from, const QByteArray &message)
         for (const QByteArray &report : answer.toOthers)
             other->sendReport(report);
     }
-    if (answer.restart && OnRestart)
-        OnRestart();
+    if (answer.restart && onRestart)
+        onRestart();
 }
 
 void TcpSide::remove(TcpConnection *connection)

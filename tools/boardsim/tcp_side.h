@@ -37,7 +37,7 @@ public:
 
     quint16 port() const { return port_; }
 
-    std::function<void()> OnRestart;
+    std::function<void()> onRestart;
 
 private:
     void accept();
