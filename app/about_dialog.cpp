@@ -1,7 +1,7 @@
 #include "app/about_dialog.h"
 
-#include "widgets/app_icon.h"
 #include "core/app_identity.h"
+#include "widgets/app_icon.h"
 #include "widgets/bevel.h"
 #include "widgets/form_controls.h"
 #include "widgets/form_fonts.h"

@@ -14,9 +14,9 @@
 #include "bench/bench_stats.h"
 #include "bench/console_session.h"
 #include "bench/echo_board.h"
-#include "tests/support/loopback_listener.h"
 #include "bench/paint_watch.h"
 #include "bench/x_probe.h"
+#include "tests/support/loopback_listener.h"
 
 #include "app/application.h"
 #include "widgets/radio_group.h"

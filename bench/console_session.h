@@ -4,10 +4,10 @@
 #pragma once
 
 #include "app/application.h"
-#include "tcp/client_socket.h"
 #include "console/console_window.h"
-#include "widgets/message_presenter.h"
 #include "log/traffic_log.h"
+#include "tcp/client_socket.h"
+#include "widgets/message_presenter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "bench/fair_log.h"
 
-#include "widgets/form_fonts.h"
 #include "tests/support/loopback_listener.h"
+#include "widgets/form_fonts.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -20,13 +20,13 @@
 #include "bench/x_probe.h"
 
 #include "app/application.h"
-#include "serial/com_ports.h"
-#include "widgets/form_fonts.h"
 #include "log/log_display.h"
-#include "widgets/message_presenter.h"
+#include "log/traffic_log.h"
+#include "serial/com_ports.h"
 #include "serial/serial_link.h"
 #include "settings/settings_window.h"
-#include "log/traffic_log.h"
+#include "widgets/form_fonts.h"
+#include "widgets/message_presenter.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -600,10 +600,11 @@ int longLines(int master, const char *slavePath, qint64 runBytes, int lines, qin
 
 [[noreturn]] void usage(const char *program)
 {
-    std::fprintf(stderr,
-                 "usage: %s stream product|floor|view|document BAUD SECONDS | longline RUN_BYTES LINES "
-                 "LINE_BYTES\n",
-                 program);
+    std::fprintf(
+        stderr,
+        "usage: %s stream product|floor|view|document BAUD SECONDS | longline RUN_BYTES LINES "
+        "LINE_BYTES\n",
+        program);
     std::exit(2);
 }
 

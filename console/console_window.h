@@ -6,8 +6,8 @@
 // table.
 #pragma once
 
-#include "tcp/client_socket.h"
 #include "core/event_guard.h"
+#include "tcp/client_socket.h"
 #include "tcp/host_resolver.h"
 #include "widgets/message_presenter.h"
 

@@ -13,10 +13,10 @@
 // it does).
 #include "fuzz/fuzz_check.h"
 
+#include "fuzz/naive_integer.h"
 #include "protocol/board_protocol.h"
 #include "protocol/failure.h"
 #include "protocol/integer_conversion.h"
-#include "fuzz/naive_integer.h"
 
 #include <QStringList>
 

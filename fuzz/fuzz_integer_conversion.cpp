@@ -5,9 +5,9 @@
 // bits, nothing else), and the failure must carry the whole text in its message.
 #include "fuzz/fuzz_check.h"
 
+#include "fuzz/naive_integer.h"
 #include "protocol/failure.h"
 #include "protocol/integer_conversion.h"
-#include "fuzz/naive_integer.h"
 
 #include <optional>
 #include <string>

@@ -1,9 +1,9 @@
 #include "tcp/client_socket.h"
 
 #include "protocol/failure.h"
+#include "protocol/wire_text.h"
 #include "tcp/host_lookup.h"
 #include "tcp/tcp_socket.h"
-#include "protocol/wire_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@ namespace AppIconPixels {
 
 struct Picture
 {
-    int size;               // square, in pixels
-    const quint32 *pixels;  // size × size of 0xAARRGGBB, not premultiplied, rows top-down
+    int size;              // square, in pixels
+    const quint32 *pixels; // size × size of 0xAARRGGBB, not premultiplied, rows top-down
 };
 
 // Every size the icon was drawn at, smallest first.

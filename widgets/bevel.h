@@ -8,7 +8,11 @@ class Bevel : public QWidget
     Q_OBJECT
 
 public:
-    enum class Edge { Top, Bottom };
+    enum class Edge
+    {
+        Top,
+        Bottom
+    };
 
     explicit Bevel(Edge edge, QWidget *parent = nullptr);
 

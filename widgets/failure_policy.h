@@ -17,7 +17,8 @@
 
 namespace FailurePolicy {
 
-template <typename Open> void openOrShowErrorBox(MessagePresenter &presenter, const QString &boxText, Open &&open)
+template <typename Open>
+void openOrShowErrorBox(MessagePresenter &presenter, const QString &boxText, Open &&open)
 {
     try {
         open();

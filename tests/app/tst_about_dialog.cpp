@@ -1,7 +1,7 @@
 // The About dialog: its fixed texts at their places, its one button, and the keys that close it.
 #include "app/about_dialog.h"
-#include "widgets/form_fonts.h"
 #include "widgets/bevel.h"
+#include "widgets/form_fonts.h"
 
 #include <QLabel>
 #include <QPushButton>

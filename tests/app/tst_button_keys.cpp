@@ -2,9 +2,9 @@
 // do: Enter and Space press the focused button once in every window, and Enter in the
 // console's command line still sends the line once.
 #include "app/about_dialog.h"
+#include "settings/settings_window.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/loopback_peer.h"
-#include "settings/settings_window.h"
 
 #include <QSignalSpy>
 

@@ -5,9 +5,9 @@
 #include "app/about_dialog.h"
 #include "app/application.h"
 #include "console/console_window.h"
-#include "tools/render_windows/font_sets.h"
-#include "tests/support/recording_presenter.h"
 #include "settings/settings_window.h"
+#include "tests/support/recording_presenter.h"
+#include "tools/render_windows/font_sets.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -27,7 +27,8 @@ void FailureReportTest::fullStop_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
     QTest::newRow("letter") << u"Failure"_qs << u"Failure."_qs;
-    QTest::newRow("digit") << u"Asynchronous socket error 111"_qs << u"Asynchronous socket error 111."_qs;
+    QTest::newRow("digit") << u"Asynchronous socket error 111"_qs
+                           << u"Asynchronous socket error 111."_qs;
     QTest::newRow("full stop") << u"Done."_qs << u"Done."_qs;
     QTest::newRow("quote") << u"on API 'send'"_qs << u"on API 'send'"_qs;
     QTest::newRow("parenthesis") << u"(x)"_qs << u"(x)"_qs;
@@ -59,7 +60,8 @@ void FailureReportTest::reportIsPostedNotShownInsideTheHandler()
     QVERIFY(!after);
     QVERIFY(presenter.boxes.isEmpty()); // not inside the failing call
     QTRY_COMPARE(presenter.boxes.size(), 2);
-    QCOMPARE(presenter.boxes[0], (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error 104."_qs}));
+    QCOMPARE(presenter.boxes[0],
+             (ShownBox{u"VelmoraBoardTool"_qs, u"Asynchronous socket error 104."_qs}));
     QCOMPARE(presenter.boxes[1].text, u"plain."_qs);
 }
 

@@ -3,13 +3,13 @@
 // and edges on whole device pixels, all there at the scale factor the test runs at (CTest runs
 // it at 1, 1.5 and 2 through QT_SCALE_FACTOR).
 #include "app/application.h"
-#include "widgets/bevel.h"
 #include "console/console_window.h"
+#include "settings/settings_window.h"
+#include "tests/support/recording_presenter.h"
+#include "widgets/bevel.h"
 #include "widgets/frame_shades.h"
 #include "widgets/radio_group.h"
 #include "widgets/raised_panel.h"
-#include "tests/support/recording_presenter.h"
-#include "settings/settings_window.h"
 
 #include <QApplication>
 #include <QImage>

@@ -281,7 +281,8 @@ void TrafficLogTest::theOldestEntriesLeaveInChunks()
     }
     QVERIFY(most <= limit);
     QVERIFY(trims >= 1);
-    QVERIFY2(trims <= 4 * limit / (limit / TrafficLog::TrimShare) + 1, qPrintable(u"%1 trims"_s.arg(trims)));
+    QVERIFY2(trims <= 4 * limit / (limit / TrafficLog::TrimShare) + 1,
+             qPrintable(u"%1 trims"_s.arg(trims)));
     // The newest lines are all there, in order, up to the last.
     const QStringList shown = LogReading::shownLines(log);
     QVERIFY(shown.size() >= limit - limit / TrafficLog::TrimShare);
@@ -329,8 +330,8 @@ void TrafficLogTest::theScrollbackHoldsItsLimit()
     const qsizetype held = log.document()->blockCount();
     qInfo("%d blocks of %d replies: %lld lines held", blocks, perBlock, qlonglong(held));
     QVERIFY(held <= TrafficLog::ScrollbackLines);
-    QVERIFY(held >= TrafficLog::ScrollbackLines - TrafficLog::ScrollbackLines / TrafficLog::TrimShare -
-                        perBlock - 1);
+    QVERIFY(held >= TrafficLog::ScrollbackLines -
+                        TrafficLog::ScrollbackLines / TrafficLog::TrimShare - perBlock - 1);
     const QStringList shown = LogReading::shownLines(log);
     QCOMPARE(shown.last(), QString()); // after the last CR LF
     QCOMPARE(shown[shown.size() - 2], u"     2;%1;1;"_s.arg(blocks - 1));

@@ -1,10 +1,10 @@
 // A thousand opens and closes of each link through its window, as a technician's long day of
 // "Abrir" and "Fechar" would be: afterwards no descriptor and no memory may be left behind.
+#include "serial/serial_link.h"
 #include "tests/support/console_fixture.h"
 #include "tests/support/loop_wait.h"
 #include "tests/support/process_gauges.h"
 #include "tests/support/raw_board.h"
-#include "serial/serial_link.h"
 #include "tests/support/settings_fixture.h"
 
 #include <QElapsedTimer>

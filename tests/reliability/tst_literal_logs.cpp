@@ -1,14 +1,14 @@
 // Whatever a board sends is shown in both logs as the characters it is, never interpreted: every
 // byte value from 0x00 to 0xFF, markup and character references, and terminal escape sequences
 // arrive over the real links and stand in the log as text of a single plain format.
-#include "tests/support/console_fixture.h"
+#include "log/traffic_log.h"
 #include "protocol/line_assembler.h"
+#include "protocol/wire_text.h"
+#include "serial/serial_link.h"
+#include "tests/support/console_fixture.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/raw_board.h"
-#include "serial/serial_link.h"
 #include "tests/support/settings_fixture.h"
-#include "log/traffic_log.h"
-#include "protocol/wire_text.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -140,8 +140,7 @@ void LiteralLogsTest::settingsLog()
     QVERIFY(f.link()->isOpen());
     QVERIFY(board.write("GW" + value + "\r\n"));
     QTRY_VERIFY_WITH_TIMEOUT(!f.log()->toPlainText().isEmpty(), Patience);
-    QCOMPARE(logText(*f.log()),
-             shownAs(TrafficLog::RxPrefix + u"GW"_s + fromWireText(value)));
+    QCOMPARE(logText(*f.log()), shownAs(TrafficLog::RxPrefix + u"GW"_s + fromWireText(value)));
     QVERIFY(plainThroughout(*f.log()->document()));
     // The field takes the value as the board sent it, control characters and all.
     QCOMPARE(f.edit("MaskEdit4")->text(), fromWireText(value));

@@ -5,10 +5,10 @@
 // end the program while they stand.
 #include "app/application.h"
 #include "console/console_window.h"
+#include "log/traffic_log.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/loop_wait.h"
 #include "tests/support/raw_board.h"
-#include "log/traffic_log.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -278,7 +278,8 @@ void ReportFloodTest::consoleKeepsReadingBehindTheReport()
     const auto logged = [&] {
         qsizetype characters = 0;
         blocks = 0;
-        for (const QString &entry : LogReading::joinedEntries(*control<TrafficLog>(console, u"Memo1"_s))) {
+        for (const QString &entry :
+             LogReading::joinedEntries(*control<TrafficLog>(console, u"Memo1"_s))) {
             characters += entry.size() - TrafficLog::RxPrefix.size();
             ++blocks;
         }

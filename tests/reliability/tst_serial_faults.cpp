@@ -1,8 +1,8 @@
 // The settings window against a serial board that misbehaves: a cable pulled while the port is
 // open, a port some other opener holds, and a board that talks without pause. The window must
 // tell the user once, never spin on a dead device, lose no line, and open again afterwards.
-#include "tests/support/process_gauges.h"
 #include "serial/serial_link.h"
+#include "tests/support/process_gauges.h"
 #include "tests/support/settings_fixture.h"
 
 #include <QClipboard>

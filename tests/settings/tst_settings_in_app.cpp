@@ -2,12 +2,12 @@
 // its port and log carrying on behind it.
 #include "app/application.h"
 #include "console/console_window.h"
+#include "log/traffic_log.h"
+#include "serial/serial_link.h"
+#include "settings/settings_window.h"
 #include "tests/support/pty_board.h"
 #include "tests/support/recording_presenter.h"
-#include "serial/serial_link.h"
 #include "tests/support/settings_fixture.h"
-#include "settings/settings_window.h"
-#include "log/traffic_log.h"
 
 #include <QAction>
 #include <QApplication>

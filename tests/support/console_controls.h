@@ -2,9 +2,9 @@
 // documentation gives them, and worked with the mouse and the keyboard.
 #pragma once
 
+#include "log/traffic_log.h"
 #include "tcp/client_socket.h"
 #include "widgets/radio_group.h"
-#include "log/traffic_log.h"
 
 #include <QAction>
 #include <QClipboard>

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "app/application.h"
-#include "tests/support/console_controls.h"
 #include "console/console_window.h"
+#include "tests/support/console_controls.h"
 #include "tests/support/recording_presenter.h"
 
 #include <QSignalSpy>

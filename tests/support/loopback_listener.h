@@ -31,7 +31,8 @@ inline LoopbackListener listenOnLoopback(int backlog)
         return listener;
     sockaddr_in address = loopbackAddress();
     socklen_t length = sizeof address;
-    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 || ::listen(fd, backlog) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr *>(&address), length) != 0 ||
+        ::listen(fd, backlog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         closeSocket(fd);
         return listener;

@@ -46,7 +46,8 @@ public:
     {
         QElapsedTimer clock;
         clock.start();
-        while (client_ && buffer_.size() + client_->bytesAvailable() < count && clock.elapsed() < timeoutMs)
+        while (client_ && buffer_.size() + client_->bytesAvailable() < count &&
+               clock.elapsed() < timeoutMs)
             client_->waitForReadyRead(50);
         if (client_)
             buffer_ += client_->readAll();

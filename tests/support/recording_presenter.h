@@ -16,7 +16,10 @@ struct ShownBox
 class RecordingPresenter : public MessagePresenter
 {
 public:
-    void showError(const QString &caption, const QString &text) override { boxes.append({caption, text}); }
+    void showError(const QString &caption, const QString &text) override
+    {
+        boxes.append({caption, text});
+    }
 
     QStringList texts() const
     {

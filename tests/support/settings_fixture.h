@@ -4,13 +4,13 @@
 #pragma once
 
 #include "core/event_guard.h"
+#include "log/traffic_log.h"
 #include "protocol/network_settings_protocol.h"
+#include "serial/serial_link.h"
 #include "settings/settings_layout.h"
+#include "settings/settings_window.h"
 #include "tests/support/pty_board.h"
 #include "tests/support/recording_presenter.h"
-#include "serial/serial_link.h"
-#include "settings/settings_window.h"
-#include "log/traffic_log.h"
 
 #include <QComboBox>
 #include <QDeadlineTimer>
@@ -119,7 +119,8 @@ struct SettingsFixture
     {
         QStringList texts;
         for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
-            texts.append(edit(SettingsLayout::settingRow(setting.code)->field.name.constData())->text());
+            texts.append(
+                edit(SettingsLayout::settingRow(setting.code)->field.name.constData())->text());
         return texts;
     }
 

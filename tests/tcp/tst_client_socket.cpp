@@ -1,8 +1,8 @@
 // The console's TCP client against real far ends on 127.0.0.1: the events it raises, in order,
 // and the failures it raises after them.
+#include "protocol/wire_text.h"
 #include "tcp/client_socket.h"
 #include "tests/support/loopback_peer.h"
-#include "protocol/wire_text.h"
 
 #include "tests/support/system_codes.h"
 
@@ -121,7 +121,8 @@ void ClientSocketTest::refusedConnect()
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events, (QStringList{u"lookup"_qs, u"connecting"_qs,
                                     u"error connect %1"_qs.arg(SystemCodes::ConnectionRefused)}));
-    QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(SystemCodes::ConnectionRefused)});
+    QCOMPARE(r.failures,
+             QStringList{u"Asynchronous socket error %1"_qs.arg(SystemCodes::ConnectionRefused)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -131,7 +132,8 @@ void ClientSocketTest::lookupFailureOfAMalformedName()
     r.socket.open(u"bad name"_qs, 2051);
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
     QCOMPARE(r.events,
-             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(SystemCodes::HostNotFound), u"disconnect"_qs}));
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(SystemCodes::HostNotFound),
+                          u"disconnect"_qs}));
     QCOMPARE(r.failures.first(), u"Windows socket error: %1 (%2), on API 'ASync Lookup'"_qs
                                      .arg(SystemCodes::hostNotFoundText())
                                      .arg(SystemCodes::HostNotFound));
@@ -143,7 +145,8 @@ void ClientSocketTest::emptyHostFailsInsideOpen()
     Recorded r;
     QVERIFY_THROWS_EXCEPTION(Failure, r.socket.open(QString(), 2051));
     QCOMPARE(r.events,
-             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(SystemCodes::HostNotFound), u"disconnect"_qs}));
+             (QStringList{u"lookup"_qs, u"error lookup %1"_qs.arg(SystemCodes::HostNotFound),
+                          u"disconnect"_qs}));
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 
@@ -190,9 +193,10 @@ void ClientSocketTest::boardResetsTheConnection()
     QVERIFY(r.connectTo(board));
     board.resetConnection();
     QTRY_COMPARE_WITH_TIMEOUT(r.failures.size(), 1, 5000);
-    QCOMPARE(r.events.mid(4),
-             (QStringList{u"error receive %1"_qs.arg(SystemCodes::ConnectionReset), u"disconnect (nested)"_qs}));
-    QCOMPARE(r.failures, QStringList{u"Asynchronous socket error %1"_qs.arg(SystemCodes::ConnectionReset)});
+    QCOMPARE(r.events.mid(4), (QStringList{u"error receive %1"_qs.arg(SystemCodes::ConnectionReset),
+                                           u"disconnect (nested)"_qs}));
+    QCOMPARE(r.failures,
+             QStringList{u"Asynchronous socket error %1"_qs.arg(SystemCodes::ConnectionReset)});
     QCOMPARE(r.socket.state(), ClientSocket::State::Idle);
 }
 

@@ -22,7 +22,8 @@ void AppIconTest::builtInPixelsAreThePngs()
     QList<int> sizes;
     for (const AppIconPixels::Picture &picture : AppIconPixels::pictures()) {
         sizes.append(picture.size);
-        const QString path = QStringLiteral(VBT_ICON_FOLDER "/VelmoraBoardTool-%1.png").arg(picture.size);
+        const QString path =
+            QStringLiteral(VBT_ICON_FOLDER "/VelmoraBoardTool-%1.png").arg(picture.size);
         const QImage png = QImage(path).convertToFormat(QImage::Format_ARGB32);
         QVERIFY2(!png.isNull(), qPrintable(path));
         const QImage built(reinterpret_cast<const uchar *>(picture.pixels), picture.size,

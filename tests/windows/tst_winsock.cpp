@@ -2,9 +2,9 @@
 // system's words for them as the failure texts use them, and readiness seen for a connect whose
 // outcome Winsock reports only once.
 #include "tcp/host_resolver.h"
+#include "tcp/tcp_socket.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/support/system_codes.h"
-#include "tcp/tcp_socket.h"
 
 #include <QTest>
 

@@ -11,10 +11,10 @@ namespace ToolOptions {
 
 struct NumberOption
 {
-    QString name;  // without the leading "--"
+    QString name; // without the leading "--"
     int minimum;
     int maximum;
-    int *target;   // set when the option is given and fits
+    int *target; // set when the option is given and fits
 };
 
 // Sets the target of every given option; returns the first one that is malformed or out of range

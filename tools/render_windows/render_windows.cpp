@@ -8,13 +8,13 @@
 //        form runs it, with QT_SCALE_FACTOR and FONTCONFIG_FILE set)
 #include "app/about_dialog.h"
 #include "app/application.h"
-#include "tools/render_windows/capture.h"
 #include "console/console_window.h"
+#include "settings/settings_window.h"
+#include "tools/render_windows/capture.h"
 #include "tools/render_windows/font_sets.h"
 #include "tools/render_windows/palettes.h"
-#include "widgets/radio_group.h"
-#include "settings/settings_window.h"
 #include "tools/render_windows/variants.h"
+#include "widgets/radio_group.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 
 #include "app/about_dialog.h"
 #include "app/application.h"
-#include "tools/render_windows/capture.h"
 #include "console/console_window.h"
+#include "settings/settings_window.h"
+#include "tools/render_windows/capture.h"
 #include "tools/render_windows/font_sets.h"
 #include "tools/render_windows/palettes.h"
-#include "settings/settings_window.h"
 
 #include <QApplication>
 #include <QDir>
