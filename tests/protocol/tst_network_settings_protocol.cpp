@@ -154,6 +154,10 @@ void TestNetworkSettingsProtocol::validatesValues_data()
     QTest::newRow("mac five pairs") << Kind::MacAddress << u"40:D8:55:10:40"_s << false;
     QTest::newRow("mac dashes") << Kind::MacAddress << u"40-D8-55-10-40-00"_s << false;
     QTest::newRow("mac not hex") << Kind::MacAddress << u"40:D8:55:10:40:0G"_s << false;
+    // A line end after a value would go out onto the serial link with it.
+    QTest::newRow("ip then LF") << Kind::Ipv4Address << u"10.0.0.1\n"_s << false;
+    QTest::newRow("port then LF") << Kind::Port << u"2051\n"_s << false;
+    QTest::newRow("mac then LF") << Kind::MacAddress << u"40:D8:55:10:40:00\n"_s << false;
 }
 
 void TestNetworkSettingsProtocol::validatesValues()
