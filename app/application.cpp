@@ -8,6 +8,7 @@
 #include "settings/settings_window.h"
 #include "widgets/app_icon.h"
 #include "widgets/form_fonts.h"
+#include "widgets/input_events.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -31,7 +32,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (isInput(event->type())) {
+        if (isUserInput(event->type())) {
             createNow();
         } else if (event->type() == QEvent::Paint && !queued_ && watched->isWidgetType() &&
                    static_cast<QWidget *>(watched)->window() == console_) {
@@ -44,30 +45,6 @@ protected:
     }
 
 private:
-    static bool isInput(QEvent::Type type)
-    {
-        switch (type) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TabletPress:
-        case QEvent::DragEnter:
-        case QEvent::Drop:
-        case QEvent::InputMethod:
-            return true;
-        default:
-            return false;
-        }
-    }
-
     void createNow()
     {
         if (done_)

@@ -1,5 +1,7 @@
 #include "widgets/report_modality.h"
 
+#include "widgets/input_events.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
@@ -10,33 +12,6 @@
 #include <QWidget>
 
 namespace {
-
-bool isInput(QEvent::Type type)
-{
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::Drop:
-        return true;
-    default:
-        return false;
-    }
-}
 
 constexpr char UsableProperty[] = "vbtUsableWhileReportsStand";
 
@@ -127,7 +102,7 @@ void ReportModality::keepUsable(QMenu *menu)
 
 bool ReportModality::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!isInput(event->type()) || !watched->isWidgetType())
+    if (!isUserInput(event->type()) || !watched->isWidgetType())
         return false;
     if (takesInput(static_cast<QWidget *>(watched), event))
         return false;
