@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
@@ -369,8 +370,15 @@ void LogSavingTest::theFileDialogAsksWhere()
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
-        answered = dialog->acceptMode() == QFileDialog::AcceptSave;
-        dialog->selectFile(path);
+        // Typed as the technician would: selectFile() leaves the name alone once the name field
+        // has the focus, which it may or may not have by now.
+        auto *name = dialog->findChild<QLineEdit *>(u"fileNameEdit"_s);
+        answered = name && dialog->acceptMode() == QFileDialog::AcceptSave;
+        if (!name) {
+            dialog->reject();
+            return;
+        }
+        name->setText(path);
         QMetaObject::invokeMethod(dialog, "accept");
     });
     answer.start(10);
