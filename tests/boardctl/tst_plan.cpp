@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 using namespace BoardCtl;
 using namespace Qt::StringLiterals;
 
@@ -138,7 +140,7 @@ void PlanTest::sameBoardsInBothFormats()
     const auto plan = parsePlan(content, PlanFormat(format), &error);
     QVERIFY2(plan, qPrintable(error));
     QCOMPARE(plan->boards.size(), 2);
-    const BoardPlan &first = plan->boards[0];
+    const BoardRow first = plan->boards[0].row();
     QCOMPARE(first.name, u"bay-01"_s);
     QCOMPARE(first.comNumber, 5);
     QCOMPARE(first.tcp, (TcpTarget{u"127.0.0.1"_s, 2051}));
@@ -148,7 +150,7 @@ void PlanTest::sameBoardsInBothFormats()
     QVERIFY(first.verifySet);
     QCOMPARE(first.settingChecks, (QList<SettingValue>{{u"VR"_s, u"1.0.7"_s}}));
     // A row without a name is named by its link.
-    const BoardPlan &second = plan->boards[1];
+    const BoardRow second = plan->boards[1].row();
     QCOMPARE(second.name, u"localhost:2051"_s);
     QVERIFY(!second.comNumber);
     QCOMPARE(second.parameters, (QList<ParameterValue>{{1, 0}}));
@@ -343,7 +345,7 @@ void PlanTest::encodings()
         return;
     }
     QVERIFY2(plan, qPrintable(error));
-    QCOMPARE(plan->boards.front().name, name);
+    QCOMPARE(plan->boards.front().name(), name);
     QCOMPARE(int(plan->encoding), encoding);
 }
 
@@ -358,11 +360,42 @@ void PlanTest::clashes_data()
                                  << QStringList{};
     // A row named by its link gives way to a row that chose the name.
     QTest::newRow("a name that is another row's link")
-        << QByteArray("board,tcp\nh:2051,k\n,h\n") << false << QString()
-        << QStringList{u"h:2051"_s, u"h:2051 (line 3)"_s};
-    QTest::newRow("one address in two cases")
-        << QByteArray("board,tcp\na,Host:5\nb,host:5\n") << false
-        << u"line 2 and line 3 both reach the TCP address host:5"_s << QStringList{};
+        << QByteArray("board,tcp\n127.0.0.2:2051,127.0.0.3\n,127.0.0.2\n") << false << QString()
+        << QStringList{u"127.0.0.2:2051"_s, u"127.0.0.2:2051 (line 3)"_s};
+    QTest::newRow("one name in two cases")
+        << QByteArray("board,tcp\na,LocalHost:5\nb,localhost:5\n") << false
+        << u"line 2 and line 3 both reach the TCP address localhost:5"_s << QStringList{};
+    // One address under another spelling the client takes: a name as it resolves, an address in
+    // any form the socket reads.
+    QTest::newRow("a name and its address")
+        << QByteArray("board,tcp\na,localhost:4000\nb,127.0.0.1:4000\n") << false
+        << u"line 2 and line 3 both reach the TCP address 127.0.0.1:4000 (written localhost:4000 "
+           u"on line 2)"_s
+        << QStringList{};
+    QTest::newRow("an address and a name, another form")
+        << QByteArray("board,tcp\na,127.000.000.001:4000\nb,LOCALHOST:4000\n") << false
+        << u"line 2 and line 3 both reach the TCP address LOCALHOST:4000 (written "
+           u"127.000.000.001:4000 on line 2; both are 127.0.0.1:4000)"_s
+        << QStringList{};
+    QTest::newRow("an address in short form")
+        << QByteArray("board,tcp\na,127.0.0.1:4000\nb,127.1:4000\n") << false
+        << u"line 2 and line 3 both reach the TCP address 127.1:4000"_s << QStringList{};
+    QTest::newRow("an IPv4 address mapped into IPv6")
+        << QByteArray("board,tcp\na,127.0.0.1:4000\nb,[::ffff:127.0.0.1]:4000\n") << false
+        << u"line 2 and line 3 both reach the TCP address [::ffff:127.0.0.1]:4000"_s
+        << QStringList{};
+    QTest::newRow("IPv6 loopback in two forms")
+        << QByteArray("board,tcp\na,[::1]:4000\nb,[0:0::1]:4000\n") << false
+        << u"line 2 and line 3 both reach the TCP address [0:0::1]:4000"_s << QStringList{};
+    QTest::newRow("one name, two ports")
+        << QByteArray("board,tcp\na,localhost:4000\nb,127.0.0.1:4001\n") << false << QString()
+        << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("two loopback addresses")
+        << QByteArray("board,tcp\na,127.0.0.1:4000\nb,127.0.0.2:4000\n") << false << QString()
+        << QStringList{u"a"_s, u"b"_s};
+    QTest::newRow("a name and its address, shared")
+        << QByteArray("tcp\nlocalhost:4000\n127.0.0.1:4000\n") << true << QString()
+        << QStringList{u"localhost:4000"_s, u"127.0.0.1:4000"_s};
     QTest::newRow("one port") << QByteArray("board,serial\na,COM3\nb,com3\n") << false
                               << u"line 2 and line 3 both reach COM3"_s << QStringList{};
     QTest::newRow("shared, named by the link")
@@ -390,8 +423,14 @@ void PlanTest::clashes()
     QVERIFY2(accepted, qPrintable(why));
     QStringList got;
     for (const BoardPlan &board : plan->boards)
-        got << board.name;
+        got << board.name();
     QCOMPARE(got, names);
+    // Rows that may share a link run one after another: they hold it under one key.
+    const QStringList first = linkKeys(*plan, plan->boards[0]);
+    const QStringList second = linkKeys(*plan, plan->boards[1]);
+    const bool keyInCommon = std::any_of(first.begin(), first.end(),
+                                         [&](const QString &k) { return second.contains(k); });
+    QCOMPARE(keyInCommon, shared);
 }
 
 void PlanTest::filledInOnePass()

@@ -23,14 +23,14 @@ void BoardJob::start()
 
 void BoardJob::startSerial()
 {
-    if (!plan_.comNumber)
+    if (!plan_.comNumber())
         return startTcp();
-    runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber);
-    serial_ = new SerialTask(*plan_.comNumber, plan_.serialSteps(), settings_.timeoutMs, this);
+    runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber());
+    serial_ = new SerialTask(*plan_.comNumber(), plan_.serialSteps(), settings_.timeoutMs, this);
     serial_->onFinished = [this](const TaskOutcome &outcome) {
-        linkDone(runningLink_, outcome, !plan_.tcp);
+        linkDone(runningLink_, outcome, !plan_.tcp());
         // The next link starts once this one's own event has unwound.
-        if (outcome.ok && plan_.tcp)
+        if (outcome.ok && plan_.tcp())
             QMetaObject::invokeMethod(
                 this, [this] { startTcp(); }, Qt::QueuedConnection);
     };
@@ -41,10 +41,10 @@ void BoardJob::startTcp()
 {
     if (finished_)
         return;
-    if (!plan_.tcp)
+    if (!plan_.tcp())
         return finish(QString());
-    runningLink_ = plan_.tcp->text();
-    tcp_ = new TcpTask(*plan_.tcp, plan_.tcpSteps(), settings_.timeoutMs, this);
+    runningLink_ = plan_.tcp()->text();
+    tcp_ = new TcpTask(*plan_.tcp(), plan_.tcpSteps(), settings_.timeoutMs, this);
     tcp_->onFinished = [this](const TaskOutcome &outcome) {
         linkDone(runningLink_, outcome, true);
     };
@@ -75,7 +75,7 @@ void BoardJob::linkDone(const QString &link, const TaskOutcome &outcome, bool la
         attempt_.outcome.interrupted = true;
         attempt_.outcome.failedStep = QStringLiteral("connect");
         attempt_.outcome.error = QStringLiteral("interrupted before this link");
-        return finish(plan_.tcp->text());
+        return finish(plan_.tcp()->text());
     }
     if (!outcome.ok) {
         attempt_.outcome.interrupted = outcome.interrupted || stopping_;

@@ -4,10 +4,16 @@ namespace BoardCtl {
 
 namespace {
 
-QChar separatorOf(QStringView text)
+char separatorOf(QByteArrayView text)
 {
-    const QStringView header = text.left(text.indexOf(u'\n'));
-    return header.contains(u';') && !header.contains(u',') ? u';' : u',';
+    const qsizetype end = text.indexOf('\n');
+    const QByteArrayView header = end < 0 ? text : text.first(end);
+    return header.contains(';') && !header.contains(',') ? ';' : ',';
+}
+
+QByteArrayView withoutMark(QByteArrayView text)
+{
+    return text.startsWith("\xEF\xBB\xBF") ? text.sliced(3) : text;
 }
 
 bool isSkipped(const CsvRow &row)
@@ -19,9 +25,7 @@ bool isSkipped(const CsvRow &row)
 
 } // namespace
 
-CsvReader::CsvReader(const QString &text)
-    : text_(text.startsWith(QChar(0xFEFF)) ? QStringView(text).mid(1) : QStringView(text)),
-      separator_(separatorOf(text_))
+CsvReader::CsvReader(QByteArrayView utf8) : text_(withoutMark(utf8)), separator_(separatorOf(text_))
 {
 }
 
@@ -49,10 +53,10 @@ bool CsvReader::readRow(QStringList &fields)
         fields << field;
         if (at_ >= text_.size())
             return true;
-        const QChar end = text_[at_++];
+        const char end = text_[at_++];
         if (end == separator_)
             continue;
-        if (end == u'\r' && at_ < text_.size() && text_[at_] == u'\n')
+        if (end == '\r' && at_ < text_.size() && text_[at_] == '\n')
             ++at_;
         ++line_;
         return true;
@@ -61,41 +65,44 @@ bool CsvReader::readRow(QStringList &fields)
 
 bool CsvReader::readField(QString &field)
 {
-    if (at_ < text_.size() && text_[at_] == u'"')
+    if (at_ < text_.size() && text_[at_] == '"')
         return readQuoted(field);
     const qsizetype start = at_;
     while (at_ < text_.size() && !isFieldEnd(text_[at_]))
         ++at_;
-    field = text_.mid(start, at_ - start).toString();
+    field = QString::fromUtf8(text_.sliced(start, at_ - start));
     return true;
 }
 
 bool CsvReader::readQuoted(QString &field)
 {
     ++at_;
+    QByteArray bytes;
     while (at_ < text_.size()) {
-        const QChar c = text_[at_++];
-        if (c == u'"') {
-            if (at_ < text_.size() && text_[at_] == u'"') {
-                field += u'"';
+        const char c = text_[at_++];
+        if (c == '"') {
+            if (at_ < text_.size() && text_[at_] == '"') {
+                bytes += '"';
                 ++at_;
                 continue;
             }
             // Anything between the closing quote and the separator belongs to the field.
             while (at_ < text_.size() && !isFieldEnd(text_[at_]))
-                field += text_[at_++];
+                bytes += text_[at_++];
+            field = QString::fromUtf8(bytes);
             return true;
         }
-        if (c == u'\n')
+        if (c == '\n')
             ++line_;
-        field += c;
+        bytes += c;
     }
     return false;
 }
 
 std::optional<QList<CsvRow>> readCsv(const QString &text, QString *error)
 {
-    CsvReader reader(text);
+    const QByteArray utf8 = text.toUtf8();
+    CsvReader reader(utf8);
     QList<CsvRow> rows;
     CsvRow row;
     error->clear();

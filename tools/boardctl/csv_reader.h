@@ -4,6 +4,7 @@
 // "#" are skipped.
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,11 +19,12 @@ struct CsvRow
     QStringList fields;
 };
 
-// Reads the rows one at a time, so that a long plan is never held twice, as text and as rows.
+// Reads the rows one at a time from the UTF-8 bytes, so that a long plan is never held twice, as
+// text and as rows. The bytes must outlive the reader.
 class CsvReader
 {
 public:
-    explicit CsvReader(const QString &text);
+    explicit CsvReader(QByteArrayView utf8);
 
     // The next row that is not skipped; false at the end, or when a quoted field is left open
     // (then the error says so).
@@ -32,10 +34,10 @@ private:
     bool readRow(QStringList &fields);
     bool readField(QString &field);
     bool readQuoted(QString &field);
-    bool isFieldEnd(QChar c) const { return c == separator_ || c == u'\n' || c == u'\r'; }
+    bool isFieldEnd(char c) const { return c == separator_ || c == '\n' || c == '\r'; }
 
-    QStringView text_;
-    QChar separator_;
+    QByteArrayView text_;
+    char separator_;
     qsizetype at_ = 0;
     int line_ = 1;
 };

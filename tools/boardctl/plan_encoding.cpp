@@ -13,7 +13,7 @@ struct Utf8Scan
 };
 
 // The length of the valid UTF-8 sequence at the offset, 0 when there is none.
-int sequenceAt(const QByteArray &bytes, qsizetype at)
+int sequenceAt(QByteArrayView bytes, qsizetype at)
 {
     const auto byte = [&](qsizetype i) { return i < bytes.size() ? uchar(bytes[i]) : 0; };
     const uchar lead = byte(at);
@@ -43,7 +43,7 @@ int sequenceAt(const QByteArray &bytes, qsizetype at)
     return length;
 }
 
-Utf8Scan scan(const QByteArray &bytes)
+Utf8Scan scan(QByteArrayView bytes)
 {
     Utf8Scan result;
     for (qsizetype at = 0; at < bytes.size();) {
@@ -71,12 +71,12 @@ Utf8Scan scan(const QByteArray &bytes)
 std::optional<PlanText> decodePlan(const QByteArray &content, QString *error)
 {
     const bool marked = content.startsWith("\xEF\xBB\xBF");
-    const QByteArray body = marked ? content.mid(3) : content;
+    const QByteArrayView body = QByteArrayView(content).sliced(marked ? 3 : 0);
     const Utf8Scan found = scan(body);
     if (found.firstInvalid < 0)
-        return PlanText{QString::fromUtf8(body), PlanEncoding::Utf8};
+        return PlanText{content, PlanEncoding::Utf8};
     if (marked || found.multiByte) {
-        const qsizetype line = body.left(found.firstInvalid).count('\n') + 1;
+        const qsizetype line = body.first(found.firstInvalid).count('\n') + 1;
         *error = QStringLiteral("line %1: the byte 0x%2 is not UTF-8, and the plan is not "
                                 "Windows-1252 either (it %3); save it as UTF-8")
                      .arg(line)
@@ -85,7 +85,7 @@ std::optional<PlanText> decodePlan(const QByteArray &content, QString *error)
                                  : QStringLiteral("holds UTF-8 elsewhere"));
         return std::nullopt;
     }
-    return PlanText{fromWireText(body), PlanEncoding::Windows1252};
+    return PlanText{fromWireText(body).toUtf8(), PlanEncoding::Windows1252};
 }
 
 } // namespace BoardCtl

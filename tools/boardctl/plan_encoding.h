@@ -20,7 +20,7 @@ enum class PlanEncoding
 
 struct PlanText
 {
-    QString text; // without the byte order mark
+    QByteArray utf8; // a UTF-8 plan as it came, byte order mark and all, never copied
     PlanEncoding encoding = PlanEncoding::Utf8;
 };
 

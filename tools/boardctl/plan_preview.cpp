@@ -15,7 +15,7 @@ QString wireLine(const QString &line)
 
 QString serialPreview(const BoardPlan &board)
 {
-    QString text = filled(u"  COM%1:\n", {QString::number(*board.comNumber)});
+    QString text = filled(u"  COM%1:\n", {QString::number(*board.comNumber())});
     for (const SerialStep &step : board.serialSteps()) {
         const QString line = step.kind == SerialStep::Kind::Set
                                  ? NetworkSettingsProtocol::setCommand(step.code, step.value)
@@ -27,7 +27,7 @@ QString serialPreview(const BoardPlan &board)
 
 QString tcpPreview(const BoardPlan &board)
 {
-    QString text = filled(u"  %1:\n", {board.tcp->text()});
+    QString text = filled(u"  %1:\n", {board.tcp()->text()});
     const QString end = QString(BoardProtocol::MessageEnd);
     bool askedAcknowledge = false;
     for (const TcpStep &step : board.tcpSteps()) {
@@ -60,10 +60,10 @@ QString tcpPreview(const BoardPlan &board)
 
 QString previewText(const BoardPlan &board)
 {
-    QString text = filled(u"%1 (%2):\n", {escapedText(board.name), board.where});
-    if (board.comNumber)
+    QString text = filled(u"%1 (%2):\n", {escapedText(board.name()), board.where()});
+    if (board.comNumber())
         text += serialPreview(board);
-    if (board.tcp)
+    if (board.tcp())
         text += tcpPreview(board);
     return text;
 }

@@ -11,8 +11,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
-#include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace BoardCtl {
 
@@ -39,7 +39,11 @@ bool isSettingColumn(const QString &name)
 class RowBuilder
 {
 public:
-    explicit RowBuilder(QString where) { plan_.where = std::move(where); }
+    RowBuilder(int place, bool json)
+    {
+        plan_.place = place;
+        plan_.json = json;
+    }
 
     bool setName(const QString &name)
     {
@@ -148,22 +152,17 @@ public:
     std::optional<BoardPlan> finish(QString *error)
     {
         if (!error_.isEmpty() || !checkLinks()) {
-            *error = plan_.where + QStringLiteral(": ") + error_;
+            *error = plan_.where() + QStringLiteral(": ") + error_;
             return std::nullopt;
         }
         plan_.nameGiven = !plan_.name.isEmpty();
         if (plan_.name.isEmpty())
             plan_.name =
                 plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
-        // A long plan is held whole: each row takes no more room than it needs.
-        plan_.settings.squeeze();
-        plan_.parameters.squeeze();
-        plan_.settingChecks.squeeze();
-        plan_.parameterChecks.squeeze();
-        return plan_;
+        return BoardPlan(plan_);
     }
 
-    QString error() const { return plan_.where + QStringLiteral(": ") + error_; }
+    QString error() const { return plan_.where() + QStringLiteral(": ") + error_; }
 
     bool checkText(const QString &what, const QString &text)
     {
@@ -247,7 +246,7 @@ private:
         return true;
     }
 
-    BoardPlan plan_;
+    BoardRow plan_;
     QString error_;
     QMap<QString, QString> setKeys_;   // what the row sets, by the board's key
     QMap<QString, QString> checkKeys_; // what it checks
@@ -326,7 +325,7 @@ bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
 
 std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row, QString *error)
 {
-    RowBuilder builder(QStringLiteral("line %1").arg(row.line));
+    RowBuilder builder(row.line, false);
     for (qsizetype i = columns.size(); i < row.fields.size(); ++i) {
         if (!row.fields[i].trimmed().isEmpty()) {
             *error =
@@ -348,7 +347,7 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row,
     return builder.finish(error);
 }
 
-std::optional<Plan> parseCsv(const QString &text, QString *error)
+std::optional<Plan> parseCsv(const QByteArray &text, QString *error)
 {
     CsvReader reader(text);
     CsvRow header;
@@ -373,7 +372,7 @@ std::optional<Plan> parseCsv(const QString &text, QString *error)
         return std::nullopt;
     }
     Plan plan;
-    plan.boards.reserve(text.count(u'\n'));
+    plan.boards.reserve(text.count('\n'));
     CsvRow row;
     while (reader.next(row, error)) {
         const auto board = csvBoard(columns, row, error);
@@ -473,7 +472,7 @@ std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString 
         *error = where + QStringLiteral(": must be an object");
         return std::nullopt;
     }
-    RowBuilder builder(where);
+    RowBuilder builder(number, true);
     const QJsonObject object = value.toObject();
     if (!object.contains(QStringLiteral("verify")))
         builder.setVerify({});
@@ -524,44 +523,6 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error)
 
 } // namespace
 
-// --- Steps --------------------------------------------------------------------------------------
-
-QList<SerialStep> BoardPlan::serialSteps() const
-{
-    QList<SerialStep> steps;
-    for (const SettingValue &setting : settings)
-        steps << SerialStep{SerialStep::Kind::Set, setting.code, setting.value};
-    if (verifySet) {
-        for (const SettingValue &setting : settings)
-            steps << SerialStep{SerialStep::Kind::Check, setting.code, setting.value};
-    }
-    for (const SettingValue &check : settingChecks)
-        steps << SerialStep{SerialStep::Kind::Check, check.code, check.value};
-    for (const QString &code : recordCodes)
-        steps << SerialStep{SerialStep::Kind::Record, code, {}};
-    return steps;
-}
-
-QList<TcpStep> BoardPlan::tcpSteps() const
-{
-    QList<ParameterValue> writes = parameters;
-    std::stable_partition(writes.begin(), writes.end(), [](const ParameterValue &value) {
-        return value.address == BoardProtocol::AcknowledgeAddress;
-    });
-    QList<TcpStep> steps;
-    for (const ParameterValue &value : writes)
-        steps << TcpStep{TcpStep::Kind::Write, value.address, value.value, {}};
-    if (verifySet) {
-        for (const ParameterValue &value : writes)
-            steps << TcpStep{TcpStep::Kind::Check, value.address, value.value, {}};
-    }
-    for (const ParameterValue &check : parameterChecks)
-        steps << TcpStep{TcpStep::Kind::Check, check.address, check.value, {}};
-    for (int address : recordAddresses)
-        steps << TcpStep{TcpStep::Kind::Record, address, 0, {}};
-    return steps;
-}
-
 // --- Reading ------------------------------------------------------------------------------------
 
 PlanFormat planFormatOf(const QString &path, const QByteArray &content)
@@ -579,11 +540,8 @@ std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QStr
     const auto decoded = decodePlan(content, error);
     if (!decoded)
         return std::nullopt;
-    auto plan =
-        format == PlanFormat::Json
-            ? parseJson(decoded->encoding == PlanEncoding::Utf8 ? content : decoded->text.toUtf8(),
-                        error)
-            : parseCsv(decoded->text, error);
+    auto plan = format == PlanFormat::Json ? parseJson(decoded->utf8, error)
+                                           : parseCsv(decoded->utf8, error);
     if (plan)
         plan->encoding = decoded->encoding;
     return plan;
@@ -600,13 +558,18 @@ std::optional<Plan> readPlan(const QString &path, QString *error)
         *error = QStringLiteral("cannot read the plan %1: %2").arg(path, file.errorString());
         return std::nullopt;
     }
-    const QByteArray content = file.read(MaxPlanBytes + 1);
-    if (content.size() > MaxPlanBytes) {
+    // A file says how long it is, and is read into a block of that size.
+    const bool tooLarge = !file.isSequential() && file.size() > MaxPlanBytes;
+    QByteArray content;
+    if (!tooLarge)
+        content = file.read(file.isSequential() ? MaxPlanBytes + 1 : file.size() + 1);
+    if (tooLarge || content.size() > MaxPlanBytes) {
         *error =
             QStringLiteral("the plan %1 is larger than %2 MB").arg(path).arg(MaxPlanBytes >> 20);
         return std::nullopt;
     }
-    auto plan = parsePlan(content, planFormatOf(path, content), error);
+    const PlanFormat format = planFormatOf(path, content);
+    auto plan = parsePlan(std::exchange(content, {}), format, error);
     if (!plan) {
         *error = path + QStringLiteral(": ") + *error;
         return std::nullopt;

@@ -21,47 +21,24 @@
 // addresses whose values are read last and kept in the report, whatever they are.
 #pragma once
 
-#include "tools/boardctl/board_targets.h"
-#include "tools/boardctl/parameter_arguments.h"
+#include "tools/boardctl/board_plan.h"
 #include "tools/boardctl/plan_encoding.h"
-#include "tools/boardctl/serial_step.h"
-#include "tools/boardctl/setting_arguments.h"
-#include "tools/boardctl/tcp_step.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
-#include <QStringList>
 
 #include <optional>
 
 namespace BoardCtl {
 
-struct BoardPlan
-{
-    QString where; // the row's place in the plan, for messages: "line 4", "board 3"
-    QString name;
-    bool nameGiven = false; // else the name is its link's
-    std::optional<int> comNumber;
-    std::optional<TcpTarget> tcp;
-    QList<SettingValue> settings;
-    QList<ParameterValue> parameters;
-    bool verifySet = true;
-    QList<SettingValue> settingChecks; // the settings, and the firmware version and model
-    QList<ParameterValue> parameterChecks;
-    QStringList recordCodes;    // read over the serial link and kept in the report: "MC", "VR"
-    QList<int> recordAddresses; // read over TCP and kept
-
-    // Sets first, then the checks. The acknowledge parameter is written before the others, so
-    // that how the board answers the rest is known without asking.
-    QList<SerialStep> serialSteps() const;
-    QList<TcpStep> tcpSteps() const;
-};
-
 struct Plan
 {
     QList<BoardPlan> boards;
     PlanEncoding encoding = PlanEncoding::Utf8;
+    // Host names (lower case) and the addresses they resolved to, once, when the plan was linted.
+    QHash<QString, QStringList> resolvedHosts;
 };
 
 enum class PlanFormat

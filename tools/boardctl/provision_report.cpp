@@ -15,12 +15,14 @@ namespace {
 
 QString serialName(const BoardPlan &plan)
 {
-    return plan.comNumber ? QStringLiteral("COM%1").arg(*plan.comNumber) : QString();
+    const auto com = plan.comNumber();
+    return com ? QStringLiteral("COM%1").arg(*com) : QString();
 }
 
 QString tcpName(const BoardPlan &plan)
 {
-    return plan.tcp ? plan.tcp->text() : QString();
+    const auto tcp = plan.tcp();
+    return tcp ? tcp->text() : QString();
 }
 
 int countSteps(const QList<StepRecord> &records, const QString &prefix, const QString &link)
@@ -58,9 +60,9 @@ QString detail(const BoardReport &report)
         return filled(u"%1: %2: %3", {last.failedLink, escapedText(last.outcome.failedStep),
                                       escapedText(last.outcome.error)});
     QStringList links;
-    if (plan.comNumber)
+    if (plan.comNumber())
         links << linkSummary(serialName(plan), last.outcome.records);
-    if (plan.tcp)
+    if (plan.tcp())
         links << linkSummary(tcpName(plan), last.outcome.records);
     QStringList recorded;
     for (const StepRecord &record : last.outcome.records) {
@@ -88,9 +90,9 @@ QString secondsText(qint64 ms)
 QJsonObject linksJson(const BoardPlan &plan)
 {
     QJsonObject links;
-    if (plan.comNumber)
+    if (plan.comNumber())
         links.insert(QStringLiteral("serial"), serialName(plan));
-    if (plan.tcp)
+    if (plan.tcp())
         links.insert(QStringLiteral("tcp"), tcpName(plan));
     return links;
 }
@@ -99,8 +101,8 @@ QJsonObject boardBase(const BoardPlan &plan, const QString &outcome)
 {
     return {{QStringLiteral("schema"), ReportSchema},
             {QStringLiteral("type"), QStringLiteral("board")},
-            {QStringLiteral("board"), plan.name},
-            {QStringLiteral("row"), plan.where},
+            {QStringLiteral("board"), plan.name()},
+            {QStringLiteral("row"), plan.where()},
             {QStringLiteral("links"), linksJson(plan)},
             {QStringLiteral("outcome"), outcome}};
 }
@@ -132,7 +134,7 @@ QString reportLine(const BoardReport &report, qsizetype nameWidth)
                          : report.last.outcome.interrupted ? QStringLiteral("STOPPED")
                                                            : QStringLiteral("FAILED");
     return filled(u"%1  %2  %3  %4  %5\n",
-                  {escapedText(report.plan->name).leftJustified(nameWidth), word.leftJustified(6),
+                  {escapedText(report.plan->name()).leftJustified(nameWidth), word.leftJustified(6),
                    counted(report.attempts, QStringLiteral("attempt"), QStringLiteral("attempts"))
                        .leftJustified(10),
                    secondsText(report.last.elapsedMs).rightJustified(8), detail(report)});
@@ -141,7 +143,7 @@ QString reportLine(const BoardReport &report, qsizetype nameWidth)
 QString skippedLine(const BoardPlan &plan, qsizetype nameWidth)
 {
     return filled(u"%1  skipped: done in the report resumed from\n",
-                  {escapedText(plan.name).leftJustified(nameWidth)});
+                  {escapedText(plan.name()).leftJustified(nameWidth)});
 }
 
 QString summaryLine(const RunSummary &summary)

@@ -16,7 +16,7 @@ Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings 
     jobs_.fill(nullptr, count);
     for (qsizetype i = 0; i < count; ++i) {
         reports_ << BoardReport{&plan_.boards[i], 0, {}, false};
-        keys_ << (toRun.value(i, true) ? linkKeys(plan_.boards[i]) : QStringList());
+        keys_ << (toRun.value(i, true) ? linkKeys(plan_, plan_.boards[i]) : QStringList());
         if (!toRun.value(i, true))
             continue;
         ++toRun_;

@@ -34,7 +34,7 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
     }
     QSet<QString> only(settings.only.begin(), settings.only.end());
     for (const BoardPlan &board : plan.boards)
-        only.remove(board.name);
+        only.remove(board.name());
     if (!only.isEmpty()) {
         *error = filled(u"--only names \"%1\", which is no board of the plan",
                         {escapedText(*only.begin())});
@@ -44,7 +44,7 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
     run.reserve(plan.boards.size());
     skipped->fill(false, plan.boards.size());
     for (qsizetype i = 0; i < plan.boards.size(); ++i) {
-        const QString &name = plan.boards[i].name;
+        const QString name = plan.boards[i].name();
         const bool chosen = settings.only.isEmpty() || settings.only.contains(name);
         (*skipped)[i] = chosen && done.contains(name);
         run << (chosen && !(*skipped)[i]);

@@ -12,7 +12,7 @@ ReportStream::ReportStream(const Plan &plan, bool json, Print print, ReportFile 
     : plan_(plan), json_(json), print_(std::move(print)), file_(file)
 {
     for (const BoardPlan &board : plan.boards)
-        nameWidth_ = std::max(nameWidth_, escapedText(board.name).size());
+        nameWidth_ = std::max(nameWidth_, escapedText(board.name()).size());
 }
 
 void ReportStream::emitObject(const QJsonObject &object)
