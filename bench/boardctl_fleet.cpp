@@ -266,6 +266,30 @@ double simulatorsCpuMs(const Fleet &fleet)
     return sum;
 }
 
+// The wall time of `velmora-boardctl --version` in ms, the median of several: what starting the
+// program costs before it does anything, on this machine at this moment.
+double versionStartMs()
+{
+    const QByteArray program = VBT_BOARDCTL;
+    char *arguments[] = {const_cast<char *>(program.constData()), const_cast<char *>("--version"),
+                         nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    std::vector<double> samples;
+    for (int i = 0; i < 7; ++i) {
+        pid_t pid = 0;
+        const auto start = Clock::now();
+        if (posix_spawn(&pid, program.constData(), &actions, nullptr, arguments, environ) != 0)
+            fail(QStringLiteral("cannot start velmora-boardctl --version"));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return Bench::percentile(samples, 50);
+}
+
 // velmora-boardctl started and reaped here, so that its own peak memory is known exactly.
 Run provision(const QString &plan, int jobs, const QString &home, const QString &reportPath)
 {
@@ -361,5 +385,17 @@ int main(int argc, char *argv[])
         "cpu_ms=%.0f simulator_cpu_ms=%.0f simulators=%zu peak_rss_kb=%ld\n",
         boards, jobs, roundTrips, rttUs, floorMs, run.wallMs, run.wallMs / floorMs, run.cpuMs,
         simulatorMs, fleet.processes.size(), run.peakRssKb);
+    if (serial) {
+        // The same run twice over, against the same floor: (a) the provisioning alone, from the
+        // first board started to the last finished, as the program's summary times it; (b) the
+        // whole process against the floor plus a bare start of the program measured just now.
+        const double provisioningMs = run.report.value(QStringLiteral("seconds")).toDouble() * 1000;
+        const double startMs = versionStartMs();
+        std::printf("serial provisioning_ms=%.1f floor_ms=%.2f provisioning_ratio=%.2f | "
+                    "process wall_ms=%.1f version_start_ms=%.1f floor_plus_start_ms=%.1f "
+                    "process_ratio=%.2f\n",
+                    provisioningMs, floorMs, provisioningMs / floorMs, run.wallMs, startMs,
+                    floorMs + startMs, run.wallMs / (floorMs + startMs));
+    }
     return 0;
 }

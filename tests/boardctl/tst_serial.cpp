@@ -10,9 +10,12 @@
 #include "tests/support/boardsim_process.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace Qt::StringLiterals;
 
@@ -44,6 +47,8 @@ private slots:
     void portWithoutDevice();
     void devicePaths();
     void simulatorsSerialSide();
+    void lockGoesOnEverySignal_data();
+    void lockGoesOnEverySignal();
 };
 
 void SerialCommandsTest::linesOnTheWire_data()
@@ -243,6 +248,61 @@ void SerialCommandsTest::simulatorsSerialSide()
     QCOMPARE(factory.exitCode, 0);
     const BoardCtlRun after = runBoardCtl({u"serial"_s, u"COM141"_s, u"get"_s, u"gw"_s});
     QCOMPARE(after.out, u"gw=0.0.0.0\tGateway\n"_s);
+}
+
+void SerialCommandsTest::lockGoesOnEverySignal_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<bool>("provision");
+    const std::pair<int, const char *> endings[] = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}, {SIGQUIT, "SIGQUIT"}};
+    for (const auto &[signal, name] : endings) {
+        QTest::addRow("%s, provision", name) << signal << true;
+        QTest::addRow("%s, serial get", name) << signal << false;
+    }
+}
+
+void SerialCommandsTest::lockGoesOnEverySignal()
+{
+    QFETCH(int, signal);
+    QFETCH(bool, provision);
+    struct sigaction inherited
+    {
+    };
+    ::sigaction(signal, nullptr, &inherited);
+    if (!(inherited.sa_flags & SA_SIGINFO) && inherited.sa_handler == SIG_IGN)
+        QSKIP("the signal is ignored here (say under nohup), and so in the program started");
+    // A board that never answers: the program holds the port, waiting, when the signal comes.
+    SerialResponder board(Port, {});
+    QVERIFY(board.isValid());
+    const QString lock = u"/var/lock/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    QTemporaryDir dir;
+    const QString planPath = dir.filePath(u"plan.csv"_s);
+    QFile plan(planPath);
+    QVERIFY(plan.open(QIODevice::WriteOnly));
+    plan.write("board,serial,li\nbay-01,COM" + QByteArray::number(Port) + ",10.0.0.5\n");
+    plan.close();
+
+    QProcess process;
+    startBoardCtl(process, provision ? QStringList{u"provision"_s, planPath, u"--json"_s,
+                                                   u"--timeout"_s, u"20000"_s}
+                                     : serial({u"--timeout"_s, u"20000"_s, u"get"_s, u"li"_s}));
+    QVERIFY(QTest::qWaitFor([&] { return !board.received().isEmpty(); }, 20000));
+    if (!QFile::exists(lock))
+        QSKIP("no lock file was taken here (the system lock folder is not writable)");
+    ::kill(pid_t(process.processId()), signal);
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 20000));
+    QVERIFY2(!QFile::exists(lock), qPrintable(lock));
+    if (provision) {
+        // Stopped the careful way: the report and its summary are written.
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 128 + signal);
+        const QJsonObject report = BoardCtlRun::report(QString::fromUtf8(process.readAll()));
+        QCOMPARE(report.value(u"exitStatus"_s).toInt(), 128 + signal);
+    } else {
+        // A single command ends by the signal itself, as it would without a port to let go of.
+        QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    }
 }
 
 QTEST_GUILESS_MAIN(SerialCommandsTest)
