@@ -14,7 +14,8 @@
 // Usage: vbt-bench-boardctl-fleet tcp|serial BOARDS JOBS
 // Prints "boards=… jobs=… round_trips=… rtt_us=… floor_ms=… wall_ms=… ratio=… cpu_ms=…
 // simulator_cpu_ms=… simulators=… peak_rss_kb=…": the program's own CPU time and the simulators'
-// (all of them together) during the run tell which of the two the wall time waited on.
+// (all of them together) during the run tell which of the two the wall time waited on. A serial
+// run adds "provisioning_ms=… provisioning_ratio=… version_start_ms=… process_ratio=…".
 #include "bench/bench_stats.h"
 
 #include <QByteArray>
@@ -382,20 +383,21 @@ int main(int argc, char *argv[])
         double(boards) * roundTrips * rttUs / 1000.0 / double(std::min(jobs, boards));
     std::printf(
         "boards=%d jobs=%d round_trips=%d rtt_us=%.1f floor_ms=%.2f wall_ms=%.1f ratio=%.2f "
-        "cpu_ms=%.0f simulator_cpu_ms=%.0f simulators=%zu peak_rss_kb=%ld\n",
+        "cpu_ms=%.0f simulator_cpu_ms=%.0f simulators=%zu peak_rss_kb=%ld",
         boards, jobs, roundTrips, rttUs, floorMs, run.wallMs, run.wallMs / floorMs, run.cpuMs,
         simulatorMs, fleet.processes.size(), run.peakRssKb);
     if (serial) {
-        // The same run twice over, against the same floor: (a) the provisioning alone, from the
-        // first board started to the last finished, as the program's summary times it; (b) the
-        // whole process against the floor plus a bare start of the program measured just now.
+        // The same run twice over, against the same floor: provisioning_* is the provisioning
+        // alone, from the first board started to the last finished, as the program's summary
+        // times it; process_* is the whole process against the floor plus a bare start of the
+        // program (--version), measured just now.
         const double provisioningMs = run.report.value(QStringLiteral("seconds")).toDouble() * 1000;
         const double startMs = versionStartMs();
-        std::printf("serial provisioning_ms=%.1f floor_ms=%.2f provisioning_ratio=%.2f | "
-                    "process wall_ms=%.1f version_start_ms=%.1f floor_plus_start_ms=%.1f "
-                    "process_ratio=%.2f\n",
-                    provisioningMs, floorMs, provisioningMs / floorMs, run.wallMs, startMs,
-                    floorMs + startMs, run.wallMs / (floorMs + startMs));
+        std::printf(" provisioning_ms=%.1f provisioning_ratio=%.2f version_start_ms=%.1f "
+                    "process_ratio=%.2f",
+                    provisioningMs, provisioningMs / floorMs, startMs,
+                    run.wallMs / (floorMs + startMs));
     }
+    std::printf("\n");
     return 0;
 }

@@ -448,17 +448,36 @@ def main():
     for name, label, target in (
             ("tcp1000j8", "provision 1,000 TCP boards, --jobs 8", 2),
             ("tcp1000j64", "provision 1,000 TCP boards, --jobs 64", 2),
-            ("tcp200", "provision 200 TCP boards, --jobs 8", None),
-            ("serial16", "provision 16 serial boards at once", 3)):
+            ("tcp200", "provision 200 TCP boards, --jobs 8", None)):
         f = fleets[name]
         rows.append((label, f"{f['wall_ms']:.0f} ms", f"floor {f['floor_ms']:.1f} ms",
                      f"{f['ratio']:.1f}x", f"<= {target}x the floor" if target else "",
                      verdict(f["ratio"] <= target) if target else ""))
+    # Serial: the provisioning as the client times it, and the whole process against the floor
+    # plus a bare start of the client.
+    f = fleets["serial16"]
+    rows.append(("provision 16 serial boards at once (provisioning)",
+                 f"{f['provisioning_ms']:.1f} ms", f"floor {f['floor_ms']:.2f} ms",
+                 f"{f['provisioning_ratio']:.1f}x", "<= 3x the floor",
+                 verdict(f["provisioning_ratio"] <= 3)))
+    rows.append(("provision 16 serial boards at once (whole process)", f"{f['wall_ms']:.1f} ms",
+                 f"floor + start {f['floor_ms'] + f['version_start_ms']:.1f} ms",
+                 f"{f['process_ratio']:.1f}x", "<= 3x", verdict(f["process_ratio"] <= 3)))
     for name in ("tcp1000j8", "tcp1000j64"):
         f = fleets[name]
         notes.append(f"{name}: boardctl {f['cpu_ms']:.0f} ms CPU, the {f['simulators']:.0f} "
                      f"simulators {f['simulator_cpu_ms']:.0f} ms CPU together, boardctl peak RSS "
                      f"{f['peak_rss_kb'] / 1024:.1f} MB")
+    print("boardctl plan memory ...", flush=True)
+    memory = run([os.path.join(bench, "vbt-bench-boardctl-plan-memory")], timeout=600)
+    rows.append(("boardctl peak RSS, a 64 MiB plan (--check)",
+                 f"{memory['peak_rss_kb'] / 1024:.0f} MB",
+                 f"plan {memory['plan_bytes'] / 1048576:.0f} MiB", f"{memory['rss_ratio']:.2f}x",
+                 "<= 4x the plan", verdict(memory["rss_ratio"] <= 4)))
+    rows.append(("boardctl scheduling, 2N vs N rows on one port",
+                 f"{memory['sched_double_ms']:.0f} ms", f"{memory['sched_ms']:.0f} ms",
+                 f"{memory['sched_growth']:.2f}x", "linear (<= 2.3x)",
+                 verdict(memory["sched_growth"] <= 2.3)))
     for big, small, label in (("tcp200", "tcp50", "boardctl peak RSS, 200 vs 50 TCP boards"),
                               ("serial16", "serial4", "boardctl peak RSS, 16 vs 4 serial boards")):
         rss_big, rss_small = fleets[big]["peak_rss_kb"] / 1024, fleets[small]["peak_rss_kb"] / 1024

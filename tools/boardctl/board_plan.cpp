@@ -45,7 +45,10 @@ public:
         bytes_ += utf8;
     }
     // Parameter values are item indexes, never negative; a negative one is kept all the same.
-    void signedNumber(int value) { number(quint64(value < 0 ? (-qint64(value) << 1) | 1 : qint64(value) << 1)); }
+    void signedNumber(int value)
+    {
+        number(quint64(value < 0 ? (-qint64(value) << 1) | 1 : qint64(value) << 1));
+    }
     const QByteArray &bytes() const { return bytes_; }
 
 private:

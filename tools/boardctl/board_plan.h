@@ -19,8 +19,8 @@ namespace BoardCtl {
 // A row as it is read and checked, every part in its own field.
 struct BoardRow
 {
-    int place = 0;      // the row's line in a CSV plan, its number in a JSON one
-    bool json = false;  // which of the two the place counts
+    int place = 0;     // the row's line in a CSV plan, its number in a JSON one
+    bool json = false; // which of the two the place counts
     QString name;
     bool nameGiven = false; // else the name is its link's
     std::optional<int> comNumber;

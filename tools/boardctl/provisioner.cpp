@@ -170,7 +170,7 @@ void Provisioner::settle(int index)
     if (onSettled)
         onSettled(index, report);
     // A plan of thousands of boards keeps only what the next one needs.
-    report.last.outcome.records = {};
+    report.last = {};
 }
 
 } // namespace BoardCtl

@@ -1,0 +1,141 @@
+// velmora-boardctl's memory for the largest plan it takes, and the time it takes to schedule
+// rows, against their number.
+//
+// Writes a CSV plan of just under 64 MiB (the size bound): a row a board, each named, on a TCP
+// address of its own on loopback, all ten parameters set; runs `velmora-boardctl provision PLAN
+// --check` on it (the plan read, checked for clashes and every board's lines printed, nothing
+// sent) and takes the program's peak RSS, the plan's own bytes among it. Then the scheduling:
+// N and 2N rows on one COM port with no device (--allow-shared-links, --retries 0), every board
+// failing at once, so that the run is the scheduler's work alone; the time for 2N rows over the
+// time for N is 2 when it is linear.
+//
+// Usage: vbt-bench-boardctl-plan-memory [ROWS]   (ROWS for the scheduling, 20000 by default)
+// Prints "plan_bytes=… rows=… peak_rss_kb=… rss_ratio=… check_ms=… sched_rows=… sched_ms=…
+// sched_double_ms=… sched_growth=…".
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+constexpr qint64 PlanBytes = 64 * 1024 * 1024;
+
+[[noreturn]] void fail(const char *message)
+{
+    std::fprintf(stderr, "vbt-bench-boardctl-plan-memory: %s\n", message);
+    std::exit(1);
+}
+
+struct Run
+{
+    double wallMs;
+    long peakRssKb;
+    int status;
+};
+
+Run boardctl(std::vector<QByteArray> words, const QByteArray &home)
+{
+    const QByteArray program = VBT_BOARDCTL;
+    std::vector<char *> arguments{const_cast<char *>(program.constData())};
+    for (QByteArray &word : words)
+        arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    // The COM port mapping of a folder of its own, so that no port of this machine is opened.
+    const QByteArray xdg = "XDG_DATA_HOME=" + home;
+    std::vector<char *> environment{const_cast<char *>(xdg.constData()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (posix_spawn(&pid, program.constData(), &actions, nullptr, arguments.data(),
+                    environment.data()) != 0)
+        fail("cannot start velmora-boardctl");
+    int status = 0;
+    rusage usage{};
+    ::wait4(pid, &status, 0, &usage);
+    const double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    posix_spawn_file_actions_destroy(&actions);
+    return {ms, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Rows until the next would pass the bound; each on 127.x.y.z, a loopback address of its own.
+qint64 writeLargePlan(const QString &path, qint64 *rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail("cannot write the plan");
+    QByteArray text = "board,tcp,1,2,3,4,21,22,23,24,52,53\n";
+    for (qint64 n = 1;; ++n) {
+        const qint64 a = n + 256;
+        char line[96];
+        const int size = std::snprintf(line, sizeof line,
+                                       "board-%07lld,127.%lld.%lld.%lld:2051,1,0,1,0,1,1,0,1,1,1\n",
+                                       n, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+        if (text.size() + size > PlanBytes || (a >> 24) != 0)
+            break;
+        text.append(line, size);
+        *rows = n;
+    }
+    file.write(text);
+    return text.size();
+}
+
+double scheduleMs(const QTemporaryDir &home, int rows)
+{
+    const QString path = home.filePath(QStringLiteral("shared-%1.csv").arg(rows));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail("cannot write the plan");
+    QByteArray text = "board,serial,li\n";
+    for (int i = 0; i < rows; ++i)
+        text += "board-" + QByteArray::number(i) + ",COM200,10.0.0.5\n";
+    file.write(text);
+    file.close();
+    const Run run = boardctl({"provision", QFile::encodeName(path), "--allow-shared-links",
+                              "--retries", "0", "--json"},
+                             QFile::encodeName(home.path()));
+    if (run.status != 1)
+        fail("the scheduling run did not end with every board failed");
+    return run.wallMs;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 20000;
+    QTemporaryDir home;
+    if (!home.isValid() || rows < 1)
+        fail("bad arguments or no temporary folder");
+    const QString planPath = home.filePath(QStringLiteral("plan.csv"));
+    qint64 planRows = 0;
+    const qint64 planBytes = writeLargePlan(planPath, &planRows);
+    const Run check =
+        boardctl({"provision", QFile::encodeName(planPath), "--check"}, QFile::encodeName(home.path()));
+    if (check.status != 0)
+        fail("the plan was refused");
+    const double small = scheduleMs(home, rows);
+    const double large = scheduleMs(home, 2 * rows);
+    std::printf("plan_bytes=%lld rows=%lld peak_rss_kb=%ld rss_ratio=%.2f check_ms=%.0f "
+                "sched_rows=%d sched_ms=%.0f sched_double_ms=%.0f sched_growth=%.2f\n",
+                planBytes, planRows, check.peakRssKb, double(check.peakRssKb) * 1024 / double(planBytes),
+                check.wallMs, rows, small, large, large / small);
+    return 0;
+}
