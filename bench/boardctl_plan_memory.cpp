@@ -108,9 +108,9 @@ double scheduleMs(const QTemporaryDir &home, int rows)
         text += "board-" + QByteArray::number(i) + ",COM200,10.0.0.5\n";
     file.write(text);
     file.close();
-    const Run run = boardctl({"provision", QFile::encodeName(path), "--allow-shared-links",
-                              "--retries", "0", "--json"},
-                             QFile::encodeName(home.path()));
+    const Run run = boardctl(
+        {"provision", QFile::encodeName(path), "--allow-shared-links", "--retries", "0", "--json"},
+        QFile::encodeName(home.path()));
     if (run.status != 1)
         fail("the scheduling run did not end with every board failed");
     return run.wallMs;
@@ -127,15 +127,16 @@ int main(int argc, char *argv[])
     const QString planPath = home.filePath(QStringLiteral("plan.csv"));
     qint64 planRows = 0;
     const qint64 planBytes = writeLargePlan(planPath, &planRows);
-    const Run check =
-        boardctl({"provision", QFile::encodeName(planPath), "--check"}, QFile::encodeName(home.path()));
+    const Run check = boardctl({"provision", QFile::encodeName(planPath), "--check"},
+                               QFile::encodeName(home.path()));
     if (check.status != 0)
         fail("the plan was refused");
     const double small = scheduleMs(home, rows);
     const double large = scheduleMs(home, 2 * rows);
     std::printf("plan_bytes=%lld rows=%lld peak_rss_kb=%ld rss_ratio=%.2f check_ms=%.0f "
                 "sched_rows=%d sched_ms=%.0f sched_double_ms=%.0f sched_growth=%.2f\n",
-                planBytes, planRows, check.peakRssKb, double(check.peakRssKb) * 1024 / double(planBytes),
-                check.wallMs, rows, small, large, large / small);
+                planBytes, planRows, check.peakRssKb,
+                double(check.peakRssKb) * 1024 / double(planBytes), check.wallMs, rows, small,
+                large, large / small);
     return 0;
 }
