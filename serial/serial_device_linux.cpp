@@ -1,15 +1,17 @@
-// The serial device on Linux: QSerialPort on the user-interface thread, with the locks other
-// Linux serial programs honour, and writes of our own on the descriptor so that the link's queue
-// is the only one between a send and the device.
+// The serial device on Linux, on its own descriptor: the lock file other Linux serial programs
+// honour, the terminal taken exclusively and set raw, and reads and writes of our own, so that
+// the link's queue is the only one between a send and the device and opening a port costs a few
+// dozen system calls and no wait for the disk.
 #include "serial/serial_device.h"
 
 #include "serial/serial_lock_files.h"
 
-#include <QSerialPort>
+#include <QFile>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -25,108 +27,124 @@ SystemError systemError(int code)
     return {code, QString::fromLocal8Bit(std::strerror(code))};
 }
 
+std::optional<speed_t> speedOf(qint32 baudRate)
+{
+    switch (baudRate) {
+    case 9600:
+        return B9600;
+    case 19200:
+        return B19200;
+    case 38400:
+        return B38400;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
+    case 230400:
+        return B230400;
+    default:
+        return std::nullopt;
+    }
+}
+
 class LinuxSerialDevice : public SerialDevice
 {
 public:
-    explicit LinuxSerialDevice(QObject *parent) : SerialDevice(parent), port_(new QSerialPort(this))
-    {
-        connect(port_, &QSerialPort::readyRead, this, &SerialDevice::readable);
-        connect(port_, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
-            if (e == QSerialPort::ReadError || e == QSerialPort::ResourceError)
-                emit troubled();
-        });
-    }
+    using SerialDevice::SerialDevice;
+    ~LinuxSerialDevice() override { close(); }
 
     std::optional<SystemError> open(const QString &path, const LineSettings &settings) override
     {
-        // Qt's own lock treats a lock file older than half a minute as stale, so a terminal
-        // program that has held the device for longer would lose it to us; and it honours a
-        // crashed program's lock whose process number now belongs to something else.
+        if (isOpen())
+            return systemError(EBUSY);
+        const std::optional<speed_t> speed = speedOf(settings.baudRate);
+        if (!speed)
+            return systemError(EINVAL);
+        // A lock whose owner still holds the device stands; one left by a program that is gone
+        // (or whose number now belongs to another) is removed on the way.
         if (SerialLockFiles::heldByAnother(path))
             return systemError(EBUSY);
-        port_->setPortName(path);
-        port_->setBaudRate(settings.baudRate);
-        port_->setDataBits(QSerialPort::Data8);
-        port_->setParity(QSerialPort::NoParity);
-        port_->setStopBits(QSerialPort::OneStop);
-        port_->setFlowControl(QSerialPort::NoFlowControl);
-        if (!port_->open(QIODevice::ReadWrite)) {
-            const int code = errno;
-            const SystemError error{code, port_->errorString()};
-            port_->clearError();
-            return error;
-        }
-        std::optional<SystemError> error = takeExclusively();
+        const SerialLockFiles::TakenLock lock = SerialLockFiles::takeLock(path);
+        if (lock.error != 0)
+            return systemError(lock.error);
+        lockPath_ = lock.path;
+        ownLock_ = SerialLockFiles::releaseLockOnSignals(lockPath_);
+        do
+            fd_ = ::open(QFile::encodeName(path).constData(),
+                         O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        while (fd_ < 0 && errno == EINTR);
+        std::optional<SystemError> error;
+        if (fd_ < 0)
+            error = systemError(errno);
+        if (!error)
+            error = takeExclusively();
+        if (!error)
+            error = setRaw(*speed);
         if (!error)
             error = turnModemLinesOff();
         if (error) {
             close();
             return error;
         }
-        writer_ = new QSocketNotifier(port_->handle(), QSocketNotifier::Write, this);
+        reader_ = new QSocketNotifier(fd_, QSocketNotifier::Read, this);
+        connect(reader_, &QSocketNotifier::activated, this, [this] { readyToRead(); });
+        writer_ = new QSocketNotifier(fd_, QSocketNotifier::Write, this);
         writer_->setEnabled(false);
         connect(writer_, &QSocketNotifier::activated, this, &SerialDevice::writable);
-        ownLock_ = SerialLockFiles::releaseOnSignals(path);
         return std::nullopt;
     }
 
     void close() override
     {
-        SerialLockFiles::releaseOnSignalsNoMore(std::exchange(ownLock_, -1));
+        delete reader_;
+        reader_ = nullptr;
         delete writer_;
         writer_ = nullptr;
-        if (port_->isOpen())
-            port_->close();
-        port_->setReadBufferSize(0);
-        port_->clearError();
+        if (fd_ >= 0)
+            ::close(fd_); // the advisory lock and the exclusive mode go with it
+        fd_ = -1;
+        // The lock file after the device, so that the device is never open without it.
+        SerialLockFiles::releaseOnSignalsNoMore(std::exchange(ownLock_, -1));
+        SerialLockFiles::dropLock(std::exchange(lockPath_, QString()));
     }
 
-    bool isOpen() const override { return port_->isOpen(); }
+    bool isOpen() const override { return fd_ >= 0; }
 
     qsizetype bytesAvailable() const override
     {
-        if (!isOpen())
-            return 0;
-        // What the terminal holds beyond Qt's buffer counts too: while input is held, Qt takes
-        // none of it.
         int waiting = 0;
-        if (::ioctl(fd(), FIONREAD, &waiting) != 0)
-            waiting = 0;
-        return port_->bytesAvailable() + waiting;
+        if (!isOpen() || ::ioctl(fd_, FIONREAD, &waiting) != 0)
+            return 0;
+        return waiting;
     }
 
     QByteArray read(qsizetype maxSize) override
     {
         if (!isOpen() || maxSize <= 0)
             return QByteArray();
-        // Qt's buffer holds the older bytes; the rest comes straight from the terminal, so a read
-        // after a hold takes everything that came meanwhile. A failure there is left for Qt's own
-        // next read to report.
-        QByteArray bytes = port_->read(maxSize);
-        const qsizetype start = bytes.size();
-        if (start < maxSize) {
-            bytes.resize(maxSize);
-            ssize_t n;
-            do
-                n = ::read(fd(), bytes.data() + start, size_t(maxSize - start));
-            while (n < 0 && errno == EINTR);
-            bytes.resize(start + qMax<ssize_t>(n, 0));
-        }
+        QByteArray bytes(maxSize, Qt::Uninitialized);
+        ssize_t n;
+        do
+            n = ::read(fd_, bytes.data(), size_t(maxSize));
+        while (n < 0 && errno == EINTR);
+        bytes.resize(qMax<ssize_t>(n, 0));
         return bytes;
     }
 
     void holdInput(bool held) override
     {
-        // What is buffered already is all Qt may take: it stops watching the device until the
-        // limit is lifted, and the bytes meanwhile wait in the terminal's own queue instead of
-        // waking the program for each one.
-        port_->setReadBufferSize(held ? qMax<qint64>(1, port_->bytesAvailable()) : 0);
+        // Held, the bytes wait in the terminal's own bounded queue and wake nothing.
+        held_ = held;
+        if (reader_)
+            reader_->setEnabled(!held && !troubled_);
     }
 
     qsizetype write(QByteArrayView bytes) override
     {
+        if (!isOpen())
+            return -1;
         for (;;) {
-            const ssize_t written = ::write(fd(), bytes.data(), size_t(bytes.size()));
+            const ssize_t written = ::write(fd_, bytes.data(), size_t(bytes.size()));
             if (written >= 0)
                 return written;
             if (errno == EINTR)
@@ -143,7 +161,7 @@ public:
 
     Wait waitForWritable(int timeoutMs) override
     {
-        pollfd watch{fd(), POLLOUT, 0};
+        pollfd watch{fd_, POLLOUT, 0};
         const int ready = ::poll(&watch, 1, timeoutMs);
         if (ready < 0)
             return errno == EINTR ? Wait::TimedOut : Wait::Failed;
@@ -156,24 +174,63 @@ public:
     {
         if (!isOpen())
             return true;
-        pollfd watch{fd(), POLLIN | POLLOUT, 0};
+        pollfd watch{fd_, POLLIN | POLLOUT, 0};
         if (::poll(&watch, 1, 0) < 0 || (watch.revents & (POLLHUP | POLLERR | POLLNVAL)))
             return true;
         termios settings{};
-        return ::tcgetattr(fd(), &settings) != 0;
+        return ::tcgetattr(fd_, &settings) != 0;
     }
 
-    void clearError() override { port_->clearError(); }
+    void clearError() override
+    {
+        troubled_ = false;
+        if (reader_)
+            reader_->setEnabled(!held_);
+    }
 
 private:
-    int fd() const { return int(port_->handle()); }
+    // Readable with nothing to read is the far side gone (a hang-up, a read error): told once,
+    // and the descriptor left unwatched until the link has looked at it, so that a dead device
+    // does not wake the program thousands of times a second.
+    void readyToRead()
+    {
+        pollfd watch{fd_, POLLIN, 0};
+        const bool hungUp =
+            ::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+        if (hungUp || bytesAvailable() == 0) {
+            troubled_ = true;
+            reader_->setEnabled(false);
+            emit troubled();
+            return;
+        }
+        emit readable();
+    }
 
     std::optional<SystemError> takeExclusively()
     {
-        // Qt's lock file and TIOCEXCL leave out programs that lock the device itself (and
-        // TIOCEXCL does not hold against root); an advisory lock on the open device covers those.
-        if (::flock(fd(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        // TIOCEXCL keeps other opens out (but not root's); an advisory lock on the open device
+        // covers the programs that lock the device itself rather than by a lock file.
+        if (::ioctl(fd_, TIOCEXCL) != 0)
+            return systemError(errno);
+        if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return systemError(EBUSY);
+        return std::nullopt;
+    }
+
+    std::optional<SystemError> setRaw(speed_t speed)
+    {
+        termios t{};
+        if (::tcgetattr(fd_, &t) != 0)
+            return systemError(errno);
+        ::cfmakeraw(&t);
+        t.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
+        t.c_cflag |= CS8 | CLOCAL | CREAD;
+        t.c_iflag &= ~tcflag_t(IXON | IXOFF | IXANY | INPCK | ISTRIP);
+        t.c_cc[VMIN] = 0;
+        t.c_cc[VTIME] = 0;
+        if (::cfsetispeed(&t, speed) != 0 || ::cfsetospeed(&t, speed) != 0 ||
+            ::tcsetattr(fd_, TCSANOW, &t) != 0)
+            return systemError(errno);
         return std::nullopt;
     }
 
@@ -181,21 +238,19 @@ private:
     {
         // A device without modem lines (a pseudo-terminal) refuses the request as unsupported;
         // it has nothing to assert, so that is as good as done.
-        const auto refused = [this](bool done) {
-            const bool failed = !done && port_->error() != QSerialPort::UnsupportedOperationError;
-            const std::optional<SystemError> error =
-                failed ? std::optional<SystemError>({errno, port_->errorString()}) : std::nullopt;
-            port_->clearError();
-            return error;
-        };
-        if (auto error = refused(port_->setDataTerminalReady(false)))
-            return error;
-        return refused(port_->setRequestToSend(false));
+        int lines = TIOCM_DTR | TIOCM_RTS;
+        if (::ioctl(fd_, TIOCMBIC, &lines) != 0 && errno != ENOTTY && errno != EINVAL)
+            return systemError(errno);
+        return std::nullopt;
     }
 
-    QSerialPort *port_;
+    int fd_ = -1;
+    QSocketNotifier *reader_ = nullptr;
     QSocketNotifier *writer_ = nullptr;
+    QString lockPath_;
     int ownLock_ = -1;
+    bool held_ = false;
+    bool troubled_ = false;
 };
 
 } // namespace

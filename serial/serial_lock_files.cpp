@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -19,7 +21,7 @@ namespace SerialLockFiles {
 
 namespace {
 
-// The lock folders Linux programs use for the lock files of serial devices, in Qt's order.
+// The lock folders Linux programs use for the lock files of serial devices, the usual first.
 const char *const LockFolders[] = {"/var/lock",         "/etc/locks", "/var/spool/locks",
                                    "/var/spool/uucp",   "/tmp",       "/var/tmp",
                                    "/var/lock/lockdev", "/run/lock"};
@@ -99,12 +101,14 @@ std::optional<dev_t> deviceNumber(const QString &devicePath)
 // --- Our own locks, for the signal handler ------------------------------------------------------
 
 // Fixed places the handler can read without taking a lock or allocating: it may run at any point.
-constexpr int MaxOwnLocks = 16;
+// As many as there are COM numbers, so that every port a client holds at once is covered.
+constexpr int MaxOwnLocks = 256;
+constexpr int MaxLockPath = 512;
 
 struct OwnLock
 {
     std::atomic<bool> used{false};
-    char path[PATH_MAX] = {};
+    char path[MaxLockPath] = {};
 };
 
 OwnLock ownLocks[MaxOwnLocks];
@@ -161,17 +165,6 @@ void installHandlers()
     }
 }
 
-QString ownLockOf(const QString &devicePath)
-{
-    const QString fileName = lockFileName(devicePath);
-    for (const char *folder : LockFolders) {
-        QFile lock(QString::fromLatin1(folder) + u'/' + fileName);
-        if (lock.open(QIODevice::ReadOnly) && lockOwner(lock) == ::getpid())
-            return lock.fileName();
-    }
-    return QString();
-}
-
 } // namespace
 
 QString lockFileName(const QString &devicePath)
@@ -193,7 +186,7 @@ bool heldByAnother(const QString &devicePath)
             continue;
         const std::optional<pid_t> owner = lockOwner(lock);
         lock.close();
-        if (!owner) // not written yet, or in a form we cannot read: Qt's own lock decides
+        if (!owner) // not written yet, or in a form we cannot read: it stands, and takeLock() fails
             continue;
         if (counts(*owner, QFileInfo(lock).lastModified(), *device))
             return true;
@@ -202,10 +195,39 @@ bool heldByAnother(const QString &devicePath)
     return false;
 }
 
-int releaseOnSignals(const QString &devicePath)
+TakenLock takeLock(const QString &devicePath)
 {
-    const QByteArray path = QFile::encodeName(ownLockOf(devicePath));
-    if (path.isEmpty() || path.size() >= PATH_MAX)
+    const QByteArray name = QFile::encodeName(lockFileName(devicePath));
+    for (const char *folder : LockFolders) {
+        if (::access(folder, W_OK | X_OK) != 0)
+            continue;
+        const QByteArray path = QByteArray(folder) + '/' + name;
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return {QString(), errno == EEXIST ? EBUSY : errno};
+        char content[16];
+        const int size = std::snprintf(content, sizeof content, "%10d\n", int(::getpid()));
+        const bool written = ::write(fd, content, std::size_t(size)) == size;
+        ::close(fd);
+        if (!written) {
+            ::unlink(path.constData());
+            return {QString(), EIO};
+        }
+        return {QFile::decodeName(path), 0};
+    }
+    return {QString(), EACCES};
+}
+
+void dropLock(const QString &lockPath)
+{
+    if (!lockPath.isEmpty())
+        ::unlink(QFile::encodeName(lockPath).constData());
+}
+
+int releaseLockOnSignals(const QString &lockPath)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    if (path.isEmpty() || path.size() >= MaxLockPath)
         return -1;
     static std::once_flag installed;
     std::call_once(installed, installHandlers);

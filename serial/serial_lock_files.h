@@ -1,5 +1,5 @@
-// The "LCK.." lock files that Linux serial programs share, as far as the serial device needs them
-// beyond what Qt does itself.
+// The "LCK.." lock files that Linux serial programs share, as the serial device takes and honours
+// them.
 //
 // A lock counts only while its owner really holds the device: the process it names must be alive
 // and have the device open. A lock left by a program that crashed counts for nothing, even when
@@ -19,12 +19,25 @@ QString lockFileName(const QString &devicePath);
 // that the device can be locked again.
 bool heldByAnother(const QString &devicePath);
 
-// Looks for this process's own lock of the device, now that it is open, so that it is removed
-// should one of those signals end the process. Returns the handle to forget it by, or -1 when the
-// process has no lock of the device.
-int releaseOnSignals(const QString &devicePath);
-// Before the device is closed, which removes the lock anyway (and another program may take the
-// same name right after).
+// Takes the device's lock in the first lock folder this program may write in, in the classic
+// form (the process number in ten columns and a line end), without waiting for the disk: a lock
+// lives no longer than the program that holds it, and the folders are memory on most systems.
+// Returns the lock file's path, or the error: EBUSY when a lock is there already (a stale one
+// has been removed by heldByAnother()), EACCES when no folder is writable.
+struct TakenLock
+{
+    QString path;
+    int error = 0;
+};
+TakenLock takeLock(const QString &devicePath);
+// Removes a lock takeLock() took.
+void dropLock(const QString &lockPath);
+
+// Keeps the lock file's path, so that it is removed should one of those signals end the process.
+// Returns the handle to forget it by, or -1 when it cannot be kept.
+int releaseLockOnSignals(const QString &lockPath);
+
+// Before the lock is removed (another program may take the same name right after).
 void releaseOnSignalsNoMore(int handle);
 
 } // namespace SerialLockFiles
