@@ -364,8 +364,8 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("unknown option") << QStringList{u"--fast"_s} << u"fast"_s << 0;
     QTest::newRow("--wait without a restart")
         << QStringList{u"tcp"_s, u"h"_s, u"--wait"_s, u"get"_s, u"1"_s} << u"--wait"_s << 0;
-    QTest::newRow("--wait on the serial side")
-        << QStringList{u"serial"_s, u"COM5"_s, u"restart"_s, u"--wait=500"_s} << u"--wait"_s << 0;
+    QTest::newRow("--wait on the serial side without a restart")
+        << QStringList{u"serial"_s, u"COM5"_s, u"version"_s, u"--wait=500"_s} << u"--wait"_s << 0;
     QTest::newRow("--report without a plan")
         << QStringList{u"tcp"_s, u"h"_s, u"--report"_s, u"r"_s, u"get"_s, u"1"_s}
         << u"--report is for provision only"_s << 0;
@@ -373,6 +373,8 @@ void ArgumentsTest::commandLines_data()
         << QStringList{u"tcp"_s, u"h\n"_s, u"get"_s, u"1"_s} << u"\\x0a"_s << 0;
     QTest::newRow("restart, waiting")
         << QStringList{u"tcp"_s, u"h"_s, u"restart"_s, u"--wait"_s} << QString() << 1;
+    QTest::newRow("serial restart, waiting")
+        << QStringList{u"serial"_s, u"COM5"_s, u"restart"_s, u"--wait=500"_s} << QString() << 1;
 }
 
 void ArgumentsTest::stopsInTwoLines_data()

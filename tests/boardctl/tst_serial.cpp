@@ -47,6 +47,7 @@ private slots:
     void portWithoutDevice();
     void devicePaths();
     void simulatorsSerialSide();
+    void restartWaitsForTheBoard();
     void lockGoesOnEverySignal_data();
     void lockGoesOnEverySignal();
 };
@@ -248,6 +249,37 @@ void SerialCommandsTest::simulatorsSerialSide()
     QCOMPARE(factory.exitCode, 0);
     const BoardCtlRun after = runBoardCtl({u"serial"_s, u"COM141"_s, u"get"_s, u"gw"_s});
     QCOMPARE(after.out, u"gw=0.0.0.0\tGateway\n"_s);
+}
+
+void SerialCommandsTest::restartWaitsForTheBoard()
+{
+    BoardSimProcess sim({u"--com"_s, u"142"_s, u"--restart-ms"_s, u"300"_s});
+    QVERIFY(sim.start());
+    const BoardCtlRun run = runBoardCtl({u"serial"_s, u"COM142"_s, u"restart"_s, u"--wait"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.startsWith(u"restart: back after "_s), qPrintable(run.out));
+    const int ms = run.out.section(u' ', 3, 3).toInt();
+    QVERIFY2(ms >= 300, qPrintable(run.out));
+    // Back means back: a question right after it is answered.
+    QCOMPARE(runBoardCtl({u"serial"_s, u"COM142"_s, u"version"_s}).exitCode, 0);
+    // Without --wait, the restart's own answer is all there is.
+    const BoardCtlRun quick = runBoardCtl({u"serial"_s, u"COM142"_s, u"restart"_s});
+    QCOMPARE(quick.exitCode, 0);
+    QVERIFY2(!quick.out.contains(u"back after"_s), qPrintable(quick.out));
+
+    // A board that does not come back within the wait fails it.
+    BoardSimProcess slow({u"--com"_s, u"143"_s, u"--restart-ms"_s, u"5000"_s});
+    QVERIFY(slow.start());
+    const BoardCtlRun late = runBoardCtl({u"serial"_s, u"COM143"_s, u"restart"_s, u"--wait=400"_s});
+    QCOMPARE(late.exitCode, 1);
+    QVERIFY2(late.err.contains(u"did not come back within 400 ms"_s), qPrintable(late.err));
+
+    // A board that answers throughout has not been seen to go away: not "back".
+    SerialResponder steady(Port, SerialResponder::regularBoard());
+    QVERIFY(steady.isValid());
+    const BoardCtlRun never = runBoardCtl(serial({u"restart"_s, u"--wait=400"_s}));
+    QCOMPARE(never.exitCode, 1);
+    QVERIFY2(never.err.contains(u"did not come back within 400 ms"_s), qPrintable(never.err));
 }
 
 void SerialCommandsTest::lockGoesOnEverySignal_data()

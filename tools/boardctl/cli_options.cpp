@@ -88,7 +88,7 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("provision: check the plan and print what each board would be sent; "
                         "send nothing.")},
         {QStringLiteral("wait"),
-         QStringLiteral("tcp restart: wait until the board is back, at most ms (--wait alone: "
+         QStringLiteral("restart: wait until the board is back, at most ms (--wait alone: "
                         "10000)."),
          QStringLiteral("ms")},
         {QStringLiteral("allow-shared-links"),
@@ -167,7 +167,7 @@ QList<TcpStep> tcpSteps(const Words &words, int waitMs)
     return steps;
 }
 
-QList<SerialStep> serialSteps(const Words &words)
+QList<SerialStep> serialSteps(const Words &words, int waitMs)
 {
     QString error;
     QList<SerialStep> steps;
@@ -192,7 +192,8 @@ QList<SerialStep> serialSteps(const Words &words)
         steps << SerialStep{SerialStep::Kind::Factory, NetworkSettingsProtocol::FactoryReset, {}};
     } else if (words.verb == QStringLiteral("restart")) {
         needNone(words);
-        steps << SerialStep{SerialStep::Kind::Restart, NetworkSettingsProtocol::Restart, {}};
+        steps << SerialStep{
+            SerialStep::Kind::Restart, NetworkSettingsProtocol::Restart, {}, waitMs};
     } else {
         refuse(QStringLiteral("\"%1\" is not a serial command: get, set, version, model, factory "
                               "or restart.")
@@ -221,21 +222,21 @@ decltype(Invocation::command) command(const QStringList &positional, int waitMs)
         const Words words = verbAndArguments(positional, link, QStringLiteral("HOST[:PORT]"));
         const TcpTarget target = orRefuse(parseTcpTarget(positional[1], &error), error);
         if (waitMs > 0 && words.verb != QStringLiteral("restart"))
-            refuse(QStringLiteral("--wait is for tcp restart only."));
+            refuse(QStringLiteral("--wait is for restart only."));
         return TcpInvocation{target, tcpSteps(words, waitMs)};
     }
     if (link == QStringLiteral("serial")) {
         const Words words = verbAndArguments(positional, link, QStringLiteral("COMn"));
-        if (waitMs > 0)
-            refuse(QStringLiteral("--wait is for tcp restart only."));
+        if (waitMs > 0 && words.verb != QStringLiteral("restart"))
+            refuse(QStringLiteral("--wait is for restart only."));
         const int number = orRefuse(parseComPort(positional[1], &error), error);
-        return SerialInvocation{number, serialSteps(words)};
+        return SerialInvocation{number, serialSteps(words, waitMs)};
     }
     if (link == QStringLiteral("provision")) {
         if (positional.size() != 2)
             refuse(QStringLiteral("provision takes one plan file."));
         if (waitMs > 0)
-            refuse(QStringLiteral("--wait is for tcp restart only."));
+            refuse(QStringLiteral("--wait is for restart only."));
         return ProvisionInvocation{positional[1]};
     }
     refuse(QStringLiteral("\"%1\" is not a command: tcp, serial or provision.").arg(link));

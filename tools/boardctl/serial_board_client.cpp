@@ -51,7 +51,8 @@ void SerialBoardClient::open(int comNumber, ExchangeDone done)
     finish(ExchangeResult::success(ComPorts::devicePath(comNumber)));
 }
 
-void SerialBoardClient::request(const QString &code, const QString &line, ExchangeDone done)
+void SerialBoardClient::request(const QString &code, const QString &line, ExchangeDone done,
+                                int timeoutMs)
 {
     done_ = std::move(done);
     ++exchange_;
@@ -61,7 +62,8 @@ void SerialBoardClient::request(const QString &code, const QString &line, Exchan
     line_ = line;
     lastOther_.clear();
     waiting_ = true;
-    timer_.start(timeoutMs_);
+    requestTimeoutMs_ = timeoutMs > 0 ? timeoutMs : timeoutMs_;
+    timer_.start(requestTimeoutMs_);
     try {
         link_.send(toWireText(line + NetworkSettingsProtocol::LineEnd));
     } catch (const Failure &failure) {
@@ -107,11 +109,13 @@ void SerialBoardClient::timedOut()
 {
     if (!waiting_)
         return;
-    QString error =
-        filled(u"no answer to %1 within %2 ms", {quoted(line_), QString::number(timeoutMs_)});
+    QString error = filled(u"no answer to %1 within %2 ms",
+                           {quoted(line_), QString::number(requestTimeoutMs_)});
     if (!lastOther_.isEmpty())
         error += QStringLiteral(" (the last line it sent was %1)").arg(quoted(lastOther_));
-    finish(ExchangeResult::failure(error, true));
+    ExchangeResult result = ExchangeResult::failure(error, true);
+    result.timedOut = true;
+    finish(result);
 }
 
 void SerialBoardClient::finish(const ExchangeResult &result)

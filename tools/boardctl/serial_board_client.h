@@ -26,8 +26,8 @@ public:
 
     void open(int comNumber, ExchangeDone done);
     // Sends the line with CR LF and waits for a line that starts with the code; the value is
-    // the rest of that line without its CR.
-    void request(const QString &code, const QString &line, ExchangeDone done);
+    // the rest of that line without its CR. A time limit of its own replaces the client's.
+    void request(const QString &code, const QString &line, ExchangeDone done, int timeoutMs = 0);
     void close();
 
 private:
@@ -40,6 +40,7 @@ private:
     SerialLink link_;
     QTimer timer_;
     int timeoutMs_;
+    int requestTimeoutMs_ = 0;
     quint64 exchange_ = 0;
     bool waiting_ = false;
     QString code_;

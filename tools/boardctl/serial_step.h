@@ -22,6 +22,7 @@ struct SerialStep
     Kind kind;
     QString code; // the setting's code, upper case; for Version and Model their own code
     QString value;
+    int waitMs = 0; // Restart: how long to wait for the board to be back (0: not at all)
 
     QString label() const;
 };

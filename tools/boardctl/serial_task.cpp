@@ -4,11 +4,13 @@
 #include "tools/boardctl/reply_lines.h"
 #include "tools/boardctl/setting_arguments.h"
 
+#include <QTimer>
+
 namespace BoardCtl {
 
 SerialTask::SerialTask(int comNumber, QList<SerialStep> steps, int timeoutMs, QObject *parent)
     : StepRunner(std::move(steps), QStringLiteral("open"), parent), comNumber_(comNumber),
-      client_(timeoutMs, this)
+      timeoutMs_(timeoutMs), client_(timeoutMs, this)
 {
 }
 
@@ -55,12 +57,44 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
                 QStringLiteral("the board holds %1, not %2").arg(quoted(value), quoted(step.value)),
                 false);
         break;
-    case SerialStep::Kind::Factory:
     case SerialStep::Kind::Restart:
+        if (step.waitMs > 0) {
+            restartClock_.start();
+            return waitForReturn(step.waitMs, false);
+        }
+        record(QString(), value.isEmpty() ? QStringLiteral("answered") : value);
+        break;
+    case SerialStep::Kind::Factory:
         record(QString(), value.isEmpty() ? QStringLiteral("answered") : value);
         break;
     }
     next();
+}
+
+// The serial side never goes away as a connection does: a restarting board is one that stops
+// answering. It is back once it has been quiet for a question and answers one again; a board
+// that answers throughout has not been seen to restart.
+void SerialTask::waitForReturn(int waitMs, bool gone)
+{
+    const qint64 left = waitMs - restartClock_.elapsed();
+    if (left <= 0)
+        return fail(QStringLiteral("the board did not come back within %1 ms").arg(waitMs), false);
+    const QString code = NetworkSettingsProtocol::FirmwareVersion;
+    const int probeMs = int(qMin<qint64>(qMin(ProbeMs, timeoutMs_), left));
+    client_.request(
+        code, code,
+        [this, waitMs, gone](const ExchangeResult &result) {
+            if (result.ok && gone) {
+                record(QString(), QStringLiteral("back after %1 ms").arg(restartClock_.elapsed()));
+                return next();
+            }
+            if (!result.ok && !result.timedOut)
+                return fail(result.error, result.retryable);
+            if (!result.ok)
+                return waitForReturn(waitMs, true);
+            QTimer::singleShot(RetryGapMs, this, [this, waitMs] { waitForReturn(waitMs, false); });
+        },
+        probeMs);
 }
 
 } // namespace BoardCtl
