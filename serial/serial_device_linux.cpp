@@ -100,8 +100,13 @@ public:
         reader_ = nullptr;
         delete writer_;
         writer_ = nullptr;
-        if (fd_ >= 0)
+        if (fd_ >= 0) {
+            // The terminal goes back as it was found, as other serial programs leave it.
+            if (restore_)
+                ::tcsetattr(fd_, TCSANOW, &before_);
             ::close(fd_); // the advisory lock and the exclusive mode go with it
+        }
+        restore_ = false;
         fd_ = -1;
         // The lock file after the device, so that the device is never open without it.
         SerialLockFiles::releaseOnSignalsNoMore(std::exchange(ownLock_, -1));
@@ -222,6 +227,8 @@ private:
         termios t{};
         if (::tcgetattr(fd_, &t) != 0)
             return systemError(errno);
+        before_ = t;
+        restore_ = true;
         ::cfmakeraw(&t);
         t.c_cflag &= ~tcflag_t(CSIZE | PARENB | CSTOPB | CRTSCTS);
         t.c_cflag |= CS8 | CLOCAL | CREAD;
@@ -245,6 +252,8 @@ private:
     }
 
     int fd_ = -1;
+    termios before_{};
+    bool restore_ = false;
     QSocketNotifier *reader_ = nullptr;
     QSocketNotifier *writer_ = nullptr;
     QString lockPath_;
