@@ -43,6 +43,8 @@ private slots:
     void unclosedQuote();
     void sameBoardsInBothFormats_data();
     void sameBoardsInBothFormats();
+    void jsonReadBoardByBoard_data();
+    void jsonReadBoardByBoard();
     void stepsOfARow();
     void verifyNone();
     void refusals_data();
@@ -154,6 +156,62 @@ void PlanTest::sameBoardsInBothFormats()
     QCOMPARE(second.name, u"localhost:2051"_s);
     QVERIFY(!second.comNumber);
     QCOMPARE(second.parameters, (QList<ParameterValue>{{1, 0}}));
+}
+
+void PlanTest::jsonReadBoardByBoard_data()
+{
+    // A JSON plan is read a board at a time; whatever its shape, the verdict is the document's.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("names"); // the boards read, when accepted
+    QTest::addColumn<QString>("error");     // what the refusal says, else empty
+    QTest::newRow("brackets inside strings")
+        << QByteArray(R"([{"board": "a],[{\"x", "tcp": "h:1"}, {"board": "b}", "tcp": "h:2"}])")
+        << QStringList{u"a],[{\"x"_s, u"b}"_s} << QString();
+    QTest::newRow("byte order mark and blank space")
+        << QByteArray("\xEF\xBB\xBF \r\n[ {\"tcp\" : \"h:1\"} ]\n") << QStringList{u"h:1"_s}
+        << QString();
+    QTest::newRow("an object with other keys")
+        << QByteArray(R"({"note": {"a": [1, "]"]}, "boards": [{"tcp": "h:1"}], "v": 2})")
+        << QStringList{u"h:1"_s} << QString();
+    QTest::newRow("the boards key spelt with an escape")
+        << QByteArray(R"({"boa\u0072ds": [{"tcp": "h:1"}]})") << QStringList{u"h:1"_s} << QString();
+    QTest::newRow("no boards") << QByteArray("[]") << QStringList{} << QString();
+    QTest::newRow("a trailing comma")
+        << QByteArray(R"([{"tcp": "h:1"},])") << QStringList{} << u"not JSON"_s;
+    QTest::newRow("something after the plan")
+        << QByteArray(R"([{"tcp": "h:1"}] x)") << QStringList{} << u"not JSON"_s;
+    QTest::newRow("left open") << QByteArray(R"([{"tcp": "h:1"})") << QStringList{}
+                               << u"not JSON"_s;
+    QTest::newRow("a board that is no object")
+        << QByteArray(R"([{"tcp": "h:1"}, 5])") << QStringList{} << u"board 2: must be an object"_s;
+    QTest::newRow("boards that are no array") << QByteArray(R"({"boards": {"tcp": "h:1"}})")
+                                              << QStringList{} << u"must be an array of boards"_s;
+    QTest::newRow("a key twice goes before a wrong board")
+        << QByteArray(R"([{"tcp": "h:1", "x": 1}, {"tcp": "h:2", "tcp": "h:3"}])") << QStringList{}
+        << u"the key \"tcp\" comes twice"_s;
+    QTest::newRow("text that is not JSON goes before a wrong board")
+        << QByteArray(R"([{"tcp": "h:1", "x": 1}, {"tcp": }])") << QStringList{} << u"not JSON"_s;
+    QTest::newRow("a wrong board") << QByteArray(R"([{"tcp": "h:1"}, {"tcp": "h:2", "x": 1}])")
+                                   << QStringList{} << u"board 2: \"x\" is none of"_s;
+}
+
+void PlanTest::jsonReadBoardByBoard()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, names);
+    QFETCH(QString, error);
+    QString why;
+    const auto plan = parsePlan(content, PlanFormat::Json, &why);
+    if (!error.isEmpty()) {
+        QVERIFY(!plan);
+        QVERIFY2(why.contains(error), qPrintable(why));
+        return;
+    }
+    QVERIFY2(plan, qPrintable(why));
+    QStringList got;
+    for (const BoardPlan &board : plan->boards)
+        got << board.name();
+    QCOMPARE(got, names);
 }
 
 void PlanTest::stepsOfARow()

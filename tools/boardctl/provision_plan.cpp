@@ -2,6 +2,7 @@
 
 #include "tools/boardctl/csv_reader.h"
 #include "tools/boardctl/json_duplicate_keys.h"
+#include "tools/boardctl/json_elements.h"
 #include "tools/boardctl/plain_text.h"
 
 #include <QFile>
@@ -486,8 +487,71 @@ std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString 
     return builder.finish(error);
 }
 
+// One value of the text, parsed alone; null when it is not JSON.
+std::optional<QJsonValue> sliceValue(const QByteArray &content, const JsonSlice &slice)
+{
+    QByteArray wrapped;
+    wrapped.reserve(slice.size + 2);
+    wrapped += '[';
+    wrapped += QByteArrayView(content).sliced(slice.start, slice.size);
+    wrapped += ']';
+    QJsonParseError parseError{};
+    const QJsonDocument document = QJsonDocument::fromJson(wrapped, &parseError);
+    if (parseError.error != QJsonParseError::NoError || document.array().size() != 1)
+        return std::nullopt;
+    return document.array().at(0);
+}
+
+// The plan read a board at a time, the document never built whole. False when a part is not
+// JSON, or not of the plain shape: the whole text is then parsed the usual way, for its own
+// message. A plan that is JSON gets the same verdict either way, in the same order: duplicate
+// keys first, then the first board that is wrong.
+bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QString *error)
+{
+    std::vector<JsonSlice> others;
+    const auto slices = jsonBoardSlices(content, &others);
+    if (!slices)
+        return false;
+    for (const JsonSlice &other : others) {
+        if (!sliceValue(content, other))
+            return false;
+    }
+    Plan plan;
+    plan.boards.reserve(qsizetype(slices->size()));
+    QString boardError;
+    int number = 0;
+    for (const JsonSlice &slice : *slices) {
+        const auto value = sliceValue(content, slice);
+        if (!value)
+            return false;
+        ++number;
+        if (!boardError.isEmpty())
+            continue;
+        auto board = jsonBoard(*value, number, &boardError);
+        if (board)
+            plan.boards << std::move(*board);
+    }
+    if (const auto twice = firstDuplicateKey(content)) {
+        *error = QStringLiteral("line %1: the key \"%2\" comes twice in one object")
+                     .arg(twice->line)
+                     .arg(escapedText(twice->key));
+        *result = std::nullopt;
+        return true;
+    }
+    if (!boardError.isEmpty()) {
+        *error = boardError;
+        *result = std::nullopt;
+        return true;
+    }
+    *result = std::move(plan);
+    return true;
+}
+
 std::optional<Plan> parseJson(const QByteArray &content, QString *error)
 {
+    std::optional<Plan> sliced;
+    if (parseJsonSliced(content, &sliced, error))
+        return sliced;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (document.isNull()) {
