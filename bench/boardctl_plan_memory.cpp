@@ -10,8 +10,9 @@
 // time for N is 2 when it is linear.
 //
 // Usage: vbt-bench-boardctl-plan-memory [ROWS]   (ROWS for the scheduling, 20000 by default)
-// Prints "plan_bytes=… rows=… peak_rss_kb=… rss_ratio=… check_ms=… sched_rows=… sched_ms=…
-// sched_double_ms=… sched_growth=…".
+// The same for the same boards as a JSON plan. Prints "plan_bytes=… rows=… peak_rss_kb=…
+// rss_ratio=… check_ms=… json_bytes=… json_rows=… json_peak_rss_kb=… json_rss_ratio=…
+// sched_rows=… sched_ms=… sched_double_ms=… sched_growth=…".
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -97,6 +98,32 @@ qint64 writeLargePlan(const QString &path, qint64 *rows)
     return text.size();
 }
 
+// The same boards in JSON, as many as fit under the bound.
+qint64 writeLargeJsonPlan(const QString &path, qint64 *rows)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail("cannot write the plan");
+    QByteArray text = "[\n";
+    for (qint64 n = 1;; ++n) {
+        const qint64 a = n + 256;
+        char line[224];
+        const int size = std::snprintf(
+            line, sizeof line,
+            "%s{\"board\": \"board-%07lld\", \"tcp\": \"127.%lld.%lld.%lld:2051\", \"parameters\": "
+            "{\"1\": 1, \"2\": 0, \"3\": 1, \"4\": 0, \"21\": 1, \"22\": 1, \"23\": 0, \"24\": 1, "
+            "\"52\": 1, \"53\": 1}}",
+            n == 1 ? "" : ",\n", n, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+        if (text.size() + size + 3 > PlanBytes || (a >> 24) != 0)
+            break;
+        text.append(line, size);
+        *rows = n;
+    }
+    text += "\n]\n";
+    file.write(text);
+    return text.size();
+}
+
 double scheduleMs(const QTemporaryDir &home, int rows)
 {
     const QString path = home.filePath(QStringLiteral("shared-%1.csv").arg(rows));
@@ -131,12 +158,23 @@ int main(int argc, char *argv[])
                                QFile::encodeName(home.path()));
     if (check.status != 0)
         fail("the plan was refused");
+    QFile::remove(planPath);
+    const QString jsonPath = home.filePath(QStringLiteral("plan.json"));
+    qint64 jsonRows = 0;
+    const qint64 jsonBytes = writeLargeJsonPlan(jsonPath, &jsonRows);
+    const Run json = boardctl({"provision", QFile::encodeName(jsonPath), "--check"},
+                              QFile::encodeName(home.path()));
+    if (json.status != 0)
+        fail("the JSON plan was refused");
+    QFile::remove(jsonPath);
     const double small = scheduleMs(home, rows);
     const double large = scheduleMs(home, 2 * rows);
     std::printf("plan_bytes=%lld rows=%lld peak_rss_kb=%ld rss_ratio=%.2f check_ms=%.0f "
+                "json_bytes=%lld json_rows=%lld json_peak_rss_kb=%ld json_rss_ratio=%.2f "
                 "sched_rows=%d sched_ms=%.0f sched_double_ms=%.0f sched_growth=%.2f\n",
                 planBytes, planRows, check.peakRssKb,
-                double(check.peakRssKb) * 1024 / double(planBytes), check.wallMs, rows, small,
-                large, large / small);
+                double(check.peakRssKb) * 1024 / double(planBytes), check.wallMs, jsonBytes,
+                jsonRows, json.peakRssKb, double(json.peakRssKb) * 1024 / double(jsonBytes), rows,
+                small, large, large / small);
     return 0;
 }

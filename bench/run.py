@@ -474,6 +474,11 @@ def main():
                  f"{memory['peak_rss_kb'] / 1024:.0f} MB",
                  f"plan {memory['plan_bytes'] / 1048576:.0f} MiB", f"{memory['rss_ratio']:.2f}x",
                  "<= 4x the plan", verdict(memory["rss_ratio"] <= 4)))
+    rows.append(("boardctl peak RSS, a 64 MiB JSON plan (--check)",
+                 f"{memory['json_peak_rss_kb'] / 1024:.0f} MB",
+                 f"plan {memory['json_bytes'] / 1048576:.0f} MiB",
+                 f"{memory['json_rss_ratio']:.2f}x", "<= 4x the plan",
+                 verdict(memory["json_rss_ratio"] <= 4)))
     rows.append(("boardctl scheduling, 2N vs N rows on one port",
                  f"{memory['sched_double_ms']:.0f} ms", f"{memory['sched_ms']:.0f} ms",
                  f"{memory['sched_growth']:.2f}x", "linear (<= 2.3x)",
