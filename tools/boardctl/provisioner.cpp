@@ -1,27 +1,18 @@
 #include "tools/boardctl/provisioner.h"
 
-#include "tools/boardctl/plan_lint.h"
-
 #include <QTimer>
 
 namespace BoardCtl {
 
 Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
                          QObject *parent)
-    : QObject(parent), plan_(plan), settings_(settings)
+    : QObject(parent), plan_(plan), settings_(settings), links_(plan, toRun)
 {
     const qsizetype count = plan_.boards.size();
-    reports_.reserve(count);
-    keys_.reserve(count);
     jobs_.fill(nullptr, count);
     for (qsizetype i = 0; i < count; ++i) {
-        reports_ << BoardReport{&plan_.boards[i], 0, {}, false};
-        keys_ << (toRun.value(i, true) ? linkKeys(plan_, plan_.boards[i]) : QStringList());
-        if (!toRun.value(i, true))
-            continue;
-        ++toRun_;
-        for (const QString &key : keys_[i])
-            waiting_[key].push_back(int(i));
+        if (toRun.value(i, true))
+            ++toRun_;
     }
     for (qsizetype i = 0; i < count; ++i) {
         if (toRun.value(i, true) && heads(int(i)))
@@ -65,12 +56,7 @@ void Provisioner::scheduleFill()
 
 bool Provisioner::heads(int index) const
 {
-    for (const QString &key : keys_[index]) {
-        const auto found = waiting_.constFind(key);
-        if (found == waiting_.cend() || found->front() != index)
-            return false;
-    }
-    return true;
+    return links_.heads(index);
 }
 
 void Provisioner::fill()
@@ -103,7 +89,9 @@ void Provisioner::fill()
 void Provisioner::launch(int index)
 {
     ++running_;
-    ++reports_[index].attempts;
+    BoardReport &report = working_[index];
+    report.plan = &plan_.boards[index];
+    ++report.attempts;
     auto *job = new BoardJob(plan_.boards[index], settings_, this);
     jobs_[index] = job;
     job->onFinished = [this, index, job](const AttemptOutcome &outcome) {
@@ -116,7 +104,7 @@ void Provisioner::launch(int index)
 
 void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
 {
-    BoardReport &report = reports_[index];
+    BoardReport &report = working_[index];
     report.last = outcome;
     --running_;
     const bool again = !stopping_ && !outcome.outcome.ok && outcome.outcome.retryable &&
@@ -142,13 +130,7 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
 // The next row on each of the board's links may start once it heads all of its own.
 void Provisioner::release(int index)
 {
-    QList<int> candidates;
-    for (const QString &key : keys_[index]) {
-        std::deque<int> &queue = waiting_[key];
-        queue.pop_front();
-        if (!queue.empty())
-            candidates << queue.front();
-    }
+    const QList<int> candidates = links_.release(index);
     for (int next : candidates) {
         if (heads(next) && !ready_.empty() && ready_.back() == next)
             continue;
@@ -159,7 +141,7 @@ void Provisioner::release(int index)
 
 void Provisioner::settle(int index)
 {
-    BoardReport &report = reports_[index];
+    BoardReport report = working_.take(index);
     report.settled = true;
     ++settled_;
     if (report.last.outcome.interrupted)
@@ -169,8 +151,6 @@ void Provisioner::settle(int index)
     release(index);
     if (onSettled)
         onSettled(index, report);
-    // A plan of thousands of boards keeps only what the next one needs.
-    report.last = {};
 }
 
 } // namespace BoardCtl

@@ -9,6 +9,7 @@
 
 #include "tools/boardctl/board_job.h"
 #include "tools/boardctl/cli_options.h"
+#include "tools/boardctl/link_queues.h"
 #include "tools/boardctl/provision_plan.h"
 
 #include <QHash>
@@ -43,7 +44,6 @@ public:
     void start();
     void stop();
 
-    const QList<BoardReport> &reports() const { return reports_; }
     int toRunCount() const { return toRun_; }
     int settledCount() const { return settled_; }
     int failedCount() const { return failed_; }
@@ -67,10 +67,11 @@ private:
 
     const Plan &plan_;
     RunSettings settings_;
-    QList<BoardReport> reports_;
-    QList<QStringList> keys_;                 // each board's links
-    QHash<QString, std::deque<int>> waiting_; // each link's boards, the one at work first
-    std::deque<int> ready_;                   // heads of all their links, in the plan's order
+    // The boards at work or pausing before another attempt; a settled board's report is let go
+    // once it has been handed on, so that a long plan holds no report a row.
+    QHash<int, BoardReport> working_;
+    LinkQueues links_;      // each link's boards, the one at work first
+    std::deque<int> ready_; // heads of all their links, in the plan's order
     QList<BoardJob *> jobs_;
     QList<BoardJob *> ended_; // deleted once their own calls have unwound
     bool fillPosted_ = false;
