@@ -1,6 +1,7 @@
 // Provisioning plans: the CSV reader, both plan formats with the same boards, the steps a row
 // becomes, and every kind of mistake refused with the row and the cell it is in.
 #include "tools/boardctl/csv_reader.h"
+#include "tools/boardctl/link_queues.h"
 #include "tools/boardctl/plain_text.h"
 #include "tools/boardctl/plan_lint.h"
 #include "tools/boardctl/provision_plan.h"
@@ -56,6 +57,7 @@ private slots:
     void encodings();
     void clashes_data();
     void clashes();
+    void linkQueues();
     void filledInOnePass();
 };
 
@@ -489,6 +491,34 @@ void PlanTest::clashes()
     const bool keyInCommon = std::any_of(first.begin(), first.end(),
                                          [&](const QString &k) { return second.contains(k); });
     QCOMPARE(keyInCommon, shared);
+}
+
+void PlanTest::linkQueues()
+{
+    // Rows on one link in the plan's order; a row on two links waits for both. Row 5 is left out
+    // of the run and holds nothing; an address under another spelling is the same link.
+    QString error;
+    auto plan = parsePlan("serial,tcp\nCOM3,\nCOM3,127.0.0.1:7\n,127.1:7\nCOM4,\nCOM4,\nCOM4,\n",
+                          PlanFormat::Csv, &error);
+    QVERIFY2(plan && checkClashes(*plan, true, &error), qPrintable(error));
+    LinkQueues links(*plan, {true, true, true, true, false, true});
+    const auto heading = [&] {
+        QList<int> rows;
+        for (int i = 0; i < 6; ++i) {
+            if (i != 4 && links.heads(i))
+                rows << i;
+        }
+        return rows;
+    };
+    QCOMPARE(heading(), (QList<int>{0, 3}));
+    QCOMPARE(links.release(0), QList<int>{1});
+    QCOMPARE(heading(), (QList<int>{1, 3}));
+    QCOMPARE(links.release(3), QList<int>{5});
+    QCOMPARE(links.release(1), QList<int>{2}); // COM3 ends there; the address goes on
+    QCOMPARE(heading(), (QList<int>{2, 5}));
+    QCOMPARE(links.release(2), QList<int>{});
+    QCOMPARE(links.release(5), QList<int>{});
+    QCOMPARE(heading(), QList<int>{});
 }
 
 void PlanTest::filledInOnePass()
