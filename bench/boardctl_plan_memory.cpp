@@ -10,8 +10,11 @@
 // time for N is 2 when it is linear.
 //
 // Usage: vbt-bench-boardctl-plan-memory [ROWS]   (ROWS for the scheduling, 20000 by default)
-// The same for the same boards as a JSON plan. Prints "plan_bytes=… rows=… peak_rss_kb=…
-// rss_ratio=… check_ms=… json_bytes=… json_rows=… json_peak_rss_kb=… json_rss_ratio=…
+//
+// The same plan is also run for real, every board moved to 127.0.0.1 port 9 where nothing
+// listens (run_*, against the plan's size as written), and the same boards are read as a JSON
+// plan. Prints "plan_bytes=… rows=… peak_rss_kb=… rss_ratio=… check_ms=… run_peak_rss_kb=…
+// run_rss_ratio=… run_ms=… json_bytes=… json_rows=… json_peak_rss_kb=… json_rss_ratio=…
 // sched_rows=… sched_ms=… sched_double_ms=… sched_growth=…".
 #include <QByteArray>
 #include <QFile>
@@ -124,6 +127,36 @@ qint64 writeLargeJsonPlan(const QString &path, qint64 *rows)
     return text.size();
 }
 
+// The plan with every board on 127.0.0.1 port 9, where nothing listens: the rows share the one
+// link and run one after another (--allow-shared-links), each connection refused at once. The
+// plan's size is then a little smaller.
+QString refusedPlan(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail("cannot read the plan");
+    const QByteArray before = file.readAll();
+    file.close();
+    QByteArray text;
+    text.reserve(before.size());
+    for (qsizetype at = 0; at < before.size();) {
+        const qsizetype address = before.indexOf(",127.", at);
+        if (address < 0) {
+            text += QByteArrayView(before).sliced(at);
+            break;
+        }
+        text += QByteArrayView(before).sliced(at, address - at);
+        text += ",127.0.0.1:9";
+        at = before.indexOf(',', address + 1);
+        if (at < 0)
+            fail("a plan row ends at its address");
+    }
+    if (!file.open(QIODevice::WriteOnly))
+        fail("cannot write the plan");
+    file.write(text);
+    return path;
+}
+
 double scheduleMs(const QTemporaryDir &home, int rows)
 {
     const QString path = home.filePath(QStringLiteral("shared-%1.csv").arg(rows));
@@ -158,6 +191,13 @@ int main(int argc, char *argv[])
                                QFile::encodeName(home.path()));
     if (check.status != 0)
         fail("the plan was refused");
+    // The same plan run for real, its boards on a port where nothing listens: every connection
+    // refused at once, so the run is the client's holding and scheduling of the rows.
+    const Run real = boardctl({"provision", QFile::encodeName(refusedPlan(planPath)), "--retries",
+                               "0", "--allow-shared-links", "--json"},
+                              QFile::encodeName(home.path()));
+    if (real.status != 1)
+        fail("the run against refused connections did not end with every board failed");
     QFile::remove(planPath);
     const QString jsonPath = home.filePath(QStringLiteral("plan.json"));
     qint64 jsonRows = 0;
@@ -170,11 +210,13 @@ int main(int argc, char *argv[])
     const double small = scheduleMs(home, rows);
     const double large = scheduleMs(home, 2 * rows);
     std::printf("plan_bytes=%lld rows=%lld peak_rss_kb=%ld rss_ratio=%.2f check_ms=%.0f "
+                "run_peak_rss_kb=%ld run_rss_ratio=%.2f run_ms=%.0f "
                 "json_bytes=%lld json_rows=%lld json_peak_rss_kb=%ld json_rss_ratio=%.2f "
                 "sched_rows=%d sched_ms=%.0f sched_double_ms=%.0f sched_growth=%.2f\n",
                 planBytes, planRows, check.peakRssKb,
-                double(check.peakRssKb) * 1024 / double(planBytes), check.wallMs, jsonBytes,
-                jsonRows, json.peakRssKb, double(json.peakRssKb) * 1024 / double(jsonBytes), rows,
-                small, large, large / small);
+                double(check.peakRssKb) * 1024 / double(planBytes), check.wallMs, real.peakRssKb,
+                double(real.peakRssKb) * 1024 / double(planBytes), real.wallMs, jsonBytes, jsonRows,
+                json.peakRssKb, double(json.peakRssKb) * 1024 / double(jsonBytes), rows, small,
+                large, large / small);
     return 0;
 }

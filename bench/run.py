@@ -474,6 +474,10 @@ def main():
                  f"{memory['peak_rss_kb'] / 1024:.0f} MB",
                  f"plan {memory['plan_bytes'] / 1048576:.0f} MiB", f"{memory['rss_ratio']:.2f}x",
                  "<= 4x the plan", verdict(memory["rss_ratio"] <= 4)))
+    rows.append(("boardctl peak RSS, the same plan run, every connection refused",
+                 f"{memory['run_peak_rss_kb'] / 1024:.0f} MB",
+                 f"plan {memory['plan_bytes'] / 1048576:.0f} MiB", f"{memory['run_rss_ratio']:.2f}x",
+                 "<= 4x the plan", verdict(memory["run_rss_ratio"] <= 4)))
     rows.append(("boardctl peak RSS, a 64 MiB JSON plan (--check)",
                  f"{memory['json_peak_rss_kb'] / 1024:.0f} MB",
                  f"plan {memory['json_bytes'] / 1048576:.0f} MiB",
