@@ -2,18 +2,29 @@
 
 #include "tools/boardctl/plan_lint.h"
 
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace BoardCtl {
 
+int Provisioner::workersFor(int jobs)
+{
+    const int most = std::clamp(QThread::idealThreadCount(), 1, MaxWorkers);
+    return std::clamp((jobs + JobsPerWorker - 1) / JobsPerWorker, 1, most);
+}
+
 Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
                          QObject *parent)
-    : QObject(parent), plan_(plan), settings_(settings)
+    : QObject(parent), plan_(plan), settings_(settings), workers_(workersFor(settings.jobs))
 {
+    busy_.assign(std::size_t(workers_.size()), 0);
+    hosted_.resize(std::size_t(workers_.size()));
     const qsizetype count = plan_.boards.size();
     reports_.reserve(count);
     keys_.reserve(count);
-    jobs_.fill(nullptr, count);
     for (qsizetype i = 0; i < count; ++i) {
         reports_ << BoardReport{&plan_.boards[i], 0, {}, false};
         keys_ << (toRun.value(i, true) ? linkKeys(plan_.boards[i]) : QStringList());
@@ -29,10 +40,7 @@ Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings 
     }
 }
 
-Provisioner::~Provisioner()
-{
-    qDeleteAll(ended_);
-}
+Provisioner::~Provisioner() = default;
 
 void Provisioner::start()
 {
@@ -45,9 +53,13 @@ void Provisioner::stop()
         return;
     stopping_ = true;
     ready_.clear();
-    for (BoardJob *job : jobs_) {
-        if (job)
-            job->interrupt(StopGraceMs);
+    // A board posted to a worker before this is started there before this reaches it.
+    for (int worker = 0; worker < workers_.size(); ++worker) {
+        workers_.post(worker, [this, worker] {
+            const QList<BoardJob *> jobs = hosted_[std::size_t(worker)].values();
+            for (BoardJob *job : jobs)
+                job->interrupt(StopGraceMs);
+        });
     }
     scheduleFill();
 }
@@ -75,11 +87,8 @@ bool Provisioner::heads(int index) const
 
 void Provisioner::fill()
 {
-    // Called from the event loop only: the jobs that ended have unwound.
-    qDeleteAll(ended_);
-    ended_.clear();
-    // Boards that fail at once (a port with no device) end inside launch(): a turn starts no more
-    // than --jobs of them, so that one turn never runs through a whole plan.
+    // A turn starts no more than --jobs boards, so that one turn never runs through a whole
+    // plan of boards that fail at once (a port with no device).
     int launched = 0;
     while (!stopping_ && !ready_.empty() && running_ < settings_.jobs &&
            launched < settings_.jobs) {
@@ -104,18 +113,31 @@ void Provisioner::launch(int index)
 {
     ++running_;
     ++reports_[index].attempts;
-    auto *job = new BoardJob(plan_.boards[index], settings_, this);
-    jobs_[index] = job;
-    job->onFinished = [this, index, job](const AttemptOutcome &outcome) {
-        jobs_[index] = nullptr;
-        ended_ << job;
-        attemptDone(index, outcome);
+    const auto least = std::min_element(busy_.begin(), busy_.end());
+    ++*least;
+    const int worker = int(least - busy_.begin());
+    workers_.post(worker, [this, worker, index] { startJob(worker, index); });
+}
+
+void Provisioner::startJob(int worker, int index)
+{
+    QHash<int, BoardJob *> &hosted = hosted_[std::size_t(worker)];
+    auto *job = new BoardJob(plan_.boards[index], settings_, workers_.home(worker));
+    hosted.insert(index, job);
+    job->onFinished = [this, worker, index, job, &hosted](const AttemptOutcome &outcome) {
+        hosted.remove(index);
+        // Once its own calls have unwound.
+        job->deleteLater();
+        QMetaObject::invokeMethod(
+            this, [this, worker, index, outcome] { attemptDone(worker, index, outcome); },
+            Qt::QueuedConnection);
     };
     job->start();
 }
 
-void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
+void Provisioner::attemptDone(int worker, int index, const AttemptOutcome &outcome)
 {
+    --busy_[std::size_t(worker)];
     BoardReport &report = reports_[index];
     report.last = outcome;
     --running_;
@@ -135,8 +157,7 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
             fill();
         });
     }
-    // Later, so that the job that just ended has unwound before the next one starts.
-    scheduleFill();
+    fill();
 }
 
 // The next row on each of the board's links may start once it heads all of its own.

@@ -5,11 +5,16 @@
 //
 // Stopped (a signal), it starts no new board and gives the running ones a short while to end
 // the exchange they are in; what never started is counted, not run.
+//
+// The boards at work are shared among a few worker threads (see WorkerPool), each attempt
+// running wholly on one of them; the scheduling, the counts and the reports stay on the
+// provisioner's own thread, where each attempt's outcome comes back.
 #pragma once
 
 #include "tools/boardctl/board_job.h"
 #include "tools/boardctl/cli_options.h"
 #include "tools/boardctl/provision_plan.h"
+#include "tools/boardctl/worker_pool.h"
 
 #include <QHash>
 #include <QList>
@@ -17,6 +22,7 @@
 
 #include <deque>
 #include <functional>
+#include <vector>
 
 namespace BoardCtl {
 
@@ -34,6 +40,12 @@ public:
     static constexpr int RetryPauseMs = 1000;
     // How long a stopped run waits for the boards at work to end their exchange.
     static constexpr int StopGraceMs = 2000;
+    // Boards one worker thread is given before another thread is added, and the threads a run
+    // has at most (fewer on a machine with fewer cores).
+    static constexpr int JobsPerWorker = 2;
+    static constexpr int MaxWorkers = 8;
+
+    static int workersFor(int jobs);
 
     // Only the boards marked to run are run; the others are left as they are.
     Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
@@ -61,7 +73,8 @@ private:
     void scheduleFill();
     bool heads(int index) const;
     void launch(int index);
-    void attemptDone(int index, const AttemptOutcome &outcome);
+    void startJob(int worker, int index); // on the worker's thread
+    void attemptDone(int worker, int index, const AttemptOutcome &outcome);
     void release(int index);
     void settle(int index);
 
@@ -71,8 +84,6 @@ private:
     QList<QStringList> keys_;                 // each board's links
     QHash<QString, std::deque<int>> waiting_; // each link's boards, the one at work first
     std::deque<int> ready_;                   // heads of all their links, in the plan's order
-    QList<BoardJob *> jobs_;
-    QList<BoardJob *> ended_; // deleted once their own calls have unwound
     bool fillPosted_ = false;
     int toRun_ = 0;
     int running_ = 0;
@@ -82,6 +93,11 @@ private:
     int interrupted_ = 0;
     bool stopping_ = false;
     bool finished_ = false;
+    std::vector<int> busy_; // the boards at work on each worker
+    // Each worker's boards at work, by index; touched only on that worker's thread.
+    std::vector<QHash<int, BoardJob *>> hosted_;
+    // Last: its threads end before anything their work uses goes.
+    WorkerPool workers_;
 };
 
 } // namespace BoardCtl
