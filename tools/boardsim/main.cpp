@@ -12,11 +12,6 @@
 
 int main(int argc, char *argv[])
 {
-    // Qt's own event loop rather than GLib's, which wakes itself whenever a socket starts or stops
-    // being watched for writing, as every write does: a pass of the loop and two system calls
-    // more for each exchange.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
-        qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardsim"));
     QCoreApplication::setApplicationVersion(AppIdentity::version());
