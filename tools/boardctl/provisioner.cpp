@@ -26,7 +26,7 @@ Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings 
     reports_.reserve(count);
     keys_.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
-        reports_ << BoardReport{&plan_.boards[i], 0, {}, false};
+        reports_ << BoardReport{&plan_.boards[i], 0, {}, false, {}};
         keys_ << (toRun.value(i, true) ? linkKeys(plan_.boards[i]) : QStringList());
         if (!toRun.value(i, true))
             continue;
@@ -116,30 +116,40 @@ void Provisioner::launch(int index)
     const auto least = std::min_element(busy_.begin(), busy_.end());
     ++*least;
     const int worker = int(least - busy_.begin());
-    workers_.post(worker, [this, worker, index] { startJob(worker, index); });
+    workers_.post(worker, [this, worker, index, attempt = reports_[index].attempts] {
+        startJob(worker, index, attempt);
+    });
 }
 
-void Provisioner::startJob(int worker, int index)
+void Provisioner::startJob(int worker, int index, int attempt)
 {
     QHash<int, BoardJob *> &hosted = hosted_[std::size_t(worker)];
     auto *job = new BoardJob(plan_.boards[index], settings_, workers_.home(worker));
     hosted.insert(index, job);
-    job->onFinished = [this, worker, index, job, &hosted](const AttemptOutcome &outcome) {
+    job->onFinished = [this, worker, index, attempt, job, &hosted](const AttemptOutcome &outcome) {
         hosted.remove(index);
         // Once its own calls have unwound.
         job->deleteLater();
+        // The board's report should this attempt be its last, as it is unless tried again; the
+        // count of attempts does not change until the next one starts.
+        const QByteArray line =
+            jsonLineOf ? jsonLineOf(BoardReport{&plan_.boards[index], attempt, outcome, true, {}})
+                       : QByteArray();
         QMetaObject::invokeMethod(
-            this, [this, worker, index, outcome] { attemptDone(worker, index, outcome); },
+            this,
+            [this, worker, index, outcome, line] { attemptDone(worker, index, outcome, line); },
             Qt::QueuedConnection);
     };
     job->start();
 }
 
-void Provisioner::attemptDone(int worker, int index, const AttemptOutcome &outcome)
+void Provisioner::attemptDone(int worker, int index, const AttemptOutcome &outcome,
+                              const QByteArray &jsonLine)
 {
     --busy_[std::size_t(worker)];
     BoardReport &report = reports_[index];
     report.last = outcome;
+    report.jsonLine = jsonLine;
     --running_;
     const bool again = !stopping_ && !outcome.outcome.ok && outcome.outcome.retryable &&
                        report.attempts <= settings_.retries;
@@ -192,6 +202,7 @@ void Provisioner::settle(int index)
         onSettled(index, report);
     // A plan of thousands of boards keeps only what the next one needs.
     report.last.outcome.records = {};
+    report.jsonLine = {};
 }
 
 } // namespace BoardCtl

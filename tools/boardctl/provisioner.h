@@ -32,6 +32,9 @@ struct BoardReport
     int attempts = 0;
     AttemptOutcome last;
     bool settled = false; // no further attempt will come
+    // The board's line of a JSON report as of its last attempt, made on the thread the attempt
+    // ran on (see Provisioner::jsonLineOf); empty when the run makes none there.
+    QByteArray jsonLine;
 };
 
 class Provisioner : public QObject
@@ -67,14 +70,19 @@ public:
     // A board has had its last attempt; what its steps answered is let go after this returns.
     std::function<void(int index, const BoardReport &report)> onSettled;
     std::function<void()> onFinished;
+    // Set before start() to have each attempt's report line made as the attempt ends, on its
+    // worker thread rather than this one, which all the boards' reports would queue on. Called on
+    // several threads at once: it may read only the report it is given.
+    std::function<QByteArray(const BoardReport &report)> jsonLineOf;
 
 private:
     void fill();
     void scheduleFill();
     bool heads(int index) const;
     void launch(int index);
-    void startJob(int worker, int index); // on the worker's thread
-    void attemptDone(int worker, int index, const AttemptOutcome &outcome);
+    void startJob(int worker, int index, int attempt); // on the worker's thread
+    void attemptDone(int worker, int index, const AttemptOutcome &outcome,
+                     const QByteArray &jsonLine);
     void release(int index);
     void settle(int index);
 
