@@ -253,6 +253,11 @@ void ArgumentsTest::replyLines()
     // A run longer than any reply is dropped whole; the line after it is read again.
     QCOMPARE(lines.take(QByteArray(ReplyLines::MaxLine + 10, 'x') + "\r\n2;4;1;\r\n"),
              QStringList{u"2;4;1;"_s});
+    // Likewise one that grows too long over two reads; one of the longest length is a line.
+    QCOMPARE(lines.take(QByteArray(ReplyLines::MaxLine - 1, 'x')), QStringList());
+    QCOMPARE(lines.take("xx\r\n2;5;0;\r\n"), QStringList{u"2;5;0;"_s});
+    QCOMPARE(lines.take(QByteArray(ReplyLines::MaxLine - 1, 'y')), QStringList());
+    QCOMPARE(lines.take("y\n"), QStringList{QString(ReplyLines::MaxLine, u'y')});
     QCOMPARE(lines.take("\xA7\r\n"), QStringList{u"§"_s});
 }
 

@@ -89,6 +89,7 @@ private slots:
     void wrongPlanTouchesNoBoard();
     void stoppedBySignal_data();
     void stoppedBySignal();
+    void stoppedWithBoardsAtWorkTogether();
     void secondSignalEndsAtOnce();
     void reportTextTakenWhole();
     void resumeSkipsDoneBoards();
@@ -372,6 +373,43 @@ void ProvisionTest::stoppedBySignal()
     QVERIFY2(summary.value(u"notStarted"_s).toInt() >= 3, qPrintable(run.out));
     // No board started after the signal.
     for (std::size_t i = 3; i < fleet.boards.size(); ++i)
+        QCOMPARE(fleet.boards[i]->connections(), 0);
+}
+
+void ProvisionTest::stoppedWithBoardsAtWorkTogether()
+{
+    // Four boards at a time, worked on in more than one thread: stopped while the second four
+    // are at work, each of them ends its exchange and the report is still whole.
+    SlowFleet fleet(12, 60);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    QProcess process;
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--jobs"_s, u"4"_s, u"--json"_s,
+                            u"--report"_s, reportPath});
+    const auto secondFourAtWork = [&] {
+        for (std::size_t i = 4; i < 8; ++i) {
+            if (fleet.boards[i]->connections() == 0)
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(QTest::qWaitFor(secondFourAtWork, 20000));
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 143);
+
+    const QList<QJsonObject> lines = fileLines(reportPath);
+    QCOMPARE(BoardCtlRun::lines(run.out), lines);
+    const QJsonObject summary = lines.back();
+    QCOMPARE(summary.value(u"type"_s).toString(), u"summary"_s);
+    // The first four were done; the second four had steps left when the signal came.
+    QCOMPARE(summary.value(u"done"_s).toInt(), 4);
+    QCOMPARE(summary.value(u"interrupted"_s).toInt(), 4);
+    QCOMPARE(summary.value(u"failed"_s).toInt(), 0);
+    QCOMPARE(summary.value(u"notStarted"_s).toInt(), 4);
+    // The plan's line, a line for each board that started, the summary.
+    QCOMPARE(lines.size(), 1 + 8 + 1);
+    for (std::size_t i = 8; i < fleet.boards.size(); ++i)
         QCOMPARE(fleet.boards[i]->connections(), 0);
 }
 

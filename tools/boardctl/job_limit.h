@@ -1,5 +1,6 @@
 // Whether the process may open what --jobs boards at once need: a socket and a serial device
-// each, beside the program's own. The soft limit is raised towards the hard one when it is too
+// each, beside the program's own (its files, and a wake-up descriptor for each of its few worker
+// threads' event loops). The soft limit is raised towards the hard one when it is too
 // low; past the hard one the run is refused up front, naming the limit, rather than reporting
 // reachable boards as failed for want of a descriptor.
 #pragma once

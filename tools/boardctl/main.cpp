@@ -41,6 +41,11 @@ int main(int argc, char *argv[])
 #ifndef Q_OS_WIN
     holdClosedStandardStreams();
 #endif
+    // Qt's own event loop rather than GLib's, which wakes itself whenever a socket starts or stops
+    // being watched for writing, as every write does: a pass of the loop and two system calls
+    // more for each exchange.
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardctl"));
     QCoreApplication::setApplicationVersion(AppIdentity::version());

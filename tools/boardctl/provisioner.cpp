@@ -1,15 +1,27 @@
 #include "tools/boardctl/provisioner.h"
 
+#include <QThread>
 #include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace BoardCtl {
 
+int Provisioner::workersFor(int jobs)
+{
+    const int most = std::clamp(QThread::idealThreadCount(), 1, MaxWorkers);
+    return std::clamp((jobs + JobsPerWorker - 1) / JobsPerWorker, 1, most);
+}
+
 Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings &settings,
                          QObject *parent)
-    : QObject(parent), plan_(plan), settings_(settings), links_(plan, toRun)
+    : QObject(parent), plan_(plan), settings_(settings), links_(plan, toRun),
+      workers_(workersFor(settings.jobs))
 {
+    busy_.assign(std::size_t(workers_.size()), 0);
+    hosted_.resize(std::size_t(workers_.size()));
     const qsizetype count = plan_.boards.size();
-    jobs_.fill(nullptr, count);
     for (qsizetype i = 0; i < count; ++i) {
         if (toRun.value(i, true))
             ++toRun_;
@@ -20,10 +32,7 @@ Provisioner::Provisioner(const Plan &plan, QList<bool> toRun, const RunSettings 
     }
 }
 
-Provisioner::~Provisioner()
-{
-    qDeleteAll(ended_);
-}
+Provisioner::~Provisioner() = default;
 
 void Provisioner::start()
 {
@@ -36,9 +45,13 @@ void Provisioner::stop()
         return;
     stopping_ = true;
     ready_.clear();
-    for (BoardJob *job : jobs_) {
-        if (job)
-            job->interrupt(StopGraceMs);
+    // A board posted to a worker before this is started there before this reaches it.
+    for (int worker = 0; worker < workers_.size(); ++worker) {
+        workers_.post(worker, [this, worker] {
+            const QList<BoardJob *> jobs = hosted_[std::size_t(worker)].values();
+            for (BoardJob *job : jobs)
+                job->interrupt(StopGraceMs);
+        });
     }
     scheduleFill();
 }
@@ -61,11 +74,8 @@ bool Provisioner::heads(int index) const
 
 void Provisioner::fill()
 {
-    // Called from the event loop only: the jobs that ended have unwound.
-    qDeleteAll(ended_);
-    ended_.clear();
-    // Boards that fail at once (a port with no device) end inside launch(): a turn starts no more
-    // than --jobs of them, so that one turn never runs through a whole plan.
+    // A turn starts no more than --jobs boards, so that one turn never runs through a whole
+    // plan of boards that fail at once (a port with no device).
     int launched = 0;
     while (!stopping_ && !ready_.empty() && running_ < settings_.jobs &&
            launched < settings_.jobs) {
@@ -92,20 +102,43 @@ void Provisioner::launch(int index)
     BoardReport &report = working_[index];
     report.plan = &plan_.boards[index];
     ++report.attempts;
-    auto *job = new BoardJob(plan_.boards[index], settings_, this);
-    jobs_[index] = job;
-    job->onFinished = [this, index, job](const AttemptOutcome &outcome) {
-        jobs_[index] = nullptr;
-        ended_ << job;
-        attemptDone(index, outcome);
+    const auto least = std::min_element(busy_.begin(), busy_.end());
+    ++*least;
+    const int worker = int(least - busy_.begin());
+    workers_.post(worker, [this, worker, index, attempt = report.attempts] {
+        startJob(worker, index, attempt);
+    });
+}
+
+void Provisioner::startJob(int worker, int index, int attempt)
+{
+    QHash<int, BoardJob *> &hosted = hosted_[std::size_t(worker)];
+    auto *job = new BoardJob(plan_.boards[index], settings_, workers_.home(worker));
+    hosted.insert(index, job);
+    job->onFinished = [this, worker, index, attempt, job, &hosted](const AttemptOutcome &outcome) {
+        hosted.remove(index);
+        // Once its own calls have unwound.
+        job->deleteLater();
+        // The board's report should this attempt be its last, as it is unless tried again; the
+        // count of attempts does not change until the next one starts.
+        const QByteArray line =
+            jsonLineOf ? jsonLineOf(BoardReport{&plan_.boards[index], attempt, outcome, true, {}})
+                       : QByteArray();
+        QMetaObject::invokeMethod(
+            this,
+            [this, worker, index, outcome, line] { attemptDone(worker, index, outcome, line); },
+            Qt::QueuedConnection);
     };
     job->start();
 }
 
-void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
+void Provisioner::attemptDone(int worker, int index, const AttemptOutcome &outcome,
+                              const QByteArray &jsonLine)
 {
+    --busy_[std::size_t(worker)];
     BoardReport &report = working_[index];
     report.last = outcome;
+    report.jsonLine = jsonLine;
     --running_;
     const bool again = !stopping_ && !outcome.outcome.ok && outcome.outcome.retryable &&
                        report.attempts <= settings_.retries;
@@ -123,8 +156,7 @@ void Provisioner::attemptDone(int index, const AttemptOutcome &outcome)
             fill();
         });
     }
-    // Later, so that the job that just ended has unwound before the next one starts.
-    scheduleFill();
+    fill();
 }
 
 // The next row on each of the board's links may start once it heads all of its own.

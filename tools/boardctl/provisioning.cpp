@@ -126,6 +126,8 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         printMessage(filled(u"%1: starting no new board, ending the ones at work", {request.name}));
         provisioner.stop();
     });
+    if (report.writesJson())
+        provisioner.jsonLineOf = &ReportStream::boardLine;
     provisioner.onProgress = showProgress;
     provisioner.onSettled = [&](int index, const BoardReport &board) {
         report.settled(index, board);

@@ -8,20 +8,34 @@ namespace BoardCtl {
 QStringList ReplyLines::take(QByteArrayView bytes)
 {
     QStringList lines;
-    for (char c : bytes) {
-        if (c == '\r' || c == '\n') {
-            if (!pending_.isEmpty() && !overlong_)
-                lines << fromWireText(pending_);
-            pending_.clear();
-            overlong_ = false;
-        } else if (overlong_) {
-            continue;
-        } else if (pending_.size() < MaxLine) {
-            pending_.append(c);
-        } else {
+    while (!bytes.isEmpty()) {
+        qsizetype end = 0;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const QByteArrayView piece = bytes.first(end);
+        const bool ended = end < bytes.size();
+        if (!overlong_ && pending_.size() + piece.size() > MaxLine) {
             pending_.clear();
             overlong_ = true;
         }
+        if (overlong_) {
+            // Thrown away up to its end.
+        } else if (ended && pending_.isEmpty()) {
+            // The usual case: a whole line in one read, taken without a copy.
+            if (!piece.isEmpty())
+                lines << fromWireText(piece);
+        } else {
+            pending_.append(piece);
+            if (ended) {
+                if (!pending_.isEmpty())
+                    lines << fromWireText(pending_);
+                pending_.resize(0);
+            }
+        }
+        if (!ended)
+            break;
+        overlong_ = false;
+        bytes = bytes.sliced(end + 1);
     }
     return lines;
 }

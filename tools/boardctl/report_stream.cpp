@@ -15,9 +15,20 @@ ReportStream::ReportStream(const Plan &plan, bool json, Print print, ReportFile 
         nameWidth_ = std::max(nameWidth_, escapedText(board.name()).size());
 }
 
+QByteArray ReportStream::boardLine(const BoardReport &report)
+{
+    return QJsonDocument(reportJson(report)).toJson(QJsonDocument::Compact) + '\n';
+}
+
 void ReportStream::emitObject(const QJsonObject &object)
 {
-    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    // A text report with no file has no use for the JSON.
+    if (writesJson())
+        emitLine(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+void ReportStream::emitLine(const QByteArray &line)
+{
     if (file_)
         file_->writeLine(line);
     if (json_)
@@ -34,7 +45,10 @@ void ReportStream::begin(const QString &planPath)
 
 void ReportStream::settled(int index, const BoardReport &report)
 {
-    emitObject(reportJson(report));
+    if (!report.jsonLine.isEmpty())
+        emitLine(report.jsonLine);
+    else if (writesJson())
+        emitLine(boardLine(report));
     if (!json_) {
         waiting_[index] = reportLine(report, nameWidth_);
         printInOrder();

@@ -8,6 +8,7 @@
 #include "tools/boardctl/provision_report.h"
 #include "tools/boardctl/report_file.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -22,7 +23,14 @@ public:
 
     ReportStream(const Plan &plan, bool json, Print print, ReportFile *file);
 
+    // A settled board's JSON line, LF included. Safe on any thread: it reads only the board's
+    // report and its row of the plan.
+    static QByteArray boardLine(const BoardReport &report);
+    // Whether the run writes JSON lines at all.
+    bool writesJson() const { return json_ || file_; }
+
     void begin(const QString &planPath);
+    // Its JSON line is the one the report carries (see BoardReport::jsonLine) if it has one.
     void settled(int index, const BoardReport &report);
     void skipped(int index);
     // A board this run leaves out, so that the text report does not wait for it.
@@ -31,6 +39,7 @@ public:
 
 private:
     void emitObject(const QJsonObject &object);
+    void emitLine(const QByteArray &line);
     void printInOrder();
 
     const Plan &plan_;

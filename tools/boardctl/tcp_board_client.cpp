@@ -56,8 +56,15 @@ bool TcpBoardClient::begin(Waiting waiting, const QString &message, ExchangeDone
     waiting_ = waiting;
     lastOther_.clear();
     gathered_.clear();
-    socket_->write(toWireText(message + BoardProtocol::MessageEnd));
     timer_.start(timeoutMs_);
+    const quint64 exchange = exchange_;
+    socket_->write(toWireText(message + BoardProtocol::MessageEnd));
+    // Out now rather than on the event loop's next pass, which would cost every exchange a
+    // second wait. The flush may already end a post through the socket's report of the bytes
+    // written; a post begun inside that report gets no report of its own, so it is ended here.
+    socket_->flush();
+    if (exchange_ == exchange)
+        written();
     return true;
 }
 

@@ -40,6 +40,9 @@ TcpTask::TcpTask(TcpTarget target, QList<TcpStep> steps, int timeoutMs, QObject 
     : StepRunner(std::move(steps), QStringLiteral("connect"), parent), target_(std::move(target)),
       client_(timeoutMs, this), timeoutMs_(timeoutMs)
 {
+    retryGap_.setSingleShot(true);
+    retryGap_.setInterval(RetryGapMs);
+    connect(&retryGap_, &QTimer::timeout, this, [this] { waitForReturn(); });
 }
 
 void TcpTask::start()
@@ -75,11 +78,11 @@ void TcpTask::run(const TcpStep &step)
             next();
         });
     case TcpStep::Kind::Factory:
-        return restoreFactory([this] { next(); });
+        return restoreFactory();
     case TcpStep::Kind::Restart:
-        return restart(step.value, [this] { next(); });
+        return restart(step.value);
     case TcpStep::Kind::Raw:
-        return sendRaw(step.text, [this] { next(); });
+        return sendRaw(step.text);
     }
 }
 
@@ -152,26 +155,26 @@ void TcpTask::confirmWrite(int address, int value, int held, Then then)
     });
 }
 
-void TcpTask::restoreFactory(Then then)
+void TcpTask::restoreFactory()
 {
-    client_.post(BoardProtocol::restoreFactoryParameters(),
-                 [this, then](const ExchangeResult &result) {
-                     if (!result.ok)
-                         return fail(result);
-                     // The board answers in order, so these reads come back only after the
-                     // reset: every parameter is read against its factory value.
-                     confirmFactory(allAddresses(), 0, then);
-                 });
+    client_.post(BoardProtocol::restoreFactoryParameters(), [this](const ExchangeResult &result) {
+        if (!result.ok)
+            return fail(result);
+        // The board answers in order, so these reads come back only after the reset: every
+        // parameter is read against its factory value.
+        factoryAddresses_ = allAddresses();
+        confirmFactory(0);
+    });
 }
 
-void TcpTask::confirmFactory(const QList<int> &addresses, qsizetype at, Then then)
+void TcpTask::confirmFactory(qsizetype at)
 {
-    if (at >= addresses.size()) {
+    if (at >= factoryAddresses_.size()) {
         record(QString(), QStringLiteral("restored"));
-        return then();
+        return next();
     }
-    const int address = addresses[at];
-    read(address, [this, addresses, at, address, then](int value) {
+    const int address = factoryAddresses_[at];
+    read(address, [this, at, address](int value) {
         const int expected = factoryValue(address);
         if (value != expected)
             return fail(QStringLiteral("after the reset the board holds %1=%2, not its factory "
@@ -180,54 +183,58 @@ void TcpTask::confirmFactory(const QList<int> &addresses, qsizetype at, Then the
                             .arg(value)
                             .arg(expected),
                         false);
-        confirmFactory(addresses, at + 1, then);
+        confirmFactory(at + 1);
     });
 }
 
-void TcpTask::restart(int waitMs, Then then)
+void TcpTask::restart(int waitMs)
 {
+    restartWaitMs_ = waitMs;
     // Whether the board will acknowledge is asked first; that answer also shows it reads what it
     // is sent, so a board that closes at once fails here, before the restart is written.
-    knowAcknowledge([this, waitMs, then] {
+    knowAcknowledge([this] {
         const QString message = BoardProtocol::restartBoard();
         client_.request(message, exactly(message),
-                        [this, waitMs, then](const ExchangeResult &result) {
-                            if (!result.ok && !result.closedByBoard && !result.timedOut)
-                                return fail(result);
-                            const bool gone = result.closedByBoard;
-                            client_.close();
-                            if (waitMs > 0) {
-                                restartClock_.start();
-                                return waitForReturn(waitMs, gone, then);
-                            }
-                            record(QString(), result.ok ? QStringLiteral("acknowledged")
-                                                        : QStringLiteral("sent, not confirmed"));
-                            then();
-                        });
+                        [this](const ExchangeResult &result) { restarted(result); });
     });
+}
+
+void TcpTask::restarted(const ExchangeResult &result)
+{
+    if (!result.ok && !result.closedByBoard && !result.timedOut)
+        return fail(result);
+    client_.close();
+    if (restartWaitMs_ > 0) {
+        restartGone_ = result.closedByBoard;
+        restartClock_.start();
+        return waitForReturn();
+    }
+    record(QString(),
+           result.ok ? QStringLiteral("acknowledged") : QStringLiteral("sent, not confirmed"));
+    next();
 }
 
 // The board restarts once it has gone away (closed the connection or refused a new one) and
 // then accepts connections again.
-void TcpTask::waitForReturn(int waitMs, bool gone, Then then)
+void TcpTask::waitForReturn()
 {
-    if (restartClock_.elapsed() > waitMs)
-        return fail(QStringLiteral("the board did not come back within %1 ms").arg(waitMs), false);
-    client_.open(target_, [this, waitMs, gone, then](const ExchangeResult &result) {
-        if (result.ok && gone) {
+    if (restartClock_.elapsed() > restartWaitMs_)
+        return fail(QStringLiteral("the board did not come back within %1 ms").arg(restartWaitMs_),
+                    false);
+    client_.open(target_, [this](const ExchangeResult &result) {
+        if (result.ok && restartGone_) {
             record(QString(), QStringLiteral("back after %1 ms").arg(restartClock_.elapsed()));
-            return then();
+            return next();
         }
         client_.close();
-        QTimer::singleShot(RetryGapMs, this, [this, waitMs, gone = gone || !result.ok, then] {
-            waitForReturn(waitMs, gone, then);
-        });
+        restartGone_ = restartGone_ || !result.ok;
+        retryGap_.start();
     });
 }
 
-void TcpTask::sendRaw(const QString &text, Then then)
+void TcpTask::sendRaw(const QString &text)
 {
-    client_.gather(text, [this, then](const ExchangeResult &result) {
+    client_.gather(text, [this](const ExchangeResult &result) {
         if (!result.ok)
             return fail(result);
         record(QString(), result.value);
@@ -236,7 +243,7 @@ void TcpTask::sendRaw(const QString &text, Then then)
                                 "%2 ms")
                      .arg(TcpBoardClient::MaxGatheredLines)
                      .arg(timeoutMs_));
-        then();
+        next();
     });
 }
 

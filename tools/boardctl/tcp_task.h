@@ -20,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -38,18 +39,24 @@ private:
     using ThenValue = std::function<void(int value)>;
 
     void run(const TcpStep &step) override;
-    void closeLink() override { client_.close(); }
+    void closeLink() override
+    {
+        retryGap_.stop();
+        client_.close();
+    }
     void read(int address, ThenValue then);
     void knowAcknowledge(Then then);
     void write(int address, int value, Then then);
     void writeAcknowledged(int address, int value, Then then);
     void writeThenReadBack(int address, int value, Then then);
     void confirmWrite(int address, int value, int held, Then then);
-    void restoreFactory(Then then);
-    void confirmFactory(const QList<int> &addresses, qsizetype at, Then then);
-    void restart(int waitMs, Then then);
-    void waitForReturn(int waitMs, bool gone, Then then);
-    void sendRaw(const QString &text, Then then);
+    // The steps made of several exchanges end with next() or a failure, their state in members.
+    void restoreFactory();
+    void confirmFactory(qsizetype at);
+    void restart(int waitMs);
+    void restarted(const ExchangeResult &result);
+    void waitForReturn();
+    void sendRaw(const QString &text);
     void fail(const ExchangeResult &result) { StepRunner::fail(result.error, result.retryable); }
     using StepRunner::fail;
 
@@ -57,7 +64,11 @@ private:
     TcpBoardClient client_;
     std::optional<bool> acknowledges_;
     int timeoutMs_;
+    QList<int> factoryAddresses_; // read back after a factory reset
+    int restartWaitMs_ = 0;
+    bool restartGone_ = false; // the board went away after the restart
     QElapsedTimer restartClock_;
+    QTimer retryGap_;
     static constexpr int RetryGapMs = 100; // between connection attempts after a restart
 };
 

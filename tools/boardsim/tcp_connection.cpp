@@ -62,6 +62,9 @@ void TcpConnection::write(const QByteArray &bytes)
         return;
     logLine(channel_, QStringLiteral("-> ") + spelt(bytes));
     socket_->write(bytes);
+    // Now, not on the event loop's next pass: a fleet's loop watches hundreds of sockets, and
+    // each pass over them would be paid again for every answer.
+    socket_->flush();
 }
 
 void TcpConnection::closeGracefully()
