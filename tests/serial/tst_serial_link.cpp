@@ -100,6 +100,8 @@ private slots:
     void ownLockGoesWithTheProgramOnASignal_data();
     void ownLockGoesWithTheProgramOnASignal();
     void refusesAnUnprivilegedOpenWhileHeld();
+    void ownLockInTheClassicForm();
+    void unreadableLockKeepsThePortClosed();
     void raisesLineReceivedOnlyForCompleteLines();
     void gathersLinesThatStreamIn();
     void unpacedRaisesEachLineAsItsReadBringsIt();
@@ -336,6 +338,50 @@ void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
     auto link = makeLink(recorder);
     link->open(119);
     QVERIFY(link->isOpen());
+}
+
+void TestSerialLink::ownLockInTheClassicForm()
+{
+    if (!QFileInfo(lockFolder()).isWritable())
+        QSKIP("the system lock folder is not writable here");
+    PtyBoard board(112);
+    QVERIFY(board.isValid());
+    const QString lockPath =
+        lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    link->open(112);
+    // What other serial programs read: the process number in ten columns and a line end.
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::ReadOnly));
+    QCOMPARE(lock.readAll(),
+             QByteArray::number(QCoreApplication::applicationPid()).rightJustified(10, ' ') + '\n');
+    lock.close();
+    link->close();
+    QVERIFY(!QFile::exists(lockPath));
+}
+
+void TestSerialLink::unreadableLockKeepsThePortClosed()
+{
+    if (!QFileInfo(lockFolder()).isWritable())
+        QSKIP("the system lock folder is not writable here");
+    PtyBoard board(113);
+    QVERIFY(board.isValid());
+    const QString lockPath =
+        lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    // A lock whose owner cannot be told is left as it is, and the port to whoever holds it.
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write("held by someone\n");
+    lock.close();
+    const auto removeLock = qScopeGuard([&] { QFile::remove(lockPath); });
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QVERIFY(throwsFailure([&] { link->open(113); }));
+    QVERIFY(!link->isOpen());
+    QVERIFY(recorder.events.isEmpty());
+    QVERIFY(QFile::exists(lockPath));
+    QCOMPARE(board.openCount(), 1);
 }
 
 void TestSerialLink::refusesAnUnprivilegedOpenWhileHeld()
