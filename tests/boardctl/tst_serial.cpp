@@ -9,6 +9,7 @@
 #include "tests/boardctl/serial_responder.h"
 #include "tests/support/boardsim_process.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -255,11 +256,16 @@ void SerialCommandsTest::restartWaitsForTheBoard()
 {
     BoardSimProcess sim({u"--com"_s, u"142"_s, u"--restart-ms"_s, u"300"_s});
     QVERIFY(sim.start());
+    QElapsedTimer wall;
+    wall.start();
     const BoardCtlRun run = runBoardCtl({u"serial"_s, u"COM142"_s, u"restart"_s, u"--wait"_s});
+    const qint64 wallMs = wall.elapsed();
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(run.out.startsWith(u"restart: back after "_s), qPrintable(run.out));
-    const int ms = run.out.section(u' ', 3, 3).toInt();
-    QVERIFY2(ms >= 300, qPrintable(run.out));
+    QVERIFY2(run.out.section(u' ', 3, 3).toInt() > 0, qPrintable(run.out));
+    // The client counts from the restart's answer, a little after the board began its 300 ms;
+    // but no answer can come back before the board does, so the run itself lasts them all.
+    QVERIFY2(wallMs >= 300, qPrintable(run.out + QString::number(wallMs)));
     // Back means back: a question right after it is answered.
     QCOMPARE(runBoardCtl({u"serial"_s, u"COM142"_s, u"version"_s}).exitCode, 0);
     // Without --wait, the restart's own answer is all there is.
