@@ -32,6 +32,9 @@ Board::Board(const Options &options, int number, QObject *parent)
     serial_->onRestart = [this] { restart(); };
     serial_->onDropped = [this] { say(QStringLiteral("Serial side dropped")); };
     restartTimer_.setSingleShot(true);
+    // A coarse timer may end up to 5% early: a board asked to stay away 300 ms must not be back
+    // after 285.
+    restartTimer_.setTimerType(Qt::PreciseTimer);
     connect(&restartTimer_, &QTimer::timeout, this, [this] { tryListening(); });
 }
 
