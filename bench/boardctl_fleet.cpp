@@ -100,12 +100,14 @@ void startSimulator(Fleet &fleet, bool serial, int boards, const QString &home)
             fail(QStringLiteral("the simulator did not start"));
     }
     fleet.processes.push_back(std::move(process));
-    const QRegularExpression listening(QStringLiteral("^Board \\d+ listening on \\S+ port (\\d+)$"),
-                                       QRegularExpression::MultilineOption);
+    const QRegularExpression listening(
+        QStringLiteral("^Board (?:\\d+ )?listening on \\S+ port (\\d+)$"),
+        QRegularExpression::MultilineOption);
     for (const auto &match : listening.globalMatch(output))
         fleet.tcp << QStringLiteral("127.0.0.1:") + match.captured(1);
     const QRegularExpression com(
-        QStringLiteral("^Board \\d+ serial side on (COM\\d+) \\((\\S+)\\)$"),
+        // A simulator of one board names no board: "Serial side on COM5 (/dev/pts/3)".
+        QStringLiteral("^(?:Board \\d+ s|S)erial side on (COM\\d+) \\((\\S+)\\)$"),
         QRegularExpression::MultilineOption);
     for (const auto &match : com.globalMatch(output)) {
         fleet.coms << match.captured(1);
@@ -113,13 +115,15 @@ void startSimulator(Fleet &fleet, bool serial, int boards, const QString &home)
     }
 }
 
-// Serial fleets stay in one simulator: its COM links share one folder and number range. A TCP
-// fleet's boards are dealt out round the simulators (the first board on the first, the second on
-// the second, ...), so that the boards the client works on at once, which follow the plan's
+// A serial fleet has a simulator for each board, as each real board answers on its own: one
+// simulator playing 16 boards on one thread would answer their 192 questions one after another.
+// The simulators start one at a time, each taking the next COM numbers free in the one folder.
+// A TCP fleet's boards are dealt out round the simulators (the first board on the first, the second
+// on the second, ...), so that the boards the client works on at once, which follow the plan's
 // order, are spread over all of them rather than queued on one.
 void startFleet(Fleet &fleet, bool serial, int boards, const QString &home)
 {
-    const int simulators = serial ? 1 : (boards + PerSimulator - 1) / PerSimulator;
+    const int simulators = serial ? boards : (boards + PerSimulator - 1) / PerSimulator;
     std::vector<QStringList> tcp;
     for (int i = 0; i < simulators; ++i) {
         const int share = boards / simulators + (i < boards % simulators ? 1 : 0);
