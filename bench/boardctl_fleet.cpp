@@ -1,9 +1,9 @@
 // Provisioning a simulated fleet with velmora-boardctl, against the floor the protocol sets.
 //
-// Stands up velmora-boardsim --boards N (TCP sides only, or serial sides only on pseudo-terminals
-// mapped as COM ports in a folder of its own; a TCP fleet of more than PerSimulator boards is
-// shared out among several simulators, so that one simulator's event loop is not what the client
-// waits on), writes a plan that sets and verifies every
+// Stands up simulated boards (TCP sides only, or serial sides on pseudo-terminals mapped as COM
+// ports in a folder of its own, one velmora-boardsim for each serial board; a TCP fleet of more
+// than PerSimulator boards is shared out among several simulators, so that one simulator's event
+// loop is not what the client waits on), writes a plan that sets and verifies every
 // parameter (TCP: all ten) or every network setting (serial: all six) of each board, and runs
 // velmora-boardctl provision on it with --jobs J. The floor is the round trips the protocol needs
 // for one board (TCP: the connection, the question whether the board acknowledges, nine
