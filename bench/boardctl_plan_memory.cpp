@@ -79,52 +79,54 @@ Run boardctl(std::vector<QByteArray> words, const QByteArray &home)
     return {ms, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
-// Rows until the next would pass the bound; each on 127.x.y.z, a loopback address of its own.
-qint64 writeLargePlan(const QString &path, qint64 *rows)
+// Rows until the next would pass the bound, between a head and a tail; each row on 127.x.y.z, a
+// loopback address of its own (only ever checked, never connected to). `row` writes row n on
+// that address into a buffer of 256 bytes and returns its length.
+template <typename Row>
+qint64 writePlanOfRows(const QString &path, const QByteArray &head, const QByteArray &tail,
+                       qint64 *rows, Row row)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         fail("cannot write the plan");
-    QByteArray text = "board,tcp,1,2,3,4,21,22,23,24,52,53\n";
+    QByteArray text = head;
     for (qint64 n = 1;; ++n) {
         const qint64 a = n + 256;
-        char line[96];
-        const int size = std::snprintf(line, sizeof line,
-                                       "board-%07lld,127.%lld.%lld.%lld:2051,1,0,1,0,1,1,0,1,1,1\n",
-                                       n, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-        if (text.size() + size > PlanBytes || (a >> 24) != 0)
+        char line[256];
+        const int size = row(line, n, (a >> 16) & 255, (a >> 8) & 255, a & 255);
+        if (text.size() + size + tail.size() > PlanBytes || (a >> 24) != 0)
             break;
         text.append(line, size);
         *rows = n;
     }
+    text += tail;
     file.write(text);
     return text.size();
+}
+
+qint64 writeLargePlan(const QString &path, qint64 *rows)
+{
+    return writePlanOfRows(path, "board,tcp,1,2,3,4,21,22,23,24,52,53\n", "", rows,
+                           [](char *line, qint64 n, qint64 b, qint64 c, qint64 d) {
+                               return std::snprintf(
+                                   line, 256,
+                                   "board-%07lld,127.%lld.%lld.%lld:2051,1,0,1,0,1,1,0,1,1,1\n", n,
+                                   b, c, d);
+                           });
 }
 
 // The same boards in JSON, as many as fit under the bound.
 qint64 writeLargeJsonPlan(const QString &path, qint64 *rows)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail("cannot write the plan");
-    QByteArray text = "[\n";
-    for (qint64 n = 1;; ++n) {
-        const qint64 a = n + 256;
-        char line[224];
-        const int size = std::snprintf(
-            line, sizeof line,
-            "%s{\"board\": \"board-%07lld\", \"tcp\": \"127.%lld.%lld.%lld:2051\", \"parameters\": "
-            "{\"1\": 1, \"2\": 0, \"3\": 1, \"4\": 0, \"21\": 1, \"22\": 1, \"23\": 0, \"24\": 1, "
-            "\"52\": 1, \"53\": 1}}",
-            n == 1 ? "" : ",\n", n, (a >> 16) & 255, (a >> 8) & 255, a & 255);
-        if (text.size() + size + 3 > PlanBytes || (a >> 24) != 0)
-            break;
-        text.append(line, size);
-        *rows = n;
-    }
-    text += "\n]\n";
-    file.write(text);
-    return text.size();
+    return writePlanOfRows(
+        path, "[\n", "\n]\n", rows, [](char *line, qint64 n, qint64 b, qint64 c, qint64 d) {
+            return std::snprintf(
+                line, 256,
+                "%s{\"board\": \"board-%07lld\", \"tcp\": \"127.%lld.%lld.%lld:2051\", "
+                "\"parameters\": {\"1\": 1, \"2\": 0, \"3\": 1, \"4\": 0, \"21\": 1, "
+                "\"22\": 1, \"23\": 0, \"24\": 1, \"52\": 1, \"53\": 1}}",
+                n == 1 ? "" : ",\n", n, b, c, d);
+        });
 }
 
 // The plan with every board on 127.0.0.1 port 9, where nothing listens: the rows share the one
