@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -109,6 +110,8 @@ struct OwnLock
 {
     std::atomic<bool> used{false};
     char path[MaxLockPath] = {};
+    // The open device whose terminal we made exclusive, or -1.
+    std::atomic<int> exclusiveFd{-1};
 };
 
 OwnLock ownLocks[MaxOwnLocks];
@@ -123,8 +126,13 @@ void removeOwnLocks(int signal, siginfo_t *info, void *context)
 {
     const int savedErrno = errno;
     for (OwnLock &lock : ownLocks) {
-        if (lock.used.load(std::memory_order_acquire))
-            ::unlink(lock.path);
+        if (!lock.used.load(std::memory_order_acquire))
+            continue;
+        // The terminal's exclusive mode outlives this process while anything else holds the
+        // device, and would keep every later open but root's out.
+        if (const int fd = lock.exclusiveFd.load(std::memory_order_acquire); fd >= 0)
+            ::ioctl(fd, TIOCNXCL);
+        ::unlink(lock.path);
     }
     errno = savedErrno;
     // Then whatever the signal did before: another handler, or the end of the program.
@@ -243,11 +251,19 @@ int releaseLockOnSignals(const QString &lockPath)
     return -1;
 }
 
+void clearExclusiveModeOnSignals(int handle, int fd)
+{
+    if (handle < 0 || handle >= MaxOwnLocks)
+        return;
+    ownLocks[handle].exclusiveFd.store(fd, std::memory_order_release);
+}
+
 void releaseOnSignalsNoMore(int handle)
 {
     if (handle < 0 || handle >= MaxOwnLocks)
         return;
     const std::lock_guard<std::mutex> changing(ownLocksChange);
+    ownLocks[handle].exclusiveFd.store(-1, std::memory_order_release);
     ownLocks[handle].used.store(false, std::memory_order_release);
 }
 

@@ -37,7 +37,11 @@ void dropLock(const QString &lockPath);
 // Returns the handle to forget it by, or -1 when it cannot be kept.
 int releaseLockOnSignals(const QString &lockPath);
 
-// Before the lock is removed (another program may take the same name right after).
+// Has those signals also clear the exclusive mode of the terminal open as fd (-1: no more).
+void clearExclusiveModeOnSignals(int handle, int fd);
+
+// Before the device is closed and its lock removed (another program may take the same name,
+// and the descriptor's number another file, right after).
 void releaseOnSignalsNoMore(int handle);
 
 } // namespace SerialLockFiles

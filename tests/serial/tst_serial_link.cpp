@@ -150,11 +150,15 @@ void TestSerialLink::closesOnceAndReopens()
     link->close(); // closed: nothing at all
     QVERIFY(recorder.events.isEmpty());
     link->open(108);
+    QVERIFY(board.exclusiveMode());
     link->close();
     link->close();
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
     QVERIFY(!link->isOpen());
     QCOMPARE(board.openCount(), 1); // the device is released: only the board's own descriptor
+    // The far side still holds the terminal, and its exclusive mode would stay with it: an
+    // ordinary user (root is exempt) could then never open the port again.
+    QVERIFY(!board.exclusiveMode());
 
     link->open(108);
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s, u"open"_s}));
@@ -333,6 +337,7 @@ void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
     QVERIFY(holder.waitForFinished(Patience));
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QVERIFY(!QFile::exists(lockPath));
+    QVERIFY(!board.exclusiveMode()); // or no ordinary user could open it again
 
     Recorder recorder;
     auto link = makeLink(recorder);
