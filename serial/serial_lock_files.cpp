@@ -1,5 +1,7 @@
 #include "serial/serial_lock_files.h"
 
+#include "core/caught_signals.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -156,20 +158,14 @@ void removeOwnLocks(int signal, siginfo_t *info, void *context)
 void installHandlers()
 {
     for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
-        struct sigaction current
-        {
-        };
-        ::sigaction(HandledSignals[i], nullptr, &current);
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
-            continue; // a signal the program ignores ends nothing
-        before[i] = current;
+        // A signal the program ignores ends nothing, and stays ignored.
         struct sigaction handler
         {
         };
         handler.sa_sigaction = removeOwnLocks;
         handler.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&handler.sa_mask);
-        ::sigaction(HandledSignals[i], &handler, nullptr);
+        CaughtSignals::catchUnlessIgnored(HandledSignals[i], handler, &before[i]);
     }
 }
 

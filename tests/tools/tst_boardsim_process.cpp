@@ -79,6 +79,8 @@ private slots:
     void optionErrorsInTwoLines();
     void explicitComNumberAlreadyMapped();
     void pulledSerialCable();
+    void signalsIgnoredAtStartStayIgnored_data();
+    void signalsIgnoredAtStartStayIgnored();
 };
 
 void BoardSimProcessTest::relayChangesReachEveryOtherClient()
@@ -258,6 +260,34 @@ void BoardSimProcessTest::pulledSerialCable()
     Client a;
     QVERIFY(a.connectTo(sim.port()));
     QCOMPARE(a.exchange("2;1;\r", 8), QByteArray("2;1;0;\r\n"));
+    QVERIFY(sim.stop());
+}
+
+void BoardSimProcessTest::signalsIgnoredAtStartStayIgnored_data()
+{
+    QTest::addColumn<QStringList>("wrapper");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("nohup, SIGHUP") << QStringList{u"nohup"_qs} << int(SIGHUP);
+    QTest::newRow("background job, SIGINT")
+        << QStringList{u"sh"_qs, u"-c"_qs, u"trap '' INT QUIT; exec \"$0\" \"$@\""_qs}
+        << int(SIGINT);
+}
+
+void BoardSimProcessTest::signalsIgnoredAtStartStayIgnored()
+{
+    QFETCH(QStringList, wrapper);
+    QFETCH(int, signal);
+    BoardSimProcess sim({u"--com"_qs, u"99"_qs});
+    sim.setWrapper(wrapper);
+    QVERIFY(sim.start());
+    ::kill(pid_t(sim.process().processId()), signal);
+    // SIGUSR1 after it: once its cable is pulled, the signal before has been seen to as well.
+    ::kill(pid_t(sim.process().processId()), SIGUSR1);
+    QVERIFY(sim.waitForLine(u"Serial side dropped"_qs));
+    Client a;
+    QVERIFY(a.connectTo(sim.port()));
+    QCOMPARE(a.exchange("2;1;\r", 8), QByteArray("2;1;0;\r\n"));
+    QCOMPARE(sim.process().state(), QProcess::Running);
     QVERIFY(sim.stop());
 }
 
