@@ -24,7 +24,14 @@ namespace {
 
 SystemError systemError(int code)
 {
-    return {code, QString::fromLocal8Bit(std::strerror(code))};
+    return {code, QString::fromLocal8Bit(std::strerror(code)), {}};
+}
+
+SystemError refused(const QString &why)
+{
+    SystemError error = systemError(EBUSY);
+    error.refusal = why;
+    return error;
 }
 
 std::optional<speed_t> speedOf(qint32 baudRate)
@@ -62,9 +69,11 @@ public:
             return systemError(EINVAL);
         // A lock whose owner still holds the device stands; one left by a program that is gone
         // (or whose number now belongs to another) is removed on the way.
-        if (SerialLockFiles::heldByAnother(path))
-            return systemError(EBUSY);
+        if (const QString obstacle = SerialLockFiles::lockObstacle(path); !obstacle.isEmpty())
+            return refused(obstacle);
         const SerialLockFiles::TakenLock lock = SerialLockFiles::takeLock(path);
+        if (!lock.reason.isEmpty())
+            return refused(lock.reason);
         if (lock.error != 0)
             return systemError(lock.error);
         lockPath_ = lock.path;

@@ -78,7 +78,9 @@ void SerialLink::open(int portNumber)
     settings.inputQueueSize = InputQueueSize;
     settings.outputQueueSize = OutputQueueSize;
     if (const auto error = device_->open(path, settings))
-        throw Failure(openFailedText(path, *error));
+        throw Failure(error->refusal.isEmpty()
+                          ? openFailedText(path, *error)
+                          : ComPorts::portName(portNumber) + u' ' + error->refusal);
     open_ = true;
     lost_ = false;
     ++session_;

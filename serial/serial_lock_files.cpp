@@ -4,7 +4,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,8 +29,9 @@ const char *const LockFolders[] = {"/var/lock",         "/etc/locks", "/var/spoo
                                    "/var/spool/uucp",   "/tmp",       "/var/tmp",
                                    "/var/lock/lockdev", "/run/lock"};
 
-// A program creates its lock first and opens the device after; a lock this young whose owner
-// runs is honoured even before the device shows among the owner's open files.
+// A program creates its lock first and writes its number into it, then opens the device; a lock
+// this young is honoured even before its number can be read or the device shows among its
+// owner's open files.
 constexpr qint64 OpeningGraceMs = 10000;
 
 enum class Holding
@@ -40,11 +41,19 @@ enum class Holding
     Unknown, // the owner's open files cannot be read (another user's process)
 };
 
-std::optional<pid_t> lockOwner(QFile &lock)
+// The number in a lock's content as the lock convention writes it: decimal, in ten columns or
+// not, with a line end or not. Anything else (nothing yet, the old binary form, text) is none.
+std::optional<pid_t> lockOwner(const QByteArray &content)
 {
-    bool ok = false;
-    const qint64 pid = lock.read(64).split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok || pid <= 0 || pid > INT_MAX)
+    const QByteArray number = content.trimmed();
+    if (number.isEmpty() || number.size() > 10)
+        return std::nullopt;
+    for (char c : number) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    const qint64 pid = number.toLongLong();
+    if (pid <= 0 || pid > INT_MAX)
         return std::nullopt;
     return pid_t(pid);
 }
@@ -77,18 +86,30 @@ Holding holdsDevice(pid_t pid, dev_t device)
     return holding;
 }
 
-bool counts(pid_t owner, const QDateTime &written, dev_t device)
+QString userName(uid_t uid)
 {
-    if (!processAlive(owner))
-        return false;
-    switch (holdsDevice(owner, device)) {
-    case Holding::Yes:
-    case Holding::Unknown:
-        return true;
-    case Holding::No:
-        break;
-    }
-    return qAbs(written.msecsTo(QDateTime::currentDateTime())) < OpeningGraceMs;
+    char buffer[1024];
+    passwd entry{};
+    passwd *found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QString::number(uid);
+}
+
+QString processUser(pid_t pid)
+{
+    struct stat info
+    {
+    };
+    const QByteArray folder = "/proc/" + QByteArray::number(pid);
+    return ::stat(folder.constData(), &info) == 0 ? userName(info.st_uid) : QStringLiteral("?");
+}
+
+// Who may remove a file of this owner from the lock folder.
+QString removers(uid_t owner)
+{
+    return owner == 0 ? QStringLiteral("only root can remove it")
+                      : QStringLiteral("only user %1 or root can remove it").arg(userName(owner));
 }
 
 std::optional<dev_t> deviceNumber(const QString &devicePath)
@@ -99,6 +120,68 @@ std::optional<dev_t> deviceNumber(const QString &devicePath)
     if (::stat(QFile::encodeName(devicePath).constData(), &device) != 0 || !S_ISCHR(device.st_mode))
         return std::nullopt;
     return device.st_rdev;
+}
+
+// What one lock file in one folder says of the device: empty when it stands in no one's way
+// (there is none, or it was stale and has gone).
+QString lockObstacleAt(const QString &lockPath, dev_t device)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    // Never follow a link, and never wait on a pipe someone put in the lock's place.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        if (::lstat(path.constData(), &info) != 0)
+            return {};
+    } else if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        const QString kind = S_ISDIR(info.st_mode)   ? QStringLiteral("a directory")
+                             : S_ISLNK(info.st_mode) ? QStringLiteral("a symbolic link")
+                                                     : QStringLiteral("a special file");
+        return QStringLiteral("is locked by %1, %2 in the lock file's place; %3")
+            .arg(lockPath, kind, removers(info.st_uid));
+    }
+    char content[64];
+    ssize_t size;
+    do
+        size = ::read(fd, content, sizeof content);
+    while (size < 0 && errno == EINTR);
+    ::close(fd);
+    const std::optional<pid_t> owner =
+        lockOwner(QByteArray(content, size > 0 ? qsizetype(size) : 0));
+    const qint64 writtenMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const bool young = qAbs(QDateTime::currentMSecsSinceEpoch() - writtenMs) < OpeningGraceMs;
+
+    QString stale; // why it counts for nothing
+    if (!owner) {
+        if (young)
+            return QStringLiteral("is being locked by another program (%1 holds no process "
+                                  "number yet)")
+                .arg(lockPath);
+        stale = QStringLiteral("it holds no process number");
+    } else if (!processAlive(*owner)) {
+        stale = QStringLiteral("process %1 has ended").arg(*owner);
+    } else {
+        const Holding holding = holdsDevice(*owner, device);
+        if (holding != Holding::No || young)
+            return QStringLiteral("is in use by process %1 of user %2, lock %3")
+                .arg(*owner)
+                .arg(processUser(*owner), lockPath);
+        stale = QStringLiteral("process %1 does not hold the device").arg(*owner);
+    }
+    if (::unlink(path.constData()) == 0 || errno == ENOENT)
+        return {};
+    return QStringLiteral("is locked by %1, a stale lock (%2) that this user may not remove; %3")
+        .arg(lockPath, stale, removers(info.st_uid));
 }
 
 // --- Our own locks, for the signal handler ------------------------------------------------------
@@ -178,25 +261,19 @@ QString lockFileName(const QString &devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
-bool heldByAnother(const QString &devicePath)
+QString lockObstacle(const QString &devicePath)
 {
     const std::optional<dev_t> device = deviceNumber(devicePath);
     if (!device) // nothing there to hold; opening it fails on its own
-        return false;
+        return {};
     const QString fileName = lockFileName(devicePath);
     for (const char *folder : LockFolders) {
-        QFile lock(QString::fromLatin1(folder) + u'/' + fileName);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<pid_t> owner = lockOwner(lock);
-        lock.close();
-        if (!owner) // not written yet, or in a form we cannot read: it stands, and takeLock() fails
-            continue;
-        if (counts(*owner, QFileInfo(lock).lastModified(), *device))
-            return true;
-        QFile::remove(lock.fileName());
+        const QString obstacle =
+            lockObstacleAt(QString::fromLatin1(folder) + u'/' + fileName, *device);
+        if (!obstacle.isEmpty())
+            return obstacle;
     }
-    return false;
+    return {};
 }
 
 TakenLock takeLock(const QString &devicePath)
@@ -207,19 +284,23 @@ TakenLock takeLock(const QString &devicePath)
             continue;
         const QByteArray path = QByteArray(folder) + '/' + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
+            return {QString(), EBUSY,
+                    QStringLiteral("is in use: another program took its lock %1 just now")
+                        .arg(QFile::decodeName(path))};
         if (fd < 0)
-            return {QString(), errno == EEXIST ? EBUSY : errno};
+            return {QString(), errno, {}};
         char content[16];
         const int size = std::snprintf(content, sizeof content, "%10d\n", int(::getpid()));
         const bool written = ::write(fd, content, std::size_t(size)) == size;
         ::close(fd);
         if (!written) {
             ::unlink(path.constData());
-            return {QString(), EIO};
+            return {QString(), EIO, {}};
         }
-        return {QFile::decodeName(path), 0};
+        return {QFile::decodeName(path), 0, {}};
     }
-    return {QString(), EACCES};
+    return {QString(), EACCES, {}};
 }
 
 void dropLock(const QString &lockPath)

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,6 +48,7 @@ private slots:
     void otherLinesArePassedOver();
     void terminalEscapesSpeltOut();
     void portWithoutDevice();
+    void portInUseNamesItsHolder();
     void devicePaths();
     void simulatorsSerialSide();
     void restartWaitsForTheBoard();
@@ -215,6 +218,37 @@ void SerialCommandsTest::portWithoutDevice()
     QVERIFY2(absent.err.contains(
                  u"COM%1 (%2): no such device"_s.arg(missing).arg(ComPorts::tableDevice(missing))),
              qPrintable(absent.err));
+}
+
+void SerialCommandsTest::portInUseNamesItsHolder()
+{
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    const QString lockPath = u"/var/lock/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    if (!QFileInfo(u"/var/lock"_s).isWritable())
+        QSKIP("the system lock folder is not writable here");
+    // A terminal program that holds the port, and its lock in the usual form.
+    QProcess holder;
+    holder.setStandardInputFile(board.devicePath());
+    holder.start(u"sleep"_s, {u"30"_s});
+    QVERIFY(holder.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+        QFile::remove(lockPath);
+    });
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write(QByteArray::number(holder.processId()).rightJustified(10, ' ') + '\n');
+    lock.close();
+
+    const BoardCtlRun run = runBoardCtl(serial({u"get"_s, u"li"_s}));
+    QCOMPARE(run.exitCode, 1);
+    const QString expected =
+        u"COM%1: open: COM%1 is in use by process %2 of user "_s.arg(Port).arg(holder.processId());
+    QVERIFY2(run.err.contains(expected) && run.err.contains(u", lock "_s + lockPath),
+             qPrintable(run.err));
+    QVERIFY(board.received().isEmpty());
 }
 
 void SerialCommandsTest::devicePaths()
