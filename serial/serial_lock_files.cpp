@@ -1,6 +1,7 @@
 #include "serial/serial_lock_files.h"
 
 #include "core/caught_signals.h"
+#include "serial/process_files.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,11 +12,9 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
-#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,13 +33,6 @@ const char *const LockFolders[] = {"/var/lock",         "/etc/locks", "/var/spoo
 // owner's open files.
 constexpr qint64 OpeningGraceMs = 10000;
 
-enum class Holding
-{
-    Yes,
-    No,
-    Unknown, // the owner's open files cannot be read (another user's process)
-};
-
 // The number in a lock's content as the lock convention writes it: decimal, in ten columns or
 // not, with a line end or not. Anything else (nothing yet, the old binary form, text) is none.
 std::optional<pid_t> lockOwner(const QByteArray &content)
@@ -58,58 +50,12 @@ std::optional<pid_t> lockOwner(const QByteArray &content)
     return pid_t(pid);
 }
 
-bool processAlive(pid_t pid)
-{
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-// Whether the process has the character device open, by its open files in /proc.
-Holding holdsDevice(pid_t pid, dev_t device)
-{
-    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
-    DIR *fds = ::opendir(folder.constData());
-    if (!fds)
-        return errno == ENOENT ? Holding::No : Holding::Unknown;
-    Holding holding = Holding::No;
-    while (const dirent *entry = ::readdir(fds)) {
-        struct stat target
-        {
-        };
-        const QByteArray path = folder + '/' + entry->d_name;
-        if (entry->d_name[0] != '.' && ::stat(path.constData(), &target) == 0 &&
-            S_ISCHR(target.st_mode) && target.st_rdev == device) {
-            holding = Holding::Yes;
-            break;
-        }
-    }
-    ::closedir(fds);
-    return holding;
-}
-
-QString userName(uid_t uid)
-{
-    char buffer[1024];
-    passwd entry{};
-    passwd *found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found)
-        return QString::fromLocal8Bit(found->pw_name);
-    return QString::number(uid);
-}
-
-QString processUser(pid_t pid)
-{
-    struct stat info
-    {
-    };
-    const QByteArray folder = "/proc/" + QByteArray::number(pid);
-    return ::stat(folder.constData(), &info) == 0 ? userName(info.st_uid) : QStringLiteral("?");
-}
-
 // Who may remove a file of this owner from the lock folder.
 QString removers(uid_t owner)
 {
     return owner == 0 ? QStringLiteral("only root can remove it")
-                      : QStringLiteral("only user %1 or root can remove it").arg(userName(owner));
+                      : QStringLiteral("only user %1 or root can remove it")
+                            .arg(ProcessFiles::userName(owner));
 }
 
 std::optional<dev_t> deviceNumber(const QString &devicePath)
@@ -168,14 +114,14 @@ QString lockObstacleAt(const QString &lockPath, dev_t device)
                                   "number yet)")
                 .arg(lockPath);
         stale = QStringLiteral("it holds no process number");
-    } else if (!processAlive(*owner)) {
+    } else if (!ProcessFiles::isAlive(*owner)) {
         stale = QStringLiteral("process %1 has ended").arg(*owner);
     } else {
-        const Holding holding = holdsDevice(*owner, device);
-        if (holding != Holding::No || young)
+        const ProcessFiles::Holding holding = ProcessFiles::holdsDevice(*owner, device);
+        if (holding != ProcessFiles::Holding::No || young)
             return QStringLiteral("is in use by process %1 of user %2, lock %3")
                 .arg(*owner)
-                .arg(processUser(*owner), lockPath);
+                .arg(ProcessFiles::processUser(*owner), lockPath);
         stale = QStringLiteral("process %1 does not hold the device").arg(*owner);
     }
     if (::unlink(path.constData()) == 0 || errno == ENOENT)
