@@ -70,6 +70,8 @@ void SerialLink::open(int portNumber)
     if (open_)
         throw Failure(alreadyOpenText());
     portNumber_ = portNumber;
+    if (const QString refusal = ComPorts::openRefusal(portNumber); !refusal.isEmpty())
+        throw Failure(ComPorts::portName(portNumber) + u' ' + refusal);
     const QString path = ComPorts::openPath(portNumber);
     if (path.isEmpty())
         throw Failure(noDeviceText(portNumber));
