@@ -80,7 +80,7 @@ QString processUser(pid_t pid)
     {
     };
     return ::stat(procFolder(pid).constData(), &info) == 0 ? userName(info.st_uid)
-                                                            : QStringLiteral("?");
+                                                           : QStringLiteral("?");
 }
 
 } // namespace ProcessFiles

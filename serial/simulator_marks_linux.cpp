@@ -53,8 +53,7 @@ bool makerStandsBehind(const Mark &mark)
     if (::stat(QFile::encodeName(mark.device).constData(), &device) != 0 ||
         !S_ISCHR(device.st_mode))
         return false;
-    return ProcessFiles::holdsDevice(pid_t(mark.pid), device.st_rdev) ==
-           ProcessFiles::Holding::Yes;
+    return ProcessFiles::holdsDevice(pid_t(mark.pid), device.st_rdev) == ProcessFiles::Holding::Yes;
 }
 
 } // namespace
