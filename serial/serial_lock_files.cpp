@@ -96,6 +96,10 @@ QString lockObstacleAt(const QString &lockPath, dev_t device)
         return QStringLiteral("is locked by %1, %2 in the lock file's place; %3")
             .arg(lockPath, kind, removers(info.st_uid));
     }
+    if (fd < 0) // its number is there for others, not for this user: who holds it cannot be told
+        return QStringLiteral("is locked by %1, which this user may not read (it belongs to user "
+                              "%2)")
+            .arg(lockPath, ProcessFiles::userName(info.st_uid));
     char content[64];
     ssize_t size;
     do

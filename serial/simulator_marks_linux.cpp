@@ -90,8 +90,10 @@ Mark ownMark(const QString &device)
 
 std::optional<Mark> readMark(const QString &path)
 {
+    // A link, or a pipe that would keep the open waiting, is no mark.
+    const QFileInfo info(path);
     QFile file(path);
-    if (QFileInfo(path).isSymLink() || !file.open(QIODevice::ReadOnly))
+    if (info.isSymLink() || !info.isFile() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray text = file.read(MaxMarkSize + 1);
     if (text.size() > MaxMarkSize || !text.endsWith('\n'))

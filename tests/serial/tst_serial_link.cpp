@@ -462,6 +462,10 @@ void TestSerialLink::lockVariantsAndWhatTheySay_data()
         << u"COM114 is locked by %lock, a stale lock (process %pid has ended) that this user may "
            "not remove; only root can remove it"_s;
     QTest::newRow("another user's live process") << u"otherLive"_s << 3600 << inUse;
+    // Its number may be a live holder's: it stands.
+    QTest::newRow("a lock this user may not read")
+        << u"otherUnreadable"_s << 3600
+        << u"COM114 is locked by %lock, which this user may not read (it belongs to user root)"_s;
 }
 
 void TestSerialLink::lockVariantsAndWhatTheySay()
@@ -522,6 +526,8 @@ void TestSerialLink::lockVariantsAndWhatTheySay()
         QVERIFY(lock.flush());
         lock.close();
     }
+    if (variant == u"otherUnreadable"_s)
+        QVERIFY(QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     const std::array<timespec, 2> times{timespec{0, UTIME_OMIT},
                                         timespec{::time(nullptr) - ageSeconds, 0}};
     QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(lockPath).constData(), times.data(), 0) == 0);
