@@ -48,14 +48,22 @@ Holding holdsDevice(pid_t pid, dev_t device)
     DIR *fds = ::opendir(folder.constData());
     if (!fds)
         return errno == ENOENT ? Holding::No : Holding::Unknown;
+    // A folder that can be listed may still hold entries that cannot be followed (a process
+    // of another user): then whether it holds the device cannot be told.
     Holding holding = Holding::No;
     while (const dirent *entry = ::readdir(fds)) {
+        if (entry->d_name[0] == '.')
+            continue;
         struct stat target
         {
         };
         const QByteArray path = folder + '/' + entry->d_name;
-        if (entry->d_name[0] != '.' && ::stat(path.constData(), &target) == 0 &&
-            S_ISCHR(target.st_mode) && target.st_rdev == device) {
+        if (::stat(path.constData(), &target) != 0) {
+            if (errno == EACCES || errno == EPERM)
+                holding = Holding::Unknown;
+            continue;
+        }
+        if (S_ISCHR(target.st_mode) && target.st_rdev == device) {
             holding = Holding::Yes;
             break;
         }
