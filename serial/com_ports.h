@@ -28,6 +28,11 @@ QString devicePath(int portNumber);
 // once for all of them.
 QStringList devicePaths(int count);
 
+// Why the number must not be opened, said to follow its name, or empty when it may: on Linux, an
+// override link the board simulator made and left behind when it ended (see
+// serial/simulator_marks.h), which may point at another program's terminal by now.
+QString openRefusal(int portNumber);
+
 // The device to open, with every symbolic link resolved so that locks taken on it agree with
 // other programs that open the same device by its own name; empty when there is none.
 QString openPath(int portNumber);

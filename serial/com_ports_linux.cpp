@@ -1,6 +1,8 @@
 // COM names on Linux: an override link in the user's folder, else the fixed table.
 #include "serial/com_ports.h"
 
+#include "serial/simulator_marks.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -54,6 +56,13 @@ QStringList devicePaths(int count)
         paths.append(found == overrides.cend() ? tableDevice(n) : overrideDevice(*found));
     }
     return paths;
+}
+
+QString openRefusal(int portNumber)
+{
+    if (!QFileInfo(overrideEntry(portNumber)).isSymLink())
+        return {};
+    return SimulatorMarks::refusal(overrideFolder(), portNumber);
 }
 
 QString openPath(int portNumber)

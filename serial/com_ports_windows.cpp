@@ -9,6 +9,11 @@ QString devicePath(int portNumber)
     return QStringLiteral("\\\\.\\") + portName(portNumber);
 }
 
+QString openRefusal(int)
+{
+    return {}; // no links there, so none left behind
+}
+
 QString openPath(int portNumber)
 {
     return devicePath(portNumber);

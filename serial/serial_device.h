@@ -18,6 +18,9 @@ struct SystemError
 {
     int code = 0;
     QString text;
+    // Why the device is refused before the system is asked, said to follow the port's name
+    // ("is in use by process 1234 of user maria, lock ..."); empty when the system refused it.
+    QString refusal;
 };
 
 class SerialDevice : public QObject

@@ -24,7 +24,14 @@ namespace {
 
 SystemError systemError(int code)
 {
-    return {code, QString::fromLocal8Bit(std::strerror(code))};
+    return {code, QString::fromLocal8Bit(std::strerror(code)), {}};
+}
+
+SystemError refused(const QString &why)
+{
+    SystemError error = systemError(EBUSY);
+    error.refusal = why;
+    return error;
 }
 
 std::optional<speed_t> speedOf(qint32 baudRate)
@@ -62,9 +69,11 @@ public:
             return systemError(EINVAL);
         // A lock whose owner still holds the device stands; one left by a program that is gone
         // (or whose number now belongs to another) is removed on the way.
-        if (SerialLockFiles::heldByAnother(path))
-            return systemError(EBUSY);
+        if (const QString obstacle = SerialLockFiles::lockObstacle(path); !obstacle.isEmpty())
+            return refused(obstacle);
         const SerialLockFiles::TakenLock lock = SerialLockFiles::takeLock(path);
+        if (!lock.reason.isEmpty())
+            return refused(lock.reason);
         if (lock.error != 0)
             return systemError(lock.error);
         lockPath_ = lock.path;
@@ -100,13 +109,20 @@ public:
         reader_ = nullptr;
         delete writer_;
         writer_ = nullptr;
+        SerialLockFiles::clearExclusiveModeOnSignals(ownLock_, -1);
         if (fd_ >= 0) {
             // The terminal goes back as it was found, as other serial programs leave it.
             if (restore_)
                 ::tcsetattr(fd_, TCSANOW, &before_);
-            ::close(fd_); // the advisory lock and the exclusive mode go with it
+            // The exclusive mode belongs to the terminal, not to this descriptor: it outlives
+            // the close for as long as anything else holds the device (a pseudo-terminal's far
+            // side always does), and would keep every later open but root's out.
+            if (exclusive_)
+                ::ioctl(fd_, TIOCNXCL);
+            ::close(fd_); // the advisory lock goes with it
         }
         restore_ = false;
+        exclusive_ = false;
         fd_ = -1;
         // The lock file after the device, so that the device is never open without it.
         SerialLockFiles::releaseOnSignalsNoMore(std::exchange(ownLock_, -1));
@@ -213,12 +229,20 @@ private:
 
     std::optional<SystemError> takeExclusively()
     {
-        // TIOCEXCL keeps other opens out (but not root's); an advisory lock on the open device
-        // covers the programs that lock the device itself rather than by a lock file.
-        if (::ioctl(fd_, TIOCEXCL) != 0)
-            return systemError(errno);
+        // An advisory lock on the open device covers the programs that lock the device itself
+        // rather than by a lock file; TIOCEXCL then keeps other opens out (but not root's).
+        // The lock first, so that a device another program holds is left as it is. An
+        // exclusive mode already set is another program's (root gets past it): it is neither
+        // taken over nor cleared on the way out.
         if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return systemError(EBUSY);
+        int alreadyExclusive = 0;
+        if (::ioctl(fd_, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0)
+            return std::nullopt;
+        if (::ioctl(fd_, TIOCEXCL) != 0)
+            return systemError(errno);
+        exclusive_ = true;
+        SerialLockFiles::clearExclusiveModeOnSignals(ownLock_, fd_);
         return std::nullopt;
     }
 
@@ -254,6 +278,7 @@ private:
     int fd_ = -1;
     termios before_{};
     bool restore_ = false;
+    bool exclusive_ = false; // the terminal's exclusive mode is ours to clear
     QSocketNotifier *reader_ = nullptr;
     QSocketNotifier *writer_ = nullptr;
     QString lockPath_;

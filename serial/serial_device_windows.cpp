@@ -42,7 +42,7 @@ QString systemText(DWORD code)
 SystemError lastError()
 {
     const DWORD code = GetLastError();
-    return {int(code), systemText(code)};
+    return {int(code), systemText(code), {}};
 }
 
 // 115200 8N1 (or whatever rate is asked), no flow control of any kind, DTR and RTS held off from

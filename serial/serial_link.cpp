@@ -70,6 +70,8 @@ void SerialLink::open(int portNumber)
     if (open_)
         throw Failure(alreadyOpenText());
     portNumber_ = portNumber;
+    if (const QString refusal = ComPorts::openRefusal(portNumber); !refusal.isEmpty())
+        throw Failure(ComPorts::portName(portNumber) + u' ' + refusal);
     const QString path = ComPorts::openPath(portNumber);
     if (path.isEmpty())
         throw Failure(noDeviceText(portNumber));
@@ -78,7 +80,9 @@ void SerialLink::open(int portNumber)
     settings.inputQueueSize = InputQueueSize;
     settings.outputQueueSize = OutputQueueSize;
     if (const auto error = device_->open(path, settings))
-        throw Failure(openFailedText(path, *error));
+        throw Failure(error->refusal.isEmpty()
+                          ? openFailedText(path, *error)
+                          : ComPorts::portName(portNumber) + u' ' + error->refusal);
     open_ = true;
     lost_ = false;
     ++session_;

@@ -1,8 +1,10 @@
 #include "serial/serial_lock_files.h"
 
+#include "core/caught_signals.h"
+#include "serial/process_files.h"
+
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <atomic>
 #include <cerrno>
@@ -10,10 +12,10 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,66 +28,34 @@ const char *const LockFolders[] = {"/var/lock",         "/etc/locks", "/var/spoo
                                    "/var/spool/uucp",   "/tmp",       "/var/tmp",
                                    "/var/lock/lockdev", "/run/lock"};
 
-// A program creates its lock first and opens the device after; a lock this young whose owner
-// runs is honoured even before the device shows among the owner's open files.
+// A program creates its lock first and writes its number into it, then opens the device; a lock
+// this young is honoured even before its number can be read or the device shows among its
+// owner's open files.
 constexpr qint64 OpeningGraceMs = 10000;
 
-enum class Holding
+// The number in a lock's content as the lock convention writes it: decimal, in ten columns or
+// not, with a line end or not. Anything else (nothing yet, the old binary form, text) is none.
+std::optional<pid_t> lockOwner(const QByteArray &content)
 {
-    Yes,
-    No,
-    Unknown, // the owner's open files cannot be read (another user's process)
-};
-
-std::optional<pid_t> lockOwner(QFile &lock)
-{
-    bool ok = false;
-    const qint64 pid = lock.read(64).split('\n').value(0).trimmed().toLongLong(&ok);
-    if (!ok || pid <= 0 || pid > INT_MAX)
+    const QByteArray number = content.trimmed();
+    if (number.isEmpty() || number.size() > 10)
+        return std::nullopt;
+    for (char c : number) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+    }
+    const qint64 pid = number.toLongLong();
+    if (pid <= 0 || pid > INT_MAX)
         return std::nullopt;
     return pid_t(pid);
 }
 
-bool processAlive(pid_t pid)
+// Who may remove a file of this owner from the lock folder.
+QString removers(uid_t owner)
 {
-    return ::kill(pid, 0) == 0 || errno == EPERM;
-}
-
-// Whether the process has the character device open, by its open files in /proc.
-Holding holdsDevice(pid_t pid, dev_t device)
-{
-    const QByteArray folder = "/proc/" + QByteArray::number(pid) + "/fd";
-    DIR *fds = ::opendir(folder.constData());
-    if (!fds)
-        return errno == ENOENT ? Holding::No : Holding::Unknown;
-    Holding holding = Holding::No;
-    while (const dirent *entry = ::readdir(fds)) {
-        struct stat target
-        {
-        };
-        const QByteArray path = folder + '/' + entry->d_name;
-        if (entry->d_name[0] != '.' && ::stat(path.constData(), &target) == 0 &&
-            S_ISCHR(target.st_mode) && target.st_rdev == device) {
-            holding = Holding::Yes;
-            break;
-        }
-    }
-    ::closedir(fds);
-    return holding;
-}
-
-bool counts(pid_t owner, const QDateTime &written, dev_t device)
-{
-    if (!processAlive(owner))
-        return false;
-    switch (holdsDevice(owner, device)) {
-    case Holding::Yes:
-    case Holding::Unknown:
-        return true;
-    case Holding::No:
-        break;
-    }
-    return qAbs(written.msecsTo(QDateTime::currentDateTime())) < OpeningGraceMs;
+    return owner == 0 ? QStringLiteral("only root can remove it")
+                      : QStringLiteral("only user %1 or root can remove it")
+                            .arg(ProcessFiles::userName(owner));
 }
 
 std::optional<dev_t> deviceNumber(const QString &devicePath)
@@ -96,6 +66,72 @@ std::optional<dev_t> deviceNumber(const QString &devicePath)
     if (::stat(QFile::encodeName(devicePath).constData(), &device) != 0 || !S_ISCHR(device.st_mode))
         return std::nullopt;
     return device.st_rdev;
+}
+
+// What one lock file in one folder says of the device: empty when it stands in no one's way
+// (there is none, or it was stale and has gone).
+QString lockObstacleAt(const QString &lockPath, dev_t device)
+{
+    const QByteArray path = QFile::encodeName(lockPath);
+    // Never follow a link, and never wait on a pipe someone put in the lock's place.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat info
+    {
+    };
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return {};
+        if (::lstat(path.constData(), &info) != 0)
+            return {};
+    } else if (::fstat(fd, &info) != 0) {
+        ::close(fd);
+        return {};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        const QString kind = S_ISDIR(info.st_mode)   ? QStringLiteral("a directory")
+                             : S_ISLNK(info.st_mode) ? QStringLiteral("a symbolic link")
+                                                     : QStringLiteral("a special file");
+        return QStringLiteral("is locked by %1, %2 in the lock file's place; %3")
+            .arg(lockPath, kind, removers(info.st_uid));
+    }
+    if (fd < 0) // its number is there for others, not for this user: who holds it cannot be told
+        return QStringLiteral("is locked by %1, which this user may not read (it belongs to user "
+                              "%2)")
+            .arg(lockPath, ProcessFiles::userName(info.st_uid));
+    char content[64];
+    ssize_t size;
+    do
+        size = ::read(fd, content, sizeof content);
+    while (size < 0 && errno == EINTR);
+    ::close(fd);
+    const std::optional<pid_t> owner =
+        lockOwner(QByteArray(content, size > 0 ? qsizetype(size) : 0));
+    const qint64 writtenMs = qint64(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+    const bool young = qAbs(QDateTime::currentMSecsSinceEpoch() - writtenMs) < OpeningGraceMs;
+
+    QString stale; // why it counts for nothing
+    if (!owner) {
+        if (young)
+            return QStringLiteral("is being locked by another program (%1 holds no process "
+                                  "number yet)")
+                .arg(lockPath);
+        stale = QStringLiteral("it holds no process number");
+    } else if (!ProcessFiles::isAlive(*owner)) {
+        stale = QStringLiteral("process %1 has ended").arg(*owner);
+    } else {
+        const ProcessFiles::Holding holding = ProcessFiles::holdsDevice(*owner, device);
+        if (holding != ProcessFiles::Holding::No || young)
+            return QStringLiteral("is in use by process %1 of user %2, lock %3")
+                .arg(*owner)
+                .arg(ProcessFiles::processUser(*owner), lockPath);
+        stale = QStringLiteral("process %1 does not hold the device").arg(*owner);
+    }
+    if (::unlink(path.constData()) == 0 || errno == ENOENT)
+        return {};
+    return QStringLiteral("is locked by %1, a stale lock (%2) that this user may not remove; %3")
+        .arg(lockPath, stale, removers(info.st_uid));
 }
 
 // --- Our own locks, for the signal handler ------------------------------------------------------
@@ -109,6 +145,8 @@ struct OwnLock
 {
     std::atomic<bool> used{false};
     char path[MaxLockPath] = {};
+    // The open device whose terminal we made exclusive, or -1.
+    std::atomic<int> exclusiveFd{-1};
 };
 
 OwnLock ownLocks[MaxOwnLocks];
@@ -123,8 +161,13 @@ void removeOwnLocks(int signal, siginfo_t *info, void *context)
 {
     const int savedErrno = errno;
     for (OwnLock &lock : ownLocks) {
-        if (lock.used.load(std::memory_order_acquire))
-            ::unlink(lock.path);
+        if (!lock.used.load(std::memory_order_acquire))
+            continue;
+        // The terminal's exclusive mode outlives this process while anything else holds the
+        // device, and would keep every later open but root's out.
+        if (const int fd = lock.exclusiveFd.load(std::memory_order_acquire); fd >= 0)
+            ::ioctl(fd, TIOCNXCL);
+        ::unlink(lock.path);
     }
     errno = savedErrno;
     // Then whatever the signal did before: another handler, or the end of the program.
@@ -148,20 +191,14 @@ void removeOwnLocks(int signal, siginfo_t *info, void *context)
 void installHandlers()
 {
     for (std::size_t i = 0; i < std::size(HandledSignals); ++i) {
-        struct sigaction current
-        {
-        };
-        ::sigaction(HandledSignals[i], nullptr, &current);
-        if (!(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_IGN)
-            continue; // a signal the program ignores ends nothing
-        before[i] = current;
+        // A signal the program ignores ends nothing, and stays ignored.
         struct sigaction handler
         {
         };
         handler.sa_sigaction = removeOwnLocks;
         handler.sa_flags = SA_SIGINFO | SA_RESTART;
         sigemptyset(&handler.sa_mask);
-        ::sigaction(HandledSignals[i], &handler, nullptr);
+        CaughtSignals::catchUnlessIgnored(HandledSignals[i], handler, &before[i]);
     }
 }
 
@@ -174,25 +211,19 @@ QString lockFileName(const QString &devicePath)
     return QStringLiteral("LCK..") + name;
 }
 
-bool heldByAnother(const QString &devicePath)
+QString lockObstacle(const QString &devicePath)
 {
     const std::optional<dev_t> device = deviceNumber(devicePath);
     if (!device) // nothing there to hold; opening it fails on its own
-        return false;
+        return {};
     const QString fileName = lockFileName(devicePath);
     for (const char *folder : LockFolders) {
-        QFile lock(QString::fromLatin1(folder) + u'/' + fileName);
-        if (!lock.open(QIODevice::ReadOnly))
-            continue;
-        const std::optional<pid_t> owner = lockOwner(lock);
-        lock.close();
-        if (!owner) // not written yet, or in a form we cannot read: it stands, and takeLock() fails
-            continue;
-        if (counts(*owner, QFileInfo(lock).lastModified(), *device))
-            return true;
-        QFile::remove(lock.fileName());
+        const QString obstacle =
+            lockObstacleAt(QString::fromLatin1(folder) + u'/' + fileName, *device);
+        if (!obstacle.isEmpty())
+            return obstacle;
     }
-    return false;
+    return {};
 }
 
 TakenLock takeLock(const QString &devicePath)
@@ -203,19 +234,23 @@ TakenLock takeLock(const QString &devicePath)
             continue;
         const QByteArray path = QByteArray(folder) + '/' + name;
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno == EEXIST)
+            return {QString(), EBUSY,
+                    QStringLiteral("is in use: another program took its lock %1 just now")
+                        .arg(QFile::decodeName(path))};
         if (fd < 0)
-            return {QString(), errno == EEXIST ? EBUSY : errno};
+            return {QString(), errno, {}};
         char content[16];
         const int size = std::snprintf(content, sizeof content, "%10d\n", int(::getpid()));
         const bool written = ::write(fd, content, std::size_t(size)) == size;
         ::close(fd);
         if (!written) {
             ::unlink(path.constData());
-            return {QString(), EIO};
+            return {QString(), EIO, {}};
         }
-        return {QFile::decodeName(path), 0};
+        return {QFile::decodeName(path), 0, {}};
     }
-    return {QString(), EACCES};
+    return {QString(), EACCES, {}};
 }
 
 void dropLock(const QString &lockPath)
@@ -243,11 +278,19 @@ int releaseLockOnSignals(const QString &lockPath)
     return -1;
 }
 
+void clearExclusiveModeOnSignals(int handle, int fd)
+{
+    if (handle < 0 || handle >= MaxOwnLocks)
+        return;
+    ownLocks[handle].exclusiveFd.store(fd, std::memory_order_release);
+}
+
 void releaseOnSignalsNoMore(int handle)
 {
     if (handle < 0 || handle >= MaxOwnLocks)
         return;
     const std::lock_guard<std::mutex> changing(ownLocksChange);
+    ownLocks[handle].exclusiveFd.store(-1, std::memory_order_release);
     ownLocks[handle].used.store(false, std::memory_order_release);
 }
 

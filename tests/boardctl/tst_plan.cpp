@@ -293,6 +293,22 @@ void PlanTest::refusals_data()
                                     << QStringList{u"line 2"_s, u"\\x09"_s};
     QTest::newRow("DEL in a name")
         << QByteArray("board,tcp\nbay\x7f,h\n") << csv << QStringList{u"\\x7f"_s};
+    // Characters that show nothing of themselves: names that look alike, or print otherwise.
+    QTest::newRow("right-to-left override in a name")
+        << QByteArray("board,tcp\nbay-\u202e10,h\n") << csv
+        << QStringList{u"line 2"_s, u"the board name holds the format character U+202E"_s};
+    QTest::newRow("zero-width space in a name") << QByteArray("board,tcp\na\u200b,h\n") << csv
+                                                << QStringList{u"the format character U+200B"_s};
+    QTest::newRow("U+FEFF in a name") << QByteArray("board,tcp\nbay,h:1\nba\ufeffy,h:2\n") << csv
+                                      << QStringList{u"line 3"_s, u"the format character U+FEFF"_s};
+    QTest::newRow("line separator in a name") << QByteArray("board,tcp\nbay\u2028,h\n") << csv
+                                              << QStringList{u"the line separator U+2028"_s};
+    QTest::newRow("paragraph separator in a JSON name")
+        << QByteArray(R"([{"board": "bay\u2029", "tcp": "h"}])") << json
+        << QStringList{u"board 1"_s, u"the paragraph separator U+2029"_s};
+    QTest::newRow("format character past the first plane")
+        << QByteArray("board,tcp\nbay\U000e0041,h\n") << csv
+        << QStringList{u"the format character U+E0041"_s};
     QTest::newRow("line end in a column name")
         << QByteArray("tcp,\"1\n\"\nh,1\n") << csv << QStringList{u"line 1"_s, u"\\x0a"_s};
     QTest::newRow("03 and 3") << QByteArray("tcp,3,03\nh,1,0\n") << csv
@@ -418,6 +434,10 @@ void PlanTest::clashes_data()
     QTest::newRow("names twice") << QByteArray("board,tcp\na,h:1\na,h:2\n") << true
                                  << u"line 2 and line 3 both name the board \"a\""_s
                                  << QStringList{};
+    // One name as it looks, however its accents are encoded.
+    QTest::newRow("é composed and decomposed")
+        << QByteArray("board,tcp\nbay-\u00e9,h:1\nbay-e\u0301,h:2\n") << true
+        << u"line 2 and line 3 both name the board"_s << QStringList{};
     // A row named by its link gives way to a row that chose the name.
     QTest::newRow("a name that is another row's link")
         << QByteArray("board,tcp\n127.0.0.2:2051,127.0.0.3\n,127.0.0.2\n") << false << QString()

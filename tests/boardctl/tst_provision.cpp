@@ -91,6 +91,8 @@ private slots:
     void stoppedBySignal();
     void stoppedWithBoardsAtWorkTogether();
     void secondSignalEndsAtOnce();
+    void signalsIgnoredAtStartStayIgnored_data();
+    void signalsIgnoredAtStartStayIgnored();
     void reportTextTakenWhole();
     void resumeSkipsDoneBoards();
     void checkSendsNothing();
@@ -431,6 +433,45 @@ void ProvisionTest::secondSignalEndsAtOnce()
     const BoardCtlRun run = finishBoardCtl(process);
     QCOMPARE(run.exitCode, 143);
     QVERIFY2(clock.elapsed() < 1000, "the second signal waited for the board");
+}
+
+void ProvisionTest::signalsIgnoredAtStartStayIgnored_data()
+{
+    // How a caller starts a run with signals ignored: nohup ignores SIGHUP; a shell starts a
+    // script's background job with SIGINT and SIGQUIT ignored (trap "" does the same by hand).
+    QTest::addColumn<QStringList>("wrapper");
+    QTest::addColumn<int>("signal");
+    const QStringList nohup{u"nohup"_s};
+    const QStringList job{u"sh"_s, u"-c"_s, u"trap '' INT QUIT; exec \"$0\" \"$@\""_s};
+    QTest::newRow("nohup, SIGHUP") << nohup << int(SIGHUP);
+    QTest::newRow("background job, SIGINT") << job << int(SIGINT);
+    QTest::newRow("background job, SIGQUIT") << job << int(SIGQUIT);
+}
+
+void ProvisionTest::signalsIgnoredAtStartStayIgnored()
+{
+    QFETCH(QStringList, wrapper);
+    QFETCH(int, signal);
+    SlowFleet fleet(4, 60);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    QProcess process;
+    // Both wrappers end in exec: the process signalled is the client itself.
+    process.start(wrapper.first(),
+                  wrapper.mid(1) + QStringList{boardCtlProgram(), u"provision"_s, plan.path(),
+                                               u"--jobs"_s, u"1"_s, u"--json"_s, u"--report"_s,
+                                               reportPath});
+    QVERIFY(QTest::qWaitFor([&] { return fileLines(reportPath).size() >= 2; }, 20000));
+    QVERIFY(QTest::qWaitFor([&] { return fleet.boards[1]->connections() == 1; }, 20000));
+    ::kill(pid_t(process.processId()), signal);
+    const BoardCtlRun run = finishBoardCtl(process);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QJsonObject summary = fileLines(reportPath).back();
+    QCOMPARE(summary.value(u"type"_s).toString(), u"summary"_s);
+    QVERIFY(!summary.contains(u"signal"_s));
+    QCOMPARE(summary.value(u"done"_s).toInt(), 4);
+    for (const auto &board : fleet.boards)
+        QCOMPARE(board->connections(), 1);
 }
 
 void ProvisionTest::reportTextTakenWhole()

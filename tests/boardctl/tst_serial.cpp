@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -46,8 +48,11 @@ private slots:
     void otherLinesArePassedOver();
     void terminalEscapesSpeltOut();
     void portWithoutDevice();
+    void portInUseNamesItsHolder();
     void devicePaths();
     void simulatorsSerialSide();
+    void leftOverSimulatorLinksRefused_data();
+    void leftOverSimulatorLinksRefused();
     void restartWaitsForTheBoard();
     void lockGoesOnEverySignal_data();
     void lockGoesOnEverySignal();
@@ -217,6 +222,37 @@ void SerialCommandsTest::portWithoutDevice()
              qPrintable(absent.err));
 }
 
+void SerialCommandsTest::portInUseNamesItsHolder()
+{
+    SerialResponder board(Port, SerialResponder::regularBoard());
+    QVERIFY(board.isValid());
+    const QString lockPath = u"/var/lock/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+    if (!QFileInfo(u"/var/lock"_s).isWritable())
+        QSKIP("the system lock folder is not writable here");
+    // A terminal program that holds the port, and its lock in the usual form.
+    QProcess holder;
+    holder.setStandardInputFile(board.devicePath());
+    holder.start(u"sleep"_s, {u"30"_s});
+    QVERIFY(holder.waitForStarted());
+    const auto stop = qScopeGuard([&] {
+        holder.kill();
+        holder.waitForFinished();
+        QFile::remove(lockPath);
+    });
+    QFile lock(lockPath);
+    QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+    lock.write(QByteArray::number(holder.processId()).rightJustified(10, ' ') + '\n');
+    lock.close();
+
+    const BoardCtlRun run = runBoardCtl(serial({u"get"_s, u"li"_s}));
+    QCOMPARE(run.exitCode, 1);
+    const QString expected =
+        u"COM%1: open: COM%1 is in use by process %2 of user "_s.arg(Port).arg(holder.processId());
+    QVERIFY2(run.err.contains(expected) && run.err.contains(u", lock "_s + lockPath),
+             qPrintable(run.err));
+    QVERIFY(board.received().isEmpty());
+}
+
 void SerialCommandsTest::devicePaths()
 {
     SerialResponder board(Port, SerialResponder::regularBoard());
@@ -250,6 +286,59 @@ void SerialCommandsTest::simulatorsSerialSide()
     QCOMPARE(factory.exitCode, 0);
     const BoardCtlRun after = runBoardCtl({u"serial"_s, u"COM141"_s, u"get"_s, u"gw"_s});
     QCOMPARE(after.out, u"gw=0.0.0.0\tGateway\n"_s);
+}
+
+void SerialCommandsTest::leftOverSimulatorLinksRefused_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("refusal");
+    const QString ended = u"COM142 belongs to a board simulator that has ended"_s;
+    // Killed, and its pseudo-terminal's number since given to another program's terminal.
+    QTest::newRow("simulator killed") << u"killed"_s << ended;
+    // Still running, but the terminal there is not the one it made.
+    QTest::newRow("not the simulator's terminal") << u"notItsTerminal"_s << ended;
+    QTest::newRow("a mark that is not valid")
+        << u"invalid"_s << u"COM142 has a board simulator's mark that is not valid"_s;
+}
+
+void SerialCommandsTest::leftOverSimulatorLinksRefused()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, refusal);
+    BoardSimProcess sim({u"--com"_s, u"142"_s});
+    QVERIFY(sim.start());
+    const QString entry = ComPorts::overrideFolder() + u"/COM142"_s;
+    const QString markPath = ComPorts::overrideFolder() + u"/.COM142.velmora-boardsim"_s;
+    const auto cleanUp = qScopeGuard([&] {
+        QFile::remove(entry);
+        QFile::remove(markPath);
+    });
+    if (situation == u"killed"_s) {
+        ::kill(pid_t(sim.process().processId()), SIGKILL);
+        QCOMPARE(sim.waitForExit(), -1);
+    }
+    // The other program's terminal, played by the test, where the link now points.
+    SerialResponder stranger(143, [](const QByteArray &) { return QByteArray("LI10.9.9.9\r\n"); });
+    QVERIFY(stranger.isValid());
+    QFile mark(markPath);
+    QVERIFY(mark.open(QIODevice::ReadOnly));
+    QByteArray text = mark.readAll();
+    mark.close();
+    text = text.left(text.indexOf("\ndevice ")) + "\ndevice " +
+           QFile::encodeName(stranger.devicePath()) + '\n';
+    if (situation == u"invalid"_s)
+        text.replace(QByteArray("\npid " + QByteArray::number(sim.process().processId())),
+                     "\npid 0");
+    QVERIFY(mark.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    mark.write(text);
+    mark.close();
+    QVERIFY(QFile::remove(entry));
+    QVERIFY(QFile::link(stranger.devicePath(), entry));
+
+    const BoardCtlRun run = runBoardCtl({u"serial"_s, u"COM142"_s, u"get"_s, u"li"_s});
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"COM142: open: "_s + refusal), qPrintable(run.err));
+    QVERIFY(stranger.received().isEmpty()); // nothing written into the stranger's terminal
 }
 
 void SerialCommandsTest::restartWaitsForTheBoard()

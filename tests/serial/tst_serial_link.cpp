@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -15,10 +16,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <memory>
 
 #include <csignal>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -84,6 +87,42 @@ QString lockFolder()
     return u"/var/lock"_s;
 }
 
+QString lockPathOf(const PtyBoard &board)
+{
+    return lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
+}
+
+QString userOf(uid_t uid)
+{
+    const passwd *entry = ::getpwuid(uid);
+    return entry ? QString::fromLocal8Bit(entry->pw_name) : QString::number(uid);
+}
+
+QString processUserOf(qint64 pid)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QByteArray("/proc/" + QByteArray::number(pid)).constData(), &info) == 0
+               ? userOf(info.st_uid)
+               : QString();
+}
+
+// Runs the port holder on the port as the user nobody and returns what it said on its way out,
+// or a null text when this machine cannot run it so (not root, or no way to become nobody).
+QString holderAsNobody(int portNumber)
+{
+    if (geteuid() != 0)
+        return {};
+    QProcess holder;
+    holder.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
+                                QStringLiteral(VBT_PORT_HOLDER), QString::number(portNumber)});
+    if (!holder.waitForFinished(Patience) || holder.exitStatus() != QProcess::NormalExit ||
+        holder.exitCode() != 1)
+        return {};
+    return QString::fromLocal8Bit(holder.readAllStandardError()).trimmed();
+}
+
 } // namespace
 
 class TestSerialLink : public QObject
@@ -102,6 +141,8 @@ private slots:
     void refusesAnUnprivilegedOpenWhileHeld();
     void ownLockInTheClassicForm();
     void unreadableLockKeepsThePortClosed();
+    void lockVariantsAndWhatTheySay_data();
+    void lockVariantsAndWhatTheySay();
     void raisesLineReceivedOnlyForCompleteLines();
     void gathersLinesThatStreamIn();
     void unpacedRaisesEachLineAsItsReadBringsIt();
@@ -150,11 +191,15 @@ void TestSerialLink::closesOnceAndReopens()
     link->close(); // closed: nothing at all
     QVERIFY(recorder.events.isEmpty());
     link->open(108);
+    QVERIFY(board.exclusiveMode());
     link->close();
     link->close();
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s}));
     QVERIFY(!link->isOpen());
     QCOMPARE(board.openCount(), 1); // the device is released: only the board's own descriptor
+    // The far side still holds the terminal, and its exclusive mode would stay with it: an
+    // ordinary user (root is exempt) could then never open the port again.
+    QVERIFY(!board.exclusiveMode());
 
     link->open(108);
     QCOMPARE(recorder.events, (QStringList{u"open"_s, u"close"_s, u"open"_s}));
@@ -333,6 +378,7 @@ void TestSerialLink::ownLockGoesWithTheProgramOnASignal()
     QVERIFY(holder.waitForFinished(Patience));
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QVERIFY(!QFile::exists(lockPath));
+    QVERIFY(!board.exclusiveMode()); // or no ordinary user could open it again
 
     Recorder recorder;
     auto link = makeLink(recorder);
@@ -369,7 +415,8 @@ void TestSerialLink::unreadableLockKeepsThePortClosed()
     QVERIFY(board.isValid());
     const QString lockPath =
         lockFolder() + u"/LCK.."_s + board.devicePath().mid(5).replace(u'/', u'_');
-    // A lock whose owner cannot be told is left as it is, and the port to whoever holds it.
+    // A lock just made whose owner cannot be told yet is left as it is, and the port to whoever
+    // holds it: its writer may not have written its number yet.
     QFile lock(lockPath);
     QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
     lock.write("held by someone\n");
@@ -381,6 +428,138 @@ void TestSerialLink::unreadableLockKeepsThePortClosed()
     QVERIFY(!link->isOpen());
     QVERIFY(recorder.events.isEmpty());
     QVERIFY(QFile::exists(lockPath));
+    QCOMPARE(board.openCount(), 1);
+}
+
+void TestSerialLink::lockVariantsAndWhatTheySay_data()
+{
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<int>("ageSeconds");
+    // Empty: the port opens and the stale lock has gone. Else the failure's text, with %lock,
+    // %pid, %user (of the process) and %me (this user) filled in.
+    QTest::addColumn<QString>("refusal");
+
+    const QString inUse = u"COM114 is in use by process %pid of user %user, lock %lock"_s;
+    QTest::newRow("holder that has the device open") << u"holding"_s << 3600 << inUse;
+    // No decimal number in it: stale, once its writer has had time to write it.
+    QTest::newRow("empty, an hour old") << u"empty"_s << 3600 << QString();
+    QTest::newRow("empty, just made")
+        << u"empty"_s << 0
+        << u"COM114 is being locked by another program (%lock holds no process number yet)"_s;
+    QTest::newRow("a live process's number in binary") << u"binary"_s << 3600 << QString();
+    QTest::newRow("text that is no number") << u"text"_s << 3600 << QString();
+    QTest::newRow("number zero") << u"zero"_s << 3600 << QString();
+    QTest::newRow("a process that has ended") << u"gone"_s << 3600 << QString();
+    // Root reads that it does not hold the device; anyone else cannot tell, and names it.
+    QTest::newRow("process 1") << u"init"_s << 3600 << (geteuid() == 0 ? QString() : inUse);
+    QTest::newRow("a directory in the lock's place")
+        << u"directory"_s << 3600
+        << u"COM114 is locked by %lock, a directory in the lock file's place; %removers"_s;
+    // Seen by another user (nobody): a lock of root's it may not remove, a holder whose open
+    // files it cannot read.
+    QTest::newRow("stale lock this user may not remove")
+        << u"otherGone"_s << 3600
+        << u"COM114 is locked by %lock, a stale lock (process %pid has ended) that this user may "
+           "not remove; only root can remove it"_s;
+    QTest::newRow("another user's live process") << u"otherLive"_s << 3600 << inUse;
+    // Its number may be a live holder's: it stands.
+    QTest::newRow("a lock this user may not read")
+        << u"otherUnreadable"_s << 3600
+        << u"COM114 is locked by %lock, which this user may not read (it belongs to user root)"_s;
+}
+
+void TestSerialLink::lockVariantsAndWhatTheySay()
+{
+    QFETCH(QString, variant);
+    QFETCH(int, ageSeconds);
+    QFETCH(QString, refusal);
+    if (!QFileInfo(lockFolder()).isWritable())
+        QSKIP("the system lock folder is not writable here");
+    const bool asNobody = variant.startsWith(u"other"_s);
+    if (asNobody && geteuid() != 0)
+        QSKIP("only root can leave a lock another user meets");
+    PtyBoard board(114);
+    QVERIFY(board.isValid());
+    const QString lockPath = lockPathOf(board);
+
+    QProcess program;
+    program.setProgram(u"sleep"_s);
+    program.setArguments({u"30"_s});
+    if (variant == u"holding"_s)
+        program.setStandardInputFile(board.devicePath());
+    const bool ended = variant == u"gone"_s || variant == u"otherGone"_s;
+    if (ended)
+        program.setArguments({u"0"_s});
+    program.start();
+    QVERIFY(program.waitForStarted(Patience));
+    qint64 pid = program.processId();
+    if (ended)
+        QVERIFY(program.waitForFinished(Patience));
+    if (variant == u"init"_s)
+        pid = 1;
+    const auto stop = qScopeGuard([&] {
+        program.kill();
+        program.waitForFinished(Patience);
+    });
+
+    const auto removeLock = qScopeGuard([&] {
+        QFile::remove(lockPath);
+        QDir().rmdir(lockPath);
+    });
+    if (variant == u"directory"_s) {
+        QVERIFY(QDir().mkdir(lockPath));
+    } else {
+        QByteArray content = QByteArray::number(pid).rightJustified(10, ' ') + '\n';
+        if (variant == u"empty"_s)
+            content.clear();
+        if (variant == u"binary"_s) {
+            const qint32 number = qint32(pid);
+            content = QByteArray(reinterpret_cast<const char *>(&number), sizeof number);
+        }
+        if (variant == u"text"_s)
+            content = "held by maria\n";
+        if (variant == u"zero"_s)
+            content = "         0\n";
+        QFile lock(lockPath);
+        QVERIFY(lock.open(QIODevice::WriteOnly | QIODevice::NewOnly));
+        lock.write(content);
+        QVERIFY(lock.flush());
+        lock.close();
+    }
+    if (variant == u"otherUnreadable"_s)
+        QVERIFY(QFile::setPermissions(lockPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const std::array<timespec, 2> times{timespec{0, UTIME_OMIT},
+                                        timespec{::time(nullptr) - ageSeconds, 0}};
+    QVERIFY(::utimensat(AT_FDCWD, QFile::encodeName(lockPath).constData(), times.data(), 0) == 0);
+
+    refusal.replace(u"%lock"_s, lockPath)
+        .replace(u"%pid"_s, QString::number(pid))
+        .replace(u"%user"_s, processUserOf(pid))
+        .replace(u"%removers"_s,
+                 geteuid() == 0 ? u"only root can remove it"_s
+                                : u"only user %1 or root can remove it"_s.arg(userOf(geteuid())));
+    if (asNobody) {
+        QVERIFY(::chmod(QFile::encodeName(board.devicePath()).constData(), 0666) == 0);
+        const QString said = holderAsNobody(114);
+        if (said.isNull())
+            QSKIP("cannot run the port holder as nobody here");
+        QCOMPARE(said, u"port holder: "_s + refusal);
+        QVERIFY(QFileInfo::exists(lockPath));
+        return;
+    }
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QString text;
+    QCOMPARE(throwsFailure([&] { link->open(114); }, &text), !refusal.isEmpty());
+    if (refusal.isEmpty()) {
+        QVERIFY(link->isOpen());
+        link->close();
+        QVERIFY(!QFileInfo::exists(lockPath)); // the stale lock went, and ours with the port
+        return;
+    }
+    QCOMPARE(text, refusal);
+    QVERIFY(recorder.events.isEmpty());
+    QVERIFY(QFileInfo::exists(lockPath)); // never taken from whoever may hold it
     QCOMPARE(board.openCount(), 1);
 }
 

@@ -1,5 +1,6 @@
 // The settings window end to end: real widgets on the offscreen desktop, a pseudo-terminal board.
 #include "protocol/network_settings_protocol.h"
+#include "serial/com_ports.h"
 #include "serial/serial_link.h"
 #include "settings/settings_layout.h"
 #include "tests/support/settings_fixture.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -317,6 +319,8 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly_data()
     QTest::addColumn<QString>("situation");
     QTest::newRow("no device for the port") << u"none"_s;
     QTest::newRow("port held by another program") << u"held"_s;
+    // Its pseudo-terminal went with it: whatever has the number now is another program's.
+    QTest::newRow("link of a board simulator that has ended") << u"deadSimulator"_s;
     QTest::newRow("no entry selected") << u"unselected"_s;
     QTest::newRow("a name typed that is no entry") << u"typed"_s;
 }
@@ -336,6 +340,18 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     } else if (situation == u"held"_s) {
         other.open(102);
         f.portList()->setCurrentIndex(101);
+    } else if (situation == u"deadSimulator"_s) {
+        QProcess ended;
+        ended.start(u"true"_s);
+        QVERIFY(ended.waitForStarted(Patience));
+        const qint64 endedPid = ended.processId();
+        QVERIFY(ended.waitForFinished(Patience));
+        QFile mark(ComPorts::overrideFolder() + u"/.COM102.velmora-boardsim"_s);
+        QVERIFY(mark.open(QIODevice::WriteOnly));
+        mark.write("velmora-boardsim link\npid " + QByteArray::number(endedPid) +
+                   "\nstarted 1\ndevice " + QFile::encodeName(board.devicePath()) + '\n');
+        mark.close();
+        f.portList()->setCurrentIndex(101);
     } else if (situation == u"unselected"_s) {
         f.portList()->setCurrentIndex(-1); // port number 0, which has no device
     } else {
@@ -348,6 +364,10 @@ void TestSettingsWindow::failedOpenShowsTheErrorBoxOnly()
     QCOMPARE(f.enabledControls(), closedSet());
     QVERIFY(f.failures.isEmpty());
     QVERIFY(f.logLines().isEmpty());
+    if (situation == u"deadSimulator"_s) {
+        QCOMPARE(board.openCount(), 1); // never opened: only the board's own descriptor
+        QFile::remove(ComPorts::overrideFolder() + u"/.COM102.velmora-boardsim"_s);
+    }
 }
 
 void TestSettingsWindow::entryPastTheNinthOpensItsPort_data()

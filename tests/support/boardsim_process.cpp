@@ -29,7 +29,10 @@ QString BoardSimProcess::program()
 
 bool BoardSimProcess::start(int timeoutMs)
 {
-    process_.start(program(), arguments_);
+    if (wrapper_.isEmpty())
+        process_.start(program(), arguments_);
+    else
+        process_.start(wrapper_.first(), wrapper_.mid(1) + QStringList{program()} + arguments_);
     if (!process_.waitForStarted(timeoutMs))
         return false;
     return waitForLine(QStringLiteral("Ready"), 1, timeoutMs);

@@ -17,6 +17,9 @@ public:
 
     static QString program();
 
+    // Started through this program and its arguments, which must exec the simulator (as nohup
+    // does): the process is then the simulator itself.
+    void setWrapper(const QStringList &wrapper) { wrapper_ = wrapper; }
     // Starts it and waits until it says it is ready.
     bool start(int timeoutMs = 10000);
     // Waits until standard output has held the line `count` times in all.
@@ -39,6 +42,7 @@ private:
     QString announced(const QString &pattern);
 
     QStringList arguments_;
+    QStringList wrapper_;
     QProcess process_;
     QString output_;
     QString errors_;

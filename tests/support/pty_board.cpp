@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -113,4 +114,10 @@ int PtyBoard::openCount() const
             ++count;
     }
     return count;
+}
+
+bool PtyBoard::exclusiveMode() const
+{
+    int exclusive = 0;
+    return slave_ >= 0 && ::ioctl(slave_, TIOCGEXCL, &exclusive) == 0 && exclusive != 0;
 }

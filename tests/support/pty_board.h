@@ -38,6 +38,10 @@ public:
     // How many descriptors of this process have the device open (the board holds one itself).
     int openCount() const;
 
+    // Whether the terminal is in exclusive mode (TIOCEXCL), which keeps out every open but
+    // root's: a test run as root sees here what an ordinary user would meet.
+    bool exclusiveMode() const;
+
 private:
     int master_ = -1;
     int slave_ = -1;

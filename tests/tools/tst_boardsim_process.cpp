@@ -2,9 +2,11 @@
 // a while, a port already in use, its COM link in the override folder and its clean exit.
 #include "tests/support/boardsim_process.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
@@ -75,10 +77,14 @@ private slots:
     void portInUseIsRefusedClearly();
     void comLinkLeavesTheUsersMappingsAlone();
     void staleLinksOfKilledSimulators();
+    void marksRemoveOnlyWhatTheSimulatorMade_data();
+    void marksRemoveOnlyWhatTheSimulatorMade();
     void fleetRefusedUpFrontWithoutEnoughComNumbers();
     void optionErrorsInTwoLines();
     void explicitComNumberAlreadyMapped();
     void pulledSerialCable();
+    void signalsIgnoredAtStartStayIgnored_data();
+    void signalsIgnoredAtStartStayIgnored();
 };
 
 void BoardSimProcessTest::relayChangesReachEveryOtherClient()
@@ -195,6 +201,91 @@ void BoardSimProcessTest::staleLinksOfKilledSimulators()
 }
 
 // A fleet with more serial sides than free numbers stops before it makes any.
+void BoardSimProcessTest::marksRemoveOnlyWhatTheSimulatorMade_data()
+{
+    // A link COM130 to the target and a mark beside it; %pid is a process that has ended,
+    // %started its start time, %self this test (alive), %init PID 1's real start time.
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("markName");
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<bool>("linkStays");
+    QTest::addColumn<bool>("markStays");
+    const QString pty = u"/dev/pts/999999"_qs; // a pseudo-terminal that has gone with its maker
+    const QString own = u".COM130.velmora-boardsim"_qs;
+    const QByteArray header = "velmora-boardsim link\n";
+    auto mark = [&](const QByteArray &pid, const QByteArray &started, const QString &device) {
+        return header + "pid " + pid + "\nstarted " + started + "\ndevice " +
+               QFile::encodeName(device) + '\n';
+    };
+    QTest::newRow("maker gone, its pseudo-terminal")
+        << pty << own << mark("%pid", "%started", pty) << false << false;
+    // The README's own example of a mapping: a real port is never the simulator's to remove.
+    QTest::newRow("maker gone, a real port")
+        << u"/dev/ttyS4"_qs << own << mark("%pid", "%started", u"/dev/ttyS4"_qs) << true << false;
+    QTest::newRow("maker gone, a file named like a pseudo-terminal")
+        << u"/dev/pts/../ttyS4"_qs << own << mark("%pid", "%started", u"/dev/pts/../ttyS4"_qs)
+        << true << false;
+    // Refused as a mark before anything it says is used.
+    QTest::newRow("pid 0") << u"/dev/ttyS4"_qs << own << mark("0", "%started", u"/dev/ttyS4"_qs)
+                           << true << false;
+    QTest::newRow("pid 0, its pseudo-terminal")
+        << pty << own << mark("0", "%started", pty) << true << false;
+    QTest::newRow("no header") << pty << own << mark("%pid", "%started", pty).mid(header.size())
+                               << true << false;
+    // Not a name the simulator writes: no mark of COM130, and not the simulator's to remove.
+    QTest::newRow(".COM0130") << pty << u".COM0130.velmora-boardsim"_qs
+                              << mark("%pid", "%started", pty) << true << true;
+    // A live process that never held the pseudo-terminal: PID 1 as it really is, this test with
+    // a start time not its own.
+    QTest::newRow("PID 1 with its real start time")
+        << pty << own << mark("1", "%init", pty) << false << false;
+    QTest::newRow("a live process, another start time")
+        << pty << own << mark("%self", "1", pty) << false << false;
+    // Pointed elsewhere since: someone else's link now.
+    QTest::newRow("link repointed")
+        << u"/dev/pts/999998"_qs << own << mark("%pid", "%started", pty) << true << false;
+}
+
+void BoardSimProcessTest::marksRemoveOnlyWhatTheSimulatorMade()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, markName);
+    QFETCH(QByteArray, mark);
+    QFETCH(bool, linkStays);
+    QFETCH(bool, markStays);
+    // A process that has ended: its number, taken while it ran.
+    QProcess ended;
+    ended.start(u"true"_qs);
+    QVERIFY(ended.waitForStarted(5000));
+    const qint64 endedPid = ended.processId();
+    QVERIFY(ended.waitForFinished(5000));
+    auto startTime = [](qint64 pid) {
+        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return QByteArray("4242");
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2).split(' ').value(19);
+    };
+    mark.replace("%pid", QByteArray::number(endedPid))
+        .replace("%started", "4242")
+        .replace("%self", QByteArray::number(QCoreApplication::applicationPid()))
+        .replace("%init", startTime(1));
+    QVERIFY(QDir().mkpath(portFolder()));
+    QVERIFY(QFile::link(target, comEntry(130)));
+    QFile file(portFolder() + u'/' + markName);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(mark);
+    file.close();
+
+    BoardSimProcess sim;
+    QVERIFY2(sim.start(), qPrintable(sim.log()));
+    QCOMPARE(QFileInfo(comEntry(130)).isSymLink(), linkStays);
+    if (linkStays)
+        QCOMPARE(QFileInfo(comEntry(130)).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    QCOMPARE(QFileInfo::exists(file.fileName()), markStays);
+    QVERIFY(sim.stop());
+}
+
 void BoardSimProcessTest::fleetRefusedUpFrontWithoutEnoughComNumbers()
 {
     QVERIFY(QDir().mkpath(portFolder()));
@@ -258,6 +349,34 @@ void BoardSimProcessTest::pulledSerialCable()
     Client a;
     QVERIFY(a.connectTo(sim.port()));
     QCOMPARE(a.exchange("2;1;\r", 8), QByteArray("2;1;0;\r\n"));
+    QVERIFY(sim.stop());
+}
+
+void BoardSimProcessTest::signalsIgnoredAtStartStayIgnored_data()
+{
+    QTest::addColumn<QStringList>("wrapper");
+    QTest::addColumn<int>("signal");
+    QTest::newRow("nohup, SIGHUP") << QStringList{u"nohup"_qs} << int(SIGHUP);
+    QTest::newRow("background job, SIGINT")
+        << QStringList{u"sh"_qs, u"-c"_qs, u"trap '' INT QUIT; exec \"$0\" \"$@\""_qs}
+        << int(SIGINT);
+}
+
+void BoardSimProcessTest::signalsIgnoredAtStartStayIgnored()
+{
+    QFETCH(QStringList, wrapper);
+    QFETCH(int, signal);
+    BoardSimProcess sim({u"--com"_qs, u"99"_qs});
+    sim.setWrapper(wrapper);
+    QVERIFY(sim.start());
+    ::kill(pid_t(sim.process().processId()), signal);
+    // SIGUSR1 after it: once its cable is pulled, the signal before has been seen to as well.
+    ::kill(pid_t(sim.process().processId()), SIGUSR1);
+    QVERIFY(sim.waitForLine(u"Serial side dropped"_qs));
+    Client a;
+    QVERIFY(a.connectTo(sim.port()));
+    QCOMPARE(a.exchange("2;1;\r", 8), QByteArray("2;1;0;\r\n"));
+    QCOMPARE(sim.process().state(), QProcess::Running);
     QVERIFY(sim.stop());
 }
 

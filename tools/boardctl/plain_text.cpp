@@ -16,6 +16,31 @@ std::optional<char16_t> firstControlCharacter(QStringView text)
     return std::nullopt;
 }
 
+std::optional<char32_t> firstInvisibleCharacter(QStringView text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (category == QChar::Other_Format || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return c;
+    }
+    return std::nullopt;
+}
+
+QString invisibleCharacterName(char32_t c)
+{
+    const QString code =
+        QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, u'0');
+    switch (QChar::category(c)) {
+    case QChar::Separator_Line:
+        return QStringLiteral("the line separator ") + code;
+    case QChar::Separator_Paragraph:
+        return QStringLiteral("the paragraph separator ") + code;
+    default:
+        return QStringLiteral("the format character ") + code;
+    }
+}
+
 QString controlCharacterName(char16_t c)
 {
     return QStringLiteral("\\x") + QString::number(c, 16).rightJustified(2, u'0');

@@ -14,6 +14,13 @@ namespace BoardCtl {
 // C0, DEL and C1: what a terminal or a line-based protocol may take for more than text.
 bool isControlCharacter(char16_t c);
 std::optional<char16_t> firstControlCharacter(QStringView text);
+// A character that shows nothing of itself yet changes how the text around it shows, or breaks
+// it into lines: format characters (Unicode's Cf: the right-to-left override U+202E, the
+// zero-width space U+200B, U+FEFF) and the line and paragraph separators U+2028 and U+2029.
+// Two names that differ by one look alike, or one prints as another; the first one there.
+std::optional<char32_t> firstInvisibleCharacter(QStringView text);
+// "the format character U+202E", "the line separator U+2028".
+QString invisibleCharacterName(char32_t c);
 // "\x0a", as the board's own text is spelt out.
 QString controlCharacterName(char16_t c);
 // The text with every control character spelt out as \xNN.

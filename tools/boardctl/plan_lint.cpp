@@ -174,11 +174,19 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
                                         {first.where(), board.where(), link, SharedHint}));
         }
     }
+    // Names as they look: "é" composed and decomposed are one name.
+    const auto lookOf = [&](qsizetype i) {
+        return plan.boards[i].name().normalized(QString::NormalizationForm_C);
+    };
+    QStringList looks;
+    looks.reserve(rows);
+    for (qsizetype i = 0; i < rows; ++i)
+        looks << lookOf(i);
     // A row named by its link gives way to an earlier row of the same name.
     std::vector<std::pair<size_t, qsizetype>> names;
     names.reserve(size_t(rows));
     for (qsizetype i = 0; i < rows; ++i)
-        names.emplace_back(qHash(plan.boards[i].name(), 0), i);
+        names.emplace_back(qHash(looks[i], 0), i);
     std::sort(names.begin(), names.end());
     QList<qsizetype> renamed;
     for (size_t start = 0; start < names.size();) {
@@ -189,9 +197,9 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
             const BoardPlan &board = plan.boards[names[b].second];
             if (board.nameGiven())
                 continue;
-            const QString name = board.name();
+            const QString &look = looks[names[b].second];
             for (size_t a = start; a < b; ++a) {
-                if (plan.boards[names[a].second].name() == name) {
+                if (looks[names[a].second] == look) {
                     renamed << names[b].second;
                     break;
                 }
@@ -202,9 +210,9 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
     for (qsizetype i : std::as_const(renamed)) {
         BoardPlan &board = plan.boards[i];
         board.rename(filled(u"%1 (%2)", {board.name(), board.where()}));
+        looks[i] = lookOf(i);
     }
-    const Clash clash =
-        firstClash(rows, [&](qsizetype i) { return QStringList{plan.boards[i].name()}; });
+    const Clash clash = firstClash(rows, [&](qsizetype i) { return QStringList{looks[i]}; });
     if (clash.second >= 0)
         return refuse(error,
                       filled(u"%1 and %2 both name the board \"%3\"",

@@ -50,6 +50,11 @@ public:
     {
         if (!checkText(QStringLiteral("the board name"), name))
             return false;
+        // A name is how a technician tells the boards apart in the report: none may look like
+        // another, or print as something else.
+        if (const auto bad = firstInvisibleCharacter(name))
+            return refuse(
+                QStringLiteral("the board name holds %1").arg(invisibleCharacterName(*bad)));
         plan_.name = name.trimmed();
         return true;
     }

@@ -43,7 +43,7 @@ void SerialBoardClient::open(int comNumber, ExchangeDone done)
             text = device.isEmpty()
                        ? name + QStringLiteral(": no device is known for it")
                        : name + QStringLiteral(" (") + device + QStringLiteral("): no such device");
-        else if (!device.isEmpty() && !text.contains(device))
+        else if (!device.isEmpty() && !text.contains(device) && !text.startsWith(name + u' '))
             text = name + QStringLiteral(" (") + device + QStringLiteral("): ") + text;
         broken_ = text;
         return finish(ExchangeResult::failure(text, true));

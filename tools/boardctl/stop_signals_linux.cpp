@@ -1,5 +1,7 @@
 #include "tools/boardctl/stop_signals.h"
 
+#include "core/caught_signals.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -72,7 +74,9 @@ StopSignals::StopSignals(std::function<void(const StopRequest &)> onStop)
         handler.sa_handler = onSignal;
         handler.sa_flags = SA_RESTART;
         sigemptyset(&handler.sa_mask);
-        ::sigaction(Watched[i], &handler, &watch_->before[i]);
+        // One the caller ignores (nohup's SIGHUP, a background job's SIGINT and SIGQUIT) stops
+        // nothing.
+        CaughtSignals::catchUnlessIgnored(Watched[i], handler, &watch_->before[i]);
     }
 }
 

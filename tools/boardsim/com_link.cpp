@@ -1,5 +1,7 @@
 #include "tools/boardsim/com_link.h"
 
+#include "serial/simulator_marks.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,75 +17,9 @@ namespace BoardSim {
 
 namespace {
 
-const QString MarkSuffix = QStringLiteral(".velmora-boardsim");
-const QByteArray MarkHeader = QByteArrayLiteral("velmora-boardsim link");
-
 QString entryFor(const QString &folder, int number)
 {
     return folder + QStringLiteral("/COM%1").arg(number);
-}
-
-QString markFor(const QString &folder, int number)
-{
-    return folder + QStringLiteral("/.COM%1").arg(number) + MarkSuffix;
-}
-
-// The kernel's start time of a process (field 22 of its stat line), which tells a living maker
-// from a later process given the same id; empty when there is no such process.
-QByteArray startTimeOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray line = stat.readAll();
-    // The command name in parentheses may hold blanks and parentheses of its own.
-    const qsizetype close = line.lastIndexOf(')');
-    if (close < 0)
-        return {};
-    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
-    // Fields from the third on: the start time is the twentieth of them.
-    return fields.size() > 19 ? fields.at(19) : QByteArray();
-}
-
-struct Mark
-{
-    qint64 pid = 0;
-    QByteArray started;
-    QString device;
-};
-
-QByteArray markText(const Mark &mark)
-{
-    return MarkHeader + "\npid " + QByteArray::number(mark.pid) + "\nstarted " + mark.started +
-           "\ndevice " + mark.device.toLocal8Bit() + '\n';
-}
-
-bool readMark(const QString &path, Mark *mark)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QList<QByteArray> lines = file.read(4096).split('\n');
-    if (lines.size() < 4 || lines.at(0) != MarkHeader || !lines.at(1).startsWith("pid ") ||
-        !lines.at(2).startsWith("started ") || !lines.at(3).startsWith("device "))
-        return false;
-    bool number = false;
-    mark->pid = lines.at(1).mid(4).toLongLong(&number);
-    mark->started = lines.at(2).mid(8);
-    mark->device = QString::fromLocal8Bit(lines.at(3).mid(7));
-    return number && mark->pid > 0 && !mark->started.isEmpty() && !mark->device.isEmpty();
-}
-
-Mark ownMark(const QString &device)
-{
-    const qint64 pid = qint64(::getpid());
-    return Mark{pid, startTimeOf(pid), device};
-}
-
-bool isOwnersAlive(const Mark &mark)
-{
-    const QByteArray started = startTimeOf(mark.pid);
-    return !started.isEmpty() && started == mark.started;
 }
 
 // Nothing at all under the name: not a link (dangling or not), not a file.
@@ -119,25 +55,26 @@ private:
     int fd_ = -1;
 };
 
-// The links this program made whose maker is gone; a mark whose link was removed or repointed
-// by someone else goes too, the link itself stays.
+// The links this program made whose maker is gone, and only those: a mark is judged whole
+// before anything it says is used, and a link goes only when it still points where its mark
+// says and that is a pseudo-terminal (which went with its maker), never a real port a user
+// mapped. A mark that is not valid, or whose link was removed or repointed by someone else, goes
+// alone; the link stays.
 void removeStale(const QString &folder)
 {
-    const QStringList marks =
-        QDir(folder).entryList({QStringLiteral(".COM*") + MarkSuffix}, QDir::Files | QDir::Hidden);
+    const QStringList marks = QDir(folder).entryList({QStringLiteral(".COM*.velmora-boardsim")},
+                                                     QDir::Files | QDir::System | QDir::Hidden);
     for (const QString &name : marks) {
-        bool numbered = false;
-        const int number = name.mid(4, name.size() - 4 - MarkSuffix.size()).toInt(&numbered);
-        if (!numbered)
+        const int number = SimulatorMarks::markNumber(name);
+        if (number == 0) // not a name the simulator writes: not ours to touch
             continue;
-        const QString markPath = folder + u'/' + name;
-        Mark mark;
-        if (readMark(markPath, &mark) && isOwnersAlive(mark))
+        const SimulatorMarks::Judgement judgement = SimulatorMarks::judge(folder, number);
+        if (judgement.standing == SimulatorMarks::Standing::Live)
             continue;
-        const QString entry = entryFor(folder, number);
-        if (QFileInfo(entry).isSymLink() && QFileInfo(entry).symLinkTarget() == mark.device)
-            QFile::remove(entry);
-        QFile::remove(markPath);
+        if (judgement.standing == SimulatorMarks::Standing::Ended &&
+            SimulatorMarks::isPseudoTerminal(judgement.mark.device))
+            QFile::remove(entryFor(folder, number));
+        QFile::remove(SimulatorMarks::markPath(folder, number));
     }
 }
 
@@ -216,8 +153,9 @@ bool ComLink::attach(int number, const QString &device, QString *error)
                            .arg(entryFor(folder, number));
         return false;
     }
-    QSaveFile mark(markFor(folder, chosen));
-    if (!mark.open(QIODevice::WriteOnly) || mark.write(markText(ownMark(device))) < 0 ||
+    QSaveFile mark(SimulatorMarks::markPath(folder, chosen));
+    if (!mark.open(QIODevice::WriteOnly) ||
+        mark.write(SimulatorMarks::markText(SimulatorMarks::ownMark(device))) < 0 ||
         !mark.commit()) {
         QFile::remove(entryFor(folder, chosen));
         *error = QStringLiteral("Cannot mark the link %1.").arg(entryFor(folder, chosen));
@@ -238,7 +176,7 @@ void ComLink::detach()
         const FolderLock lock(folder);
         if (QFileInfo(entry_).symLinkTarget() == device_)
             QFile::remove(entry_);
-        QFile::remove(markFor(folder, number_));
+        QFile::remove(SimulatorMarks::markPath(folder, number_));
     }
     entry_.clear();
     number_ = 0;

@@ -6,11 +6,13 @@
 // hide a real port from the user's tools, and once the simulator had gone the number would open
 // that real port for anyone who still expected the simulated board.
 //
-// Every link the simulator makes carries a mark beside it: a hidden file .COMn.velmora-boardsim
-// naming the process that made it (its id and start time) and the pseudo-terminal. A link whose
-// maker is gone points at a pseudo-terminal that went with it, even when another program has
-// since been given one of the same number; a start removes those. A link without the mark, or
-// pointed elsewhere since, is someone else's and is never touched. Claims and clean-ups hold a
+// Every link the simulator makes carries a mark beside it (serial/simulator_marks.h): a hidden
+// file .COMn.velmora-boardsim naming the process that made it (its id and start time) and the
+// pseudo-terminal. A link whose maker is gone points at a pseudo-terminal that went with it,
+// even when another program has since been given one of the same number; a start removes those,
+// and the window and the client refuse to open them meanwhile. A link without a valid mark, or
+// pointed elsewhere since, or at anything but a pseudo-terminal, is someone else's and is never
+// touched. Claims and clean-ups hold a
 // lock on the folder, so simulators starting together never take or remove each other's links.
 #pragma once
 

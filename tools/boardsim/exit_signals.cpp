@@ -1,9 +1,12 @@
 #include "tools/boardsim/exit_signals.h"
 
+#include "core/caught_signals.h"
+
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <fcntl.h>
+#include <iterator>
 #include <unistd.h>
 
 namespace BoardSim {
@@ -19,7 +22,12 @@ extern "C" void forwardSignal(int number)
     [[maybe_unused]] const ssize_t written = ::write(signalPipe[1], &byte, 1);
 }
 
-void catchSignal(int number)
+constexpr int Caught[] = {SIGINT, SIGTERM, SIGHUP, SIGUSR1};
+struct sigaction before[std::size(Caught)];
+
+// A signal the simulator was started with ignored (under nohup, as a script's background job)
+// stays ignored.
+void catchSignal(std::size_t i)
 {
     struct sigaction action
     {
@@ -27,7 +35,7 @@ void catchSignal(int number)
     action.sa_handler = forwardSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(number, &action, nullptr);
+    CaughtSignals::catchUnlessIgnored(Caught[i], action, &before[i]);
 }
 
 } // namespace
@@ -39,14 +47,14 @@ ExitSignals::ExitSignals(QObject *parent) : QObject(parent)
     notifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { arrived(); });
     std::signal(SIGPIPE, SIG_IGN);
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
-        catchSignal(number);
+    for (std::size_t i = 0; i < std::size(Caught); ++i)
+        catchSignal(i);
 }
 
 ExitSignals::~ExitSignals()
 {
-    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGUSR1})
-        std::signal(number, SIG_DFL);
+    for (std::size_t i = 0; i < std::size(Caught); ++i)
+        ::sigaction(Caught[i], &before[i], nullptr);
 }
 
 void ExitSignals::arrived()
