@@ -2,6 +2,7 @@
 #include "core/guarded_connection.h"
 #include "protocol/failure.h"
 #include "serial/com_ports.h"
+#include "serial/process_files.h"
 #include "serial/serial_device.h"
 #include "serial/serial_link.h"
 #include "tests/support/pty_board.h"
@@ -450,8 +451,10 @@ void TestSerialLink::lockVariantsAndWhatTheySay_data()
     QTest::newRow("text that is no number") << u"text"_s << 3600 << QString();
     QTest::newRow("number zero") << u"zero"_s << 3600 << QString();
     QTest::newRow("a process that has ended") << u"gone"_s << 3600 << QString();
-    // Root reads that it does not hold the device; anyone else cannot tell, and names it.
-    QTest::newRow("process 1") << u"init"_s << 3600 << (geteuid() == 0 ? QString() : inUse);
+    // Whoever may follow its open files reads that it does not hold the device; anyone else
+    // (a normal user, or root in a container that hides init's files) cannot tell, and names it.
+    const bool initReadable = ProcessFiles::holdsDevice(1, 0) == ProcessFiles::Holding::No;
+    QTest::newRow("process 1") << u"init"_s << 3600 << (initReadable ? QString() : inUse);
     QTest::newRow("a directory in the lock's place")
         << u"directory"_s << 3600
         << u"COM114 is locked by %lock, a directory in the lock file's place; %removers"_s;
