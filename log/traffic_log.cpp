@@ -3,6 +3,7 @@
 #include "log/log_display.h"
 #include "log/log_file.h"
 #include "widgets/error_box.h"
+#include "widgets/menu_letters.h"
 #include "widgets/message_presenter.h"
 
 #include <QContextMenuEvent>
@@ -84,6 +85,7 @@ TrafficLog::TrafficLog(QWidget *parent) : QPlainTextEdit(parent)
     setUndoRedoEnabled(false);
     // Tab belongs to the window's focus order, which goes on from the log to its "Limpar".
     setTabChangesFocus(true);
+    MenuLetters::typeNoMenuLetters(this);
     connect(document(), &QTextDocument::contentsChange, this,
             &TrafficLog::forgetEntriesWhenEmptied);
     askSavePath = askForLogFile;

@@ -15,6 +15,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/form_fonts.h"
 #include "widgets/labelled_combo_box.h"
+#include "widgets/menu_letters.h"
 #include "widgets/report_modality.h"
 #include "widgets/surface_panel.h"
 #include "widgets/window_placement.h"
@@ -162,6 +163,8 @@ void SettingsWindow::createPortPanel()
     portList_ = place(new LabelledComboBox(portPanel_), "ComboBox1", 7, 26, 90, 21);
     portList_->setEditable(true);
     takeAnyLength(portList_->lineEdit());
+    // The list hands the keys it has the focus for straight to its edit, past the edit's filters.
+    MenuLetters::typeNoMenuLetters(portList_);
     AccessibleNames::labelField(portLabel, portList_);
     // The list is fixed: Enter in its text must not add an entry.
     portList_->setInsertPolicy(QComboBox::NoInsert);
