@@ -410,7 +410,8 @@ void SettingsWindow::closePort()
 
 void SettingsWindow::takeReceivedLines()
 {
-    const QList<QByteArray> received = link_->takeLines();
+    QList<bool> restOfCut;
+    const QList<QByteArray> received = link_->takeLines(&restOfCut);
     if (received.isEmpty())
         return;
     QStringList lines;
@@ -421,8 +422,12 @@ void SettingsWindow::takeReceivedLines()
     for (const QString &line : lines)
         shown.append(TrafficLog::RxPrefix + withoutLineEnd(line));
     log_->addLines(shown);
-    for (const QString &line : lines)
-        handleReplyLine(line);
+    // The rest of a cut line is text, never a reply: its first two bytes are wherever the cut
+    // fell, not a code the board sent.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!restOfCut.value(i))
+            handleReplyLine(lines.at(i));
+    }
 }
 
 // --- Commands to the board ----------------------------------------------------------------------
