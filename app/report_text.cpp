@@ -64,8 +64,8 @@ QString lengthNote(QStringView text)
 QString shown(const QString &text)
 {
     const auto field = FailureText::invalidIntegerField(text);
-    const QStringView outside = field ? QStringView(text).sliced(field->first, field->second)
-                                      : QStringView(text);
+    const QStringView outside =
+        field ? QStringView(text).sliced(field->first, field->second) : QStringView(text);
     bool cut = false;
     QString result = bounded(outside, &cut);
     if (field)
