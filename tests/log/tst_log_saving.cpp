@@ -133,7 +133,8 @@ void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
     const QStringList expected = {
         u"[Tx] 2;1;"_s,
         u"[Rx] 2;1;1;"_s, // one LF ends each line: no CR before it
-        u"     2;2;0;"_s, // indented under its entry, as on screen; no empty line after the last
+        u"     2;2;0;"_s, // indented under its entry, as on screen
+        QString(),        // the empty line the block's last CR LF makes on screen
         u"[Rx] <ESC>[31mred<NUL><BEL><DEL> \u20AC\u00E9"_s, // by name, as on screen
         u"[Rx] LI1.2.3.4"_s,
         u"[Rx] GW5.6.7.8"_s,
@@ -157,9 +158,11 @@ void LogSavingTest::receivedBytesBecomeTheSavedLine_data()
     const auto row = [](const char *name, QByteArrayView bytes, const QStringList &saved) {
         QTest::newRow(name) << bytes.toByteArray() << saved;
     };
-    row("a reply", "2;1;1;\r\n", {u"[Rx] 2;1;1;"_s});
-    row("two replies", "2;1;1;\r\n2;2;0;\r\n", {u"[Rx] 2;1;1;"_s, u"     2;2;0;"_s});
-    row("a line without CR", "LI1.2.3.4\n", {u"[Rx] LI1.2.3.4"_s});
+    // A block's closing line end leaves an empty line after it, on screen and in the file.
+    row("a reply", "2;1;1;\r\n", {u"[Rx] 2;1;1;"_s, QString()});
+    row("two replies", "2;1;1;\r\n2;2;0;\r\n", {u"[Rx] 2;1;1;"_s, u"     2;2;0;"_s, QString()});
+    row("a line without CR", "LI1.2.3.4\n", {u"[Rx] LI1.2.3.4"_s, QString()});
+    row("a CR at the end", "2;1;1;\r", {u"[Rx] 2;1;1;"_s, QString()});
     row("a CR alone", "a\rb", {u"[Rx] a"_s, u"     b"_s});
     row("an empty line between", "a\n\nb", {u"[Rx] a"_s, QString(), u"     b"_s});
     row("no line end", "2;1;", {u"[Rx] 2;1;"_s});
@@ -184,8 +187,7 @@ void LogSavingTest::receivedBytesBecomeTheSavedLine()
     s.log.saveLog();
     QCOMPARE(textsOf(readSaved(s.path)), saved);
     // The same form as on screen, line for line.
-    const QStringList shown = s.log.toPlainText().split(u'\n');
-    QCOMPARE(shown.mid(0, saved.size()), saved);
+    QCOMPARE(s.log.toPlainText().split(u'\n'), saved);
 }
 
 void LogSavingTest::everyByteValueSavesAsText()
