@@ -60,11 +60,22 @@ private:
     bool fileExisted_ = false;
 };
 
+// The user's documents, or the home folder where there is no such folder: a dialog asked to start
+// in a folder that does not exist starts in the current one, which for a program started from a
+// terminal is wherever that terminal was.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 // The system's save dialog, starting in the user's documents with a name that tells the moment.
 QString askForLogFile(QWidget *parent)
 {
     const FileDialogStateRestorer restorer;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = startFolder();
     const QString name =
         QStringLiteral("registro-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")));

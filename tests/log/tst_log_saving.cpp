@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -108,6 +109,8 @@ private slots:
     void entriesTheScrollbackLetGoAreNotClaimed();
     void theContextMenuOffersSaving();
     void theFileDialogAsksWhere();
+    void theFileDialogStartsInTheDocuments_data();
+    void theFileDialogStartsInTheDocuments();
 };
 
 void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
@@ -388,6 +391,65 @@ void LogSavingTest::theFileDialogAsksWhere()
     answer.stop();
     QVERIFY(answered);
     QCOMPARE(textsOf(readSaved(path)), QStringList{u"[Tx] 2;1;"_s});
+}
+
+void LogSavingTest::theFileDialogStartsInTheDocuments_data()
+{
+    QTest::addColumn<QString>("documents"); // made under the home folder, if any
+    QTest::addColumn<QString>("xdgName");   // named in the user's folder settings, if any
+    QTest::addColumn<QString>("start");     // under the home folder
+    QTest::newRow("Documents") << u"Documents"_s << QString() << u"Documents"_s;
+    QTest::newRow("a translated documents folder")
+        << u"Documentos"_s << u"Documentos"_s << u"Documentos"_s;
+    QTest::newRow("no documents folder: home") << QString() << QString() << QString();
+    QTest::newRow("a documents folder named but missing: home")
+        << QString() << u"Documentos"_s << QString();
+}
+
+void LogSavingTest::theFileDialogStartsInTheDocuments()
+{
+    QFETCH(QString, documents);
+    QFETCH(QString, xdgName);
+    QFETCH(QString, start);
+    QTemporaryDir home;
+    QTemporaryDir config;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (!documents.isEmpty())
+        QVERIFY(QDir(home.path()).mkdir(documents));
+    if (!xdgName.isEmpty()) {
+        QFile dirs(config.filePath(u"user-dirs.dirs"_s));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/" + xdgName.toUtf8() + "\"\n");
+    }
+    // Started from elsewhere, as from a terminal in the source folder.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+
+    TrafficLog log;
+    log.addLine(u"[Tx] 2;1;"_s);
+    QString shownFolder;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    answer.start(10);
+    log.saveLog();
+    answer.stop();
+    QCOMPARE(QFileInfo(shownFolder).canonicalFilePath(),
+             QFileInfo(QDir(home.path()).filePath(start)).canonicalFilePath());
 }
 
 QTEST_MAIN(LogSavingTest)
