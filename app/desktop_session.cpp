@@ -88,10 +88,10 @@ void watchStart(QtMsgType type, const QMessageLogContext &context, const QString
             break;
         }
     }
-    const QString line = QStringLiteral("VelmoraBoardTool needs a graphical desktop session: %1 "
-                                        "(DISPLAY=%2, WAYLAND_DISPLAY=%3).")
-                             .arg(said, qEnvironmentVariable("DISPLAY"),
-                                  qEnvironmentVariable("WAYLAND_DISPLAY"));
+    const QString line =
+        QStringLiteral("VelmoraBoardTool needs a graphical desktop session: %1 "
+                       "(DISPLAY=%2, WAYLAND_DISPLAY=%3).")
+            .arg(said, qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY"));
     std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
     std::fflush(stderr);
     std::_Exit(1);

@@ -10,8 +10,8 @@ namespace DesktopSession {
 
 struct Environment
 {
-    QString platform; // QT_QPA_PLATFORM, or the -platform argument; empty for Qt's own choice
-    QString display;  // DISPLAY
+    QString platform;       // QT_QPA_PLATFORM, or the -platform argument; empty for Qt's own choice
+    QString display;        // DISPLAY
     QString waylandDisplay; // WAYLAND_DISPLAY
 };
 

@@ -184,7 +184,8 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     QLabel *commandLabel = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     commandLine_->setValidator(new UpperCaseValidator(commandLine_));
-    commandHistory_ = new CommandLineHistory(commandLine_);
+    commandHistory_ = new CommandLineHistory(commandLine_, SerialLink::OutputQueueSize -
+                                                               Protocol::LineEnd.size());
     AccessibleNames::labelField(commandLabel, commandLine_);
     // Only shows how the raw line goes out; nothing ever changes it.
     auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);

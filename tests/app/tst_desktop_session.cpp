@@ -29,8 +29,8 @@ void DesktopSessionTest::whatIsMissing_data()
     QTest::newRow("a Wayland display") << QString() << QString() << u"wayland-0"_s << QString();
     QTest::newRow("xcb without DISPLAY")
         << u"xcb"_s << QString() << u"wayland-0"_s << u"DISPLAY is not set"_s;
-    QTest::newRow("xcb with its options") << u"xcb:nograb"_s << QString() << QString()
-                                          << u"DISPLAY is not set"_s;
+    QTest::newRow("xcb with its options")
+        << u"xcb:nograb"_s << QString() << QString() << u"DISPLAY is not set"_s;
     QTest::newRow("xcb with DISPLAY") << u"xcb"_s << u":1"_s << QString() << QString();
     QTest::newRow("offscreen needs none") << u"offscreen"_s << QString() << QString() << QString();
     QTest::newRow("vnc needs none") << u"vnc"_s << QString() << QString() << QString();
@@ -55,11 +55,11 @@ void DesktopSessionTest::whatIsMissing()
 
 void DesktopSessionTest::theProgramSaysSoAndEnds_data()
 {
-    QTest::addColumn<QStringList>("set");       // NAME=VALUE
+    QTest::addColumn<QStringList>("set"); // NAME=VALUE
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("said");
-    QTest::newRow("no display variable") << QStringList() << QStringList()
-                                         << u"neither DISPLAY (X11) nor WAYLAND_DISPLAY"_s;
+    QTest::newRow("no display variable")
+        << QStringList() << QStringList() << u"neither DISPLAY (X11) nor WAYLAND_DISPLAY"_s;
     QTest::newRow("xcb asked for on the command line")
         << QStringList{u"WAYLAND_DISPLAY=wayland-77"_s} << QStringList{u"-platform"_s, u"xcb"_s}
         << u"DISPLAY is not set"_s;
