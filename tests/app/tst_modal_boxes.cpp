@@ -414,6 +414,8 @@ void ModalBoxesTest::boardsFieldShownWithinTheScreen()
     QVERIFY(board.write("2;1;" + field + ";"));
     QVERIFY(runUntil([&] { return script.finished() && !openBox(); }, 20000));
 
+    qInfo("a box of %dx%d px on a screen %d px high", frame.width(), frame.height(),
+          screen.height());
     QVERIFY2(text.contains(shownPart), qPrintable(text));
     for (QChar c : text)
         QVERIFY2(c == u'\n' || c.unicode() >= 0x20, qPrintable(text));
