@@ -11,6 +11,8 @@ namespace ReportText {
 namespace {
 
 constexpr QChar Ellipsis = QChar(0x2026);
+// "<U+0081>", the longest name the log gives a control character.
+constexpr qsizetype ControlNameLongest = 8;
 
 // The start of a line, cut to MaxLineLength as shown, never inside a control's name nor between
 // the halves of a surrogate pair.
@@ -21,10 +23,9 @@ QString boundedLine(QStringView line, bool *cut)
         return symbols;
     *cut = true;
     qsizetype length = MaxLineLength - 1;
-    // "<U+0081>", the longest name.
     const qsizetype open = symbols.lastIndexOf(u'<', length - 1);
-    if (open >= 0 && length - open < 8 && symbols.indexOf(u'>', open) >= length &&
-        symbols.indexOf(u'>', open) - open < 8)
+    const qsizetype close = open >= 0 ? symbols.indexOf(u'>', open) : -1;
+    if (close >= length && close - open < ControlNameLongest)
         length = open;
     else if (symbols[length - 1].isHighSurrogate())
         --length;
