@@ -408,6 +408,9 @@ void LogSavingTest::theFileDialogStartsInTheDocuments_data()
 
 void LogSavingTest::theFileDialogStartsInTheDocuments()
 {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names the documents folder itself, whatever HOME says");
+#endif
     QFETCH(QString, documents);
     QFETCH(QString, xdgName);
     QFETCH(QString, start);
