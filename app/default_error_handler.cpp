@@ -1,5 +1,6 @@
 #include "app/default_error_handler.h"
 
+#include "app/report_text.h"
 #include "core/app_identity.h"
 
 #include <QMetaObject>
@@ -102,6 +103,7 @@ void DefaultErrorHandler::show(const QString &text, FailureKind kind)
     open_.push_back(std::make_unique<OpenReport>());
     open_.back()->text = text;
     open_.back()->kind = kind;
-    presenter_.showReport(caption(), text, open_.back()->note);
+    // Folded by the text as it came; shown as the log would show it, within bounds.
+    presenter_.showReport(caption(), ReportText::shown(text), open_.back()->note);
     open_.pop_back();
 }

@@ -140,7 +140,8 @@ void ConsoleWindow::createCommandPanel(QWidget *client)
     QLabel *commandLabel = label(panel, "lbl4", QStringLiteral("Linha de comando:"), 8, 8, 91, 13);
     commandLineEdit_ = edit(panel, "Edit1", QString(), 9, 27, 541, 21);
     commandLineEdit_->installEventFilter(this);
-    commandHistory_ = new CommandLineHistory(commandLineEdit_);
+    commandHistory_ =
+        new CommandLineHistory(commandLineEdit_, ClientSocket::MaxPendingOutput - 1); // and its CR
     AccessibleNames::labelField(commandLabel, commandLineEdit_);
     sendCommandLineButton_ =
         button(panel, "Button3", QStringLiteral("Enviar"), 556, 25, 70, 25, false);

@@ -5,7 +5,8 @@
 // pieces; on each arrival the link appends no more than the assembler's room, the rest waiting in
 // the device; at a line event it takes everything the device holds and then the lines. Every line
 // taken is held against a plain byte-by-byte reference of the framing written here, and against
-// the reference's cut at the first CR as the window takes it.
+// the reference's cut at the first CR as the window takes it, and each knows whether it is the
+// rest of a line cut at the bound.
 //
 // Input: the first byte chooses the line bound (its high bit: the device's 4096 bytes; otherwise
 // 1 to 64, so that short inputs reach the bound too). Then a sequence of operations: a count n
@@ -25,7 +26,7 @@
 namespace {
 
 // The framing as plainly as it can be said: one byte at a time; an LF ends the line, and so does
-// the byte that makes it `bound` long.
+// the byte that makes it `bound` long, after which the next line is the rest of a cut one.
 struct ReferenceFraming
 {
     explicit ReferenceFraming(std::size_t bound) : bound(bound) {}
@@ -33,20 +34,27 @@ struct ReferenceFraming
     void take(char byte)
     {
         if (byte == '\n') {
-            lines.push_back(current);
-            current.clear();
+            end(false);
             return;
         }
         current.push_back(byte);
-        if (current.size() == bound) {
-            lines.push_back(current);
-            current.clear();
-        }
+        if (current.size() == bound)
+            end(true);
+    }
+
+    void end(bool cut)
+    {
+        lines.push_back(current);
+        rests.push_back(currentIsRest);
+        current.clear();
+        currentIsRest = cut;
     }
 
     std::size_t bound;
     std::vector<std::string> lines;
+    std::vector<bool> rests;
     std::string current;
+    bool currentIsRest = false;
 };
 
 std::string upToFirstCr(const std::string &line)
@@ -80,12 +88,17 @@ public:
     {
         // takeLines(): everything pending, then the lines.
         enter(device_.size());
-        const QList<QByteArray> lines = assembler_.takeLines();
+        QList<bool> rests;
+        const QList<QByteArray> lines = assembler_.takeLines(&rests);
         FUZZ_CHECK(!assembler_.hasLines());
-        for (const QByteArray &line : lines) {
+        FUZZ_CHECK(rests.size() == lines.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QByteArray &line = lines.at(i);
             FUZZ_CHECK(line.size() <= assembler_.maxLineLength());
             FUZZ_CHECK(!line.contains('\n'));
             FUZZ_CHECK(taken_ < reference_.lines.size());
+            // Where the window reads a reply and where only a cut line's rest.
+            FUZZ_CHECK(rests.at(i) == reference_.rests[taken_]);
             const std::string &expected = reference_.lines[taken_++];
             FUZZ_CHECK(line == QByteArray(expected.data(), qsizetype(expected.size())));
             // What the window logs and hands to the reply handler.

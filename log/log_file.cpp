@@ -17,10 +17,9 @@ QString stamp(qint64 msecsSinceEpoch)
 QByteArray entryLines(qint64 loggedAtMs, QStringView text)
 {
     const QString head = stamp(loggedAtMs) + u' ';
-    QList<QStringView> lines = LogDisplay::linesOf(text);
-    // The line end that closes the entry ends its last line; it starts no empty one.
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
+    // Line for line as the screen shows it: a block that ends in its line end (a board's CR LF)
+    // is followed there by an empty line, and so it is here.
+    const QList<QStringView> lines = LogDisplay::linesOf(text);
     QString out;
     out.reserve(text.size() + lines.size() * (head.size() + 1));
     bool first = true;

@@ -5,12 +5,14 @@
 //   2025-03-14T09:26:53.589-03:00 [Tx] 2;1;
 //   2025-03-14T09:26:53.604-03:00 [Rx] 2;1;1;
 //   2025-03-14T09:26:53.604-03:00      2;2;0;
+//   2025-03-14T09:26:53.604-03:00
 //   2025-03-14T09:26:53.611-03:00 [Rx] <ESC>[31m<NUL>
 //
 // An entry's lines are cut where the log cuts them (CR LF, LF, CR, the Unicode line and paragraph
-// separators), the line end that closes an entry starting no line of its own; its further lines
-// are indented under its first, as on screen; a long line stays whole. Control characters are
-// written by name, as the log shows them ("<ESC>"), so every tool takes the file for text and
+// separators), and the line end that closes an entry starts an empty line, as on screen; its
+// further lines are indented under its first, as on screen; a long line stays whole. Cut the stamp
+// and its space off each line, and what is left is the screen, line for line. Control characters
+// are written by name, as the log shows them ("<ESC>"), so every tool takes the file for text and
 // `cat` never hands a terminal a control sequence. When the scrollback had already let older
 // entries go, the first line says how many.
 #pragma once

@@ -3,6 +3,7 @@
 #include "log/log_display.h"
 #include "log/log_file.h"
 #include "widgets/error_box.h"
+#include "widgets/menu_letters.h"
 #include "widgets/message_presenter.h"
 
 #include <QContextMenuEvent>
@@ -59,11 +60,22 @@ private:
     bool fileExisted_ = false;
 };
 
+// The user's documents, or the home folder where there is no such folder: a dialog asked to start
+// in a folder that does not exist starts in the current one, which for a program started from a
+// terminal is wherever that terminal was.
+QString startFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
 // The system's save dialog, starting in the user's documents with a name that tells the moment.
 QString askForLogFile(QWidget *parent)
 {
     const FileDialogStateRestorer restorer;
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString folder = startFolder();
     const QString name =
         QStringLiteral("registro-%1.txt")
             .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss")));
@@ -84,6 +96,7 @@ TrafficLog::TrafficLog(QWidget *parent) : QPlainTextEdit(parent)
     setUndoRedoEnabled(false);
     // Tab belongs to the window's focus order, which goes on from the log to its "Limpar".
     setTabChangesFocus(true);
+    MenuLetters::typeNoMenuLetters(this);
     connect(document(), &QTextDocument::contentsChange, this,
             &TrafficLog::forgetEntriesWhenEmptied);
     askSavePath = askForLogFile;

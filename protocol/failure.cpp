@@ -15,9 +15,23 @@ QString socketCallError(const QString &description, int code, const QString &api
         .arg(api);
 }
 
+namespace {
+const QString InvalidIntegerEnd = QStringLiteral("' is not a valid integer value");
+}
+
 QString invalidInteger(const QString &text)
 {
-    return QStringLiteral("'%1' is not a valid integer value").arg(text);
+    return u'\'' + text + InvalidIntegerEnd;
+}
+
+std::optional<std::pair<qsizetype, qsizetype>> invalidIntegerField(QStringView message)
+{
+    if (message.endsWith(u'.'))
+        message.chop(1);
+    if (!message.startsWith(u'\'') || !message.endsWith(InvalidIntegerEnd) ||
+        message.size() < InvalidIntegerEnd.size() + 1)
+        return std::nullopt;
+    return std::pair<qsizetype, qsizetype>(1, message.size() - 1 - InvalidIntegerEnd.size());
 }
 
 QString outputBufferFull()

@@ -2,8 +2,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 #include <exception>
+#include <optional>
+#include <utility>
 
 // What a failure is, where one kind can come again and again with a different text each time:
 // a board that sends something other than its protocol fails on every reply field it garbles.
@@ -41,6 +44,9 @@ QString asynchronousSocketError(int code);
 QString socketCallError(const QString &description, int code, const QString &api);
 
 QString invalidInteger(const QString &text);
+// Where the text that did not convert stands in an invalidInteger() message (with or without the
+// full stop a report adds): its start and length; nothing for any other message.
+std::optional<std::pair<qsizetype, qsizetype>> invalidIntegerField(QStringView message);
 
 QString outputBufferFull();
 

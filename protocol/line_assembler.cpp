@@ -33,17 +33,24 @@ void LineAssembler::endLine(qsizetype terminatorSize)
 {
     linesSize_ += partial_.size() + terminatorSize;
     lines_.append(std::exchange(partial_, QByteArray()));
+    restOfCut_.append(partialIsRest_);
+    partialIsRest_ = terminatorSize == 0;
 }
 
-QList<QByteArray> LineAssembler::takeLines()
+QList<QByteArray> LineAssembler::takeLines(QList<bool> *restOfCut)
 {
     linesSize_ = 0;
+    if (restOfCut)
+        *restOfCut = restOfCut_;
+    restOfCut_.clear();
     return std::exchange(lines_, {});
 }
 
 void LineAssembler::clear()
 {
     lines_.clear();
+    restOfCut_.clear();
     linesSize_ = 0;
     partial_.clear();
+    partialIsRest_ = false;
 }

@@ -5,6 +5,10 @@
 // next byte starts a new one. Nothing is dropped, each byte is looked at once, and what waits for
 // its LF never exceeds the bound. A reader that appends no more than room() keeps what waits to
 // be taken within a limit of its own, and leaves the rest to wait in the device.
+//
+// What follows a cut is the rest of a line the board never meant to end there: each line knows
+// whether it began at a cut, so that a reader can log it without taking it for a reply of its
+// own (its first bytes would pass for a reply's code).
 #pragma once
 
 #include <QByteArray>
@@ -29,8 +33,9 @@ public:
     void append(QByteArrayView bytes);
 
     bool hasLines() const { return !lines_.isEmpty(); }
-    // The lines ended since the last call, oldest first.
-    QList<QByteArray> takeLines();
+    // The lines ended since the last call, oldest first. With `restOfCut`, it gets one flag a
+    // line: true for a line that began where a line was cut at maxLineLength.
+    QList<QByteArray> takeLines(QList<bool> *restOfCut = nullptr);
 
     // Bytes of the line still waiting for its end: always less than maxLineLength.
     qsizetype partialSize() const { return partial_.size(); }
@@ -49,5 +54,8 @@ private:
     qsizetype holdLimit_;
     QByteArray partial_;
     QList<QByteArray> lines_;
+    QList<bool> restOfCut_;
     qsizetype linesSize_ = 0;
+    // The partial line began where the line before it was cut.
+    bool partialIsRest_ = false;
 };

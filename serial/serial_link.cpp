@@ -158,12 +158,14 @@ void SerialLink::raiseLineEvent()
     emit lineReceived();
 }
 
-QList<QByteArray> SerialLink::takeLines()
+QList<QByteArray> SerialLink::takeLines(QList<bool> *restOfCut)
 {
+    if (restOfCut)
+        restOfCut->clear();
     if (!holdsDevice())
         return {};
     takeInput(device_->bytesAvailable());
-    const QList<QByteArray> lines = input_.takeLines();
+    const QList<QByteArray> lines = input_.takeLines(restOfCut);
     updateInputHold();
     return lines;
 }

@@ -67,8 +67,9 @@ public:
 
     // Reads everything pending and returns the lines complete in it, each without its LF: a run
     // of InputQueueSize bytes without LF counts as a line. What follows the last of them stays
-    // queued until its own LF.
-    QList<QByteArray> takeLines();
+    // queued until its own LF. With `restOfCut`, one flag a line: true for the rest of a line
+    // cut at InputQueueSize, which carries no reply of its own (LineAssembler::takeLines).
+    QList<QByteArray> takeLines(QList<bool> *restOfCut = nullptr);
 
     // Paced (the default, as the windows want it), line events come at most one per
     // LineEventIntervalMs and lines streaming in faster are raised together. Unpaced, for a

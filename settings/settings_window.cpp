@@ -15,6 +15,7 @@
 #include "widgets/form_controls.h"
 #include "widgets/form_fonts.h"
 #include "widgets/labelled_combo_box.h"
+#include "widgets/menu_letters.h"
 #include "widgets/report_modality.h"
 #include "widgets/surface_panel.h"
 #include "widgets/window_placement.h"
@@ -162,6 +163,8 @@ void SettingsWindow::createPortPanel()
     portList_ = place(new LabelledComboBox(portPanel_), "ComboBox1", 7, 26, 90, 21);
     portList_->setEditable(true);
     takeAnyLength(portList_->lineEdit());
+    // The list hands the keys it has the focus for straight to its edit, past the edit's filters.
+    MenuLetters::typeNoMenuLetters(portList_);
     AccessibleNames::labelField(portLabel, portList_);
     // The list is fixed: Enter in its text must not add an entry.
     portList_->setInsertPolicy(QComboBox::NoInsert);
@@ -181,7 +184,8 @@ QList<SettingsWindow::TabStop> SettingsWindow::createSettingsPanel()
     QLabel *commandLabel = label(p, "Label2", QStringLiteral("Linha de comando:"), 8, 6, 90, 13);
     commandLine_ = edit(p, "Edit1", QString(), 8, 25, 189, 21);
     commandLine_->setValidator(new UpperCaseValidator(commandLine_));
-    commandHistory_ = new CommandLineHistory(commandLine_);
+    commandHistory_ = new CommandLineHistory(commandLine_, SerialLink::OutputQueueSize -
+                                                               Protocol::LineEnd.size());
     AccessibleNames::labelField(commandLabel, commandLine_);
     // Only shows how the raw line goes out; nothing ever changes it.
     auto *lineEnd = checkBox(p, "CheckBox1", QStringLiteral("Add CR+LF"), 203, 27, 74, 17);
@@ -407,7 +411,8 @@ void SettingsWindow::closePort()
 
 void SettingsWindow::takeReceivedLines()
 {
-    const QList<QByteArray> received = link_->takeLines();
+    QList<bool> restOfCut;
+    const QList<QByteArray> received = link_->takeLines(&restOfCut);
     if (received.isEmpty())
         return;
     QStringList lines;
@@ -418,8 +423,12 @@ void SettingsWindow::takeReceivedLines()
     for (const QString &line : lines)
         shown.append(TrafficLog::RxPrefix + withoutLineEnd(line));
     log_->addLines(shown);
-    for (const QString &line : lines)
-        handleReplyLine(line);
+    // The rest of a cut line is text, never a reply: its first two bytes are wherever the cut
+    // fell, not a code the board sent.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!restOfCut.value(i))
+            handleReplyLine(lines.at(i));
+    }
 }
 
 // --- Commands to the board ----------------------------------------------------------------------

@@ -4,15 +4,28 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <algorithm>
+
+CommandHistory::CommandHistory(qsizetype maxLineLength)
+    : maxLineLength_(std::min(maxLineLength, MaxCharacters))
+{
+}
+
 void CommandHistory::add(const QString &line)
 {
-    // The same line again and again is one step back, not many.
-    if (lines_.isEmpty() || lines_.front() != line)
-        lines_.prepend(line);
-    if (lines_.size() > MaxLines)
-        lines_.removeLast();
     at_ = -1;
     typed_.clear();
+    if (line.size() > maxLineLength_)
+        return;
+    // The same line again and again is one step back, not many.
+    if (lines_.isEmpty() || lines_.front() != line) {
+        lines_.prepend(line);
+        characters_ += line.size();
+    }
+    while (lines_.size() > MaxLines || characters_ > MaxCharacters) {
+        characters_ -= lines_.last().size();
+        lines_.removeLast();
+    }
 }
 
 std::optional<QString> CommandHistory::older(const QString &current)
@@ -32,7 +45,8 @@ std::optional<QString> CommandHistory::newer()
     return at_ < 0 ? typed_ : lines_[at_];
 }
 
-CommandLineHistory::CommandLineHistory(QLineEdit *edit) : QObject(edit), edit_(edit)
+CommandLineHistory::CommandLineHistory(QLineEdit *edit, qsizetype maxLineLength)
+    : QObject(edit), edit_(edit), history_(maxLineLength)
 {
     edit->installEventFilter(this);
 }

@@ -2,6 +2,7 @@
 
 #include "widgets/form_button.h"
 #include "widgets/form_fonts.h"
+#include "widgets/menu_letters.h"
 #include "widgets/raised_panel.h"
 
 #include <QCheckBox>
@@ -158,6 +159,7 @@ QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left
 {
     auto *control = new QLineEdit(parent);
     takeAnyLength(control);
+    MenuLetters::typeNoMenuLetters(control);
     control->setText(text);
     return place(control, name, left, top, width, height);
 }

@@ -3,6 +3,7 @@
 #include "widgets/report_modality.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMessageBox>
 
 void ReportNote::setText(const QString &text)
@@ -25,13 +26,36 @@ void ModalMessagePresenter::showError(const QString &caption, const QString &tex
     box.exec();
 }
 
+namespace {
+
+// Each line of the note whole ("… e mais 103 do mesmo tipo"): the box grows to the longest one
+// rather than breaking it before its last word. The box sizes itself each time the text is set,
+// but it makes the note's label anew whenever a note comes after none, and a label made while the
+// box stands is shown only later, so the box would measure without it and cut the note off. So
+// the label is told not to wrap and shown, and the text set again for the box to take its
+// measure.
+void setNote(QMessageBox &box, const QString &note)
+{
+    box.setInformativeText(note);
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel"));
+    if (!label || (!label->wordWrap() && label->isVisible()))
+        return;
+    label->setWordWrap(false);
+    if (box.isVisible())
+        label->show();
+    box.setInformativeText(note);
+}
+
+} // namespace
+
 void ModalMessagePresenter::showReport(const QString &caption, const QString &text,
                                        const ReportNote &note)
 {
     QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
-    box.setInformativeText(note.text());
-    QObject::connect(&note, &ReportNote::changed, &box, &QMessageBox::setInformativeText);
+    setNote(box, note.text());
+    QObject::connect(&note, &ReportNote::changed, &box,
+                     [&box](const QString &changed) { setNote(box, changed); });
     // A board that keeps failing can keep a report standing for as long as it likes, and an
     // application-modal box would make the window system's close of the console (its close
     // button, Alt+F4) a dead letter all that time. So the report is modal to no window of Qt's

@@ -70,12 +70,31 @@ bool takesInput(const QWidget *widget, QEvent *event)
 }
 
 // A click on a held-back window brings the report back to the front, where the user can read it.
-void bringReportForward()
+QWidget *bringReportForward()
 {
-    if (QWidget *box = QApplication::activeModalWidget()) {
+    QWidget *box = QApplication::activeModalWidget();
+    if (box) {
         box->raise();
         box->activateWindow();
     }
+    return box;
+}
+
+bool isEnter(const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+// Enter in a held-back window is meant for the report: after "Fechar", say, the window still has
+// the focus, and Enter would otherwise only bring the report forward, needing a second one.
+void pressReportsButton(QWidget *box, const QKeyEvent &key)
+{
+    QKeyEvent again(key.type(), key.key(), key.modifiers(), key.text());
+    QCoreApplication::sendEvent(box, &again);
 }
 
 } // namespace
@@ -106,7 +125,10 @@ bool ReportModality::eventFilter(QObject *watched, QEvent *event)
         return false;
     if (takesInput(static_cast<QWidget *>(watched), event))
         return false;
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress)
-        bringReportForward();
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::KeyPress) {
+        QWidget *box = bringReportForward();
+        if (box && isEnter(event))
+            pressReportsButton(box, *static_cast<QKeyEvent *>(event));
+    }
     return true;
 }

@@ -6,6 +6,7 @@
 #include "tests/support/console_fixture.h"
 #include "tests/support/loopback_peer.h"
 
+#include <QComboBox>
 #include <QSignalSpy>
 
 using namespace Qt::StringLiterals;
@@ -43,6 +44,8 @@ private slots:
     void focusedButton();
     void enterInTheCommandLineSendsOnce();
     void enterOnTheSendButtonSendsOnce();
+    void altLetterTypesNothing_data();
+    void altLetterTypesNothing();
 };
 
 void ButtonKeysTest::focusedButton_data()
@@ -137,6 +140,76 @@ void ButtonKeysTest::enterOnTheSendButtonSendsOnce()
     QTest::mouseClick(c.button(25), Qt::LeftButton);
     const QByteArray expected = "2;52\r3;1;\r";
     QCOMPARE(board.receivedWhileServing(expected.size(), Patience), expected);
+}
+
+void ButtonKeysTest::altLetterTypesNothing_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("settingsShown");
+    const int alt = int(Qt::AltModifier);
+    const int altShift = int(Qt::AltModifier | Qt::ShiftModifier);
+    // Ctrl+Alt is AltGr on Windows, which types.
+    const int ctrlAlt = int(Qt::ControlModifier | Qt::AltModifier);
+    QTest::newRow("settings field Alt+C")
+        << u"settings"_s << u"MaskEdit1"_s << int(Qt::Key_C) << alt << QString() << true;
+    QTest::newRow("settings command line Alt+Shift+Q")
+        << u"settings"_s << u"Edit1"_s << int(Qt::Key_Q) << altShift << QString() << true;
+    QTest::newRow("settings port list Alt+1")
+        << u"settings"_s << u"ComboBox1"_s << int(Qt::Key_1) << alt << QString() << true;
+    QTest::newRow("settings log Alt+X")
+        << u"settings"_s << u"Memo1"_s << int(Qt::Key_X) << alt << QString() << true;
+    QTest::newRow("console command line Alt+Q")
+        << u"console"_s << u"Edit1"_s << int(Qt::Key_Q) << alt << QString() << false;
+    QTest::newRow("console address Alt+7")
+        << u"console"_s << u"MaskEdit1"_s << int(Qt::Key_7) << alt << QString() << false;
+    QTest::newRow("console log Alt+Q")
+        << u"console"_s << u"Memo1"_s << int(Qt::Key_Q) << alt << QString() << false;
+    // The menu's own letter still opens what it names.
+    QTest::newRow("console command line Alt+C opens the settings")
+        << u"console"_s << u"Edit1"_s << int(Qt::Key_C) << alt << QString() << true;
+    QTest::newRow("console command line Ctrl+Alt+Q")
+        << u"console"_s << u"Edit1"_s << int(Qt::Key_Q) << ctrlAlt << u"q"_s << false;
+    QTest::newRow("console command line Q")
+        << u"console"_s << u"Edit1"_s << int(Qt::Key_Q) << int(Qt::NoModifier) << u"q"_s << false;
+}
+
+void ButtonKeysTest::altLetterTypesNothing()
+{
+    QFETCH(QString, window);
+    QFETCH(QString, edit);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, typed);
+    QFETCH(bool, settingsShown);
+    RecordingPresenter presenter;
+    Application app(&presenter);
+    app.createWindows();
+    app.consoleWindow()->show();
+    QWidget *form = window == u"console" ? static_cast<QWidget *>(app.consoleWindow())
+                                         : static_cast<QWidget *>(app.settingsWindow());
+    // The port list takes the focus itself and hands the keys to its edit.
+    QWidget *control = form->findChild<QWidget *>(edit);
+    QVERIFY(control);
+    QVERIFY(focusIn(form, control));
+    QWidget *typedInto = control;
+    if (auto *list = qobject_cast<QComboBox *>(control))
+        typedInto = list->lineEdit();
+    const auto text = [typedInto] {
+        if (auto *line = qobject_cast<QLineEdit *>(typedInto))
+            return line->text();
+        return static_cast<QPlainTextEdit *>(typedInto)->toPlainText();
+    };
+    if (auto *line = qobject_cast<QLineEdit *>(typedInto))
+        line->end(false);
+    const QString before = text();
+
+    press(form, key, modifiers);
+    QCOMPARE(text(), before + typed);
+    QCOMPARE(app.settingsWindow()->isVisible(), settingsShown);
 }
 
 QTEST_MAIN(ButtonKeysTest)

@@ -1,9 +1,12 @@
 // The default error handler: the "." rule, the report posted to the event loop, the real box.
 #include "app/default_error_handler.h"
+#include "app/report_text.h"
 #include "core/event_guard.h"
+#include "log/log_display.h"
 #include "tests/support/recording_presenter.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -18,6 +21,8 @@ class FailureReportTest : public QObject
 private slots:
     void fullStop_data();
     void fullStop();
+    void shownAsTheLogShowsIt_data();
+    void shownAsTheLogShowsIt();
     void reportIsPostedNotShownInsideTheHandler();
     void realBoxKeepsTheEventLoopTurning();
 };
@@ -43,6 +48,69 @@ void FailureReportTest::fullStop()
     QFETCH(QString, message);
     QFETCH(QString, shown);
     QCOMPARE(withFullStop(message), shown);
+}
+
+void FailureReportTest::shownAsTheLogShowsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    const auto field = [](const QString &inside) {
+        return withFullStop(FailureText::invalidInteger(inside));
+    };
+    const QString indent = LogDisplay::ContinuationIndent;
+    QTest::newRow("a short field stays")
+        << field(u"OK"_qs) << u"'OK' is not a valid integer value."_qs;
+    QTest::newRow("an empty field") << field(QString()) << u"'' is not a valid integer value."_qs;
+    QTest::newRow("control bytes by name")
+        << field(u"A\x1b[31mRED\x1b[0m B\x07"_qs + u"C\x00\x7f\u0081"_qs)
+        << u"'A<ESC>[31mRED<ESC>[0m B<BEL>C<NUL><DEL><U+0081>' is not a valid integer value."_qs;
+    QTest::newRow("further lines indented as in the log")
+        << field(u"1\r\nA placa precisa de atualização"_qs)
+        << u"'1\n"_qs + indent +
+               u"A placa precisa de atualização' is not a valid integer value."_qs;
+    QTest::newRow("a field's line end")
+        << field(u"\r\n2"_qs) << u"'\n"_qs + indent + u"2' is not a valid integer value."_qs;
+    const QString longLine(10000, u'9');
+    QTest::newRow("a long field cut, its length given")
+        << field(longLine)
+        << u"'"_qs + longLine.left(ReportText::MaxLineLength - 1) +
+               u"…' is not a valid integer value.\n(10.000 caracteres)"_qs;
+    QStringList many;
+    for (int i = 1; i <= 300; ++i)
+        many << u"linha %1"_qs.arg(i);
+    QString firstLines = u"linha 1"_qs;
+    for (int i = 2; i <= ReportText::MaxLines; ++i)
+        firstLines += u'\n' + indent + u"linha %1"_qs.arg(i);
+    const QString manyLines = many.join(u'\n');
+    QTest::newRow("a 300-line field cut, its lines counted")
+        << field(manyLines)
+        << u"'"_qs + firstLines + u'\n' + indent +
+               u"…' is not a valid integer value.\n(%1 caracteres em 300 linhas)"_qs.arg(
+                   QLocale(QLocale::Portuguese, QLocale::Brazil).toString(manyLines.size()));
+    QTest::newRow("a name is never cut in two")
+        << field(QString(ReportText::MaxLineLength - 3, u'x') + u"\x1b"_qs)
+        << u"'"_qs + QString(ReportText::MaxLineLength - 3, u'x') +
+               u"…' is not a valid integer value.\n(78 caracteres)"_qs;
+    QTest::newRow("another failure, cut whole")
+        << u"Failure "_qs + QString(100, u'x') + u'.'
+        << u"Failure "_qs + QString(ReportText::MaxLineLength - 9, u'x') +
+               u"…\n(109 caracteres)"_qs;
+    QTest::newRow("a system's text stays")
+        << u"Asynchronous socket error 104."_qs << u"Asynchronous socket error 104."_qs;
+}
+
+void FailureReportTest::shownAsTheLogShowsIt()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(ReportText::shown(text), shown);
+    // What the handler hands the box.
+    RecordingPresenter presenter;
+    QObject context;
+    DefaultErrorHandler handler(presenter, &context);
+    handler.handle(text, FailureKind::InvalidInteger);
+    QTRY_COMPARE(presenter.boxes.size(), 1);
+    QCOMPARE(presenter.boxes[0].text, shown);
 }
 
 void FailureReportTest::reportIsPostedNotShownInsideTheHandler()

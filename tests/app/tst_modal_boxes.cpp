@@ -4,6 +4,8 @@
 // and each window's "Fechar", which cuts a misbehaving link off.
 #include "app/about_dialog.h"
 #include "app/application.h"
+#include "app/default_error_handler.h"
+#include "app/report_text.h"
 #include "console/console_window.h"
 #include "log/traffic_log.h"
 #include "settings/settings_window.h"
@@ -15,11 +17,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -112,6 +116,11 @@ private slots:
     void errorBoxHoldsEveryWindowOfTheProgram();
     void menusAreDeadWhileAReportStandsButTheWayOut();
     void fecharActsInBothWindowsWhileAReportStands();
+    void firstEnterAfterFecharClosesTheReport_data();
+    void firstEnterAfterFecharClosesTheReport();
+    void boardsFieldShownWithinTheScreen_data();
+    void boardsFieldShownWithinTheScreen();
+    void foldedNoteStaysOnOneLine();
 };
 
 void ModalBoxesTest::errorBoxHoldsEveryWindowOfTheProgram()
@@ -285,6 +294,180 @@ void ModalBoxesTest::fecharActsInBothWindowsWhileAReportStands()
     QVERIFY(consoleClosed);
     QVERIFY(settingsClosed);
     QCOMPARE(sentBehind, QByteArray());
+}
+
+void ModalBoxesTest::firstEnterAfterFecharClosesTheReport_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<int>("key");
+    QTest::newRow("console, Enter") << u"console"_s << int(Qt::Key_Return);
+    QTest::newRow("console, keypad Enter") << u"console"_s << int(Qt::Key_Enter);
+    QTest::newRow("settings, Enter") << u"settings"_s << int(Qt::Key_Return);
+}
+
+void ModalBoxesTest::firstEnterAfterFecharClosesTheReport()
+{
+    QFETCH(QString, window);
+    QFETCH(int, key);
+    Application application;
+    application.createWindows();
+    ConsoleWindow &console = *application.consoleWindow();
+    SettingsWindow &settings = *application.settingsWindow();
+    QVERIFY(activate(console));
+    RawBoard board;
+    PtyBoard serialBoard(121);
+    QWidget *form = &console;
+    if (window == u"console") {
+        control<QLineEdit>(console, u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
+        control<QLineEdit>(console, u"MaskEdit2"_s)->setText(QString::number(board.port()));
+        QTest::mouseClick(control<QPushButton>(console, u"Button1"_s), Qt::LeftButton);
+        QVERIFY(board.accept());
+    } else {
+        QVERIFY(serialBoard.isValid());
+        QVERIFY(activate(settings));
+        control<QComboBox>(settings, u"ComboBox1"_s)->setCurrentIndex(120);
+        QTest::mouseClick(control<QPushButton>(settings, u"Button1"_s), Qt::LeftButton);
+        form = &settings;
+    }
+    auto *closeButton = control<QPushButton>(*form, u"Button2"_s);
+    QVERIFY(runUntil([&] { return closeButton->isEnabled(); }, 5000));
+
+    bool closedByFechar = false;
+    bool stoodAfterEnter = true;
+    Script script;
+    script.add([&] { return openBox() != nullptr; });
+    script.add([&] {
+        clickThroughWindow(closeButton);
+        return true;
+    });
+    script.add([&] {
+        closedByFechar = !closeButton->isEnabled();
+        QTest::keyClick(form->windowHandle(), Qt::Key(key),
+                        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        return true;
+    });
+    // The box is gone with that one key; a script step that still finds it closes it.
+    script.add([&] {
+        stoodAfterEnter = openBox() != nullptr;
+        return true;
+    });
+    script.start();
+    application.guard().run([] { throw Failure(u"a failure"_s); });
+    QVERIFY(runUntil([&] { return script.finished() && !openBox(); }, 20000));
+
+    QVERIFY(closedByFechar);
+    QVERIFY(!stoodAfterEnter);
+}
+
+void ModalBoxesTest::boardsFieldShownWithinTheScreen_data()
+{
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("shownPart");
+    QTest::newRow("control bytes")
+        << QByteArray("A\x1b[31mRED\x1b[0m B\x07"
+                      "C\x01")
+        << u"'A<ESC>[31mRED<ESC>[0m B<BEL>C<SOH>' is not a valid integer value."_s;
+    QByteArray lines;
+    for (int i = 1; i <= 300; ++i)
+        lines += "linha " + QByteArray::number(i) + "\r\n";
+    QTest::newRow("a 300-line field") << lines << u"linhas)"_s;
+    // Short enough to come in one read, so that one reply carries it all.
+    QTest::newRow("a long line") << QByteArray(4000, 'x') << u"(4.000 caracteres)"_s;
+    QTest::newRow("a board's own message")
+        << QByteArray("1\r\nA placa precisa de atualiza\xe7\xe3o: ligue para 0800 000 0000")
+        << u"'1\n     A placa precisa de atualização: ligue para 0800 000 0000' is not a valid integer value."_s;
+}
+
+void ModalBoxesTest::boardsFieldShownWithinTheScreen()
+{
+    QFETCH(QByteArray, field);
+    QFETCH(QString, shownPart);
+    Application application;
+    application.createWindows();
+    ConsoleWindow &console = *application.consoleWindow();
+    QVERIFY(activate(console));
+    RawBoard board;
+    control<QLineEdit>(console, u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
+    control<QLineEdit>(console, u"MaskEdit2"_s)->setText(QString::number(board.port()));
+    QTest::mouseClick(control<QPushButton>(console, u"Button1"_s), Qt::LeftButton);
+    QVERIFY(board.accept());
+    QVERIFY(
+        runUntil([&] { return control<QPushButton>(console, u"Button2"_s)->isEnabled(); }, 5000));
+
+    QString text;
+    QRect frame, okButton, screen;
+    Script script;
+    script.add([&] {
+        QMessageBox *box = openBox();
+        if (!box || !box->isVisible())
+            return false;
+        text = box->text();
+        frame = box->frameGeometry();
+        QAbstractButton *ok = box->button(QMessageBox::Ok);
+        okButton = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+        screen = box->screen()->availableGeometry();
+        QTest::keyClick(box, Qt::Key_Return);
+        return true;
+    });
+    script.start();
+    // The value of relay 1 in a reply: what does not convert is reported.
+    QVERIFY(board.write("2;1;" + field + ";"));
+    QVERIFY(runUntil([&] { return script.finished() && !openBox(); }, 20000));
+
+    qInfo("a box of %dx%d px on a screen %d px high", frame.width(), frame.height(),
+          screen.height());
+    QVERIFY2(text.contains(shownPart), qPrintable(text));
+    for (QChar c : text)
+        QVERIFY2(c == u'\n' || c.unicode() >= 0x20, qPrintable(text));
+    QVERIFY2(text.count(u'\n') <= ReportText::MaxLines + 1, qPrintable(text));
+    QVERIFY2(frame.height() <= screen.height(),
+             qPrintable(u"%1 px on a %2 px screen"_s.arg(frame.height()).arg(screen.height())));
+    QVERIFY2(screen.contains(okButton),
+             qPrintable(u"OK at %1,%2"_s.arg(okButton.x()).arg(okButton.y())));
+}
+
+void ModalBoxesTest::foldedNoteStaysOnOneLine()
+{
+    Application application;
+    application.createWindows();
+    QVERIFY(activate(*application.consoleWindow()));
+    constexpr int Folded = 103;
+    const QString note = foldedNote(0, 0, Folded);
+    int height = 0;
+    int heightNeeded = 0;
+    int room = 0;
+    int needed = 0;
+    Script script;
+    script.add([&] {
+        if (!openBox())
+            return false;
+        for (int i = 1; i <= Folded; ++i)
+            application.guard().run([i] {
+                throw Failure(FailureText::invalidInteger(QString::number(i) + u'x'),
+                              FailureKind::InvalidInteger);
+            });
+        return true;
+    });
+    script.add([&] {
+        QMessageBox *box = openBox();
+        if (box->informativeText() != note)
+            return false;
+        auto *label = box->findChild<QLabel *>(u"qt_msgbox_informativelabel"_s);
+        height = label->height();
+        heightNeeded = label->heightForWidth(label->width());
+        room = label->contentsRect().width();
+        needed = label->fontMetrics().horizontalAdvance(note);
+        QTest::keyClick(box, Qt::Key_Return);
+        return true;
+    });
+    script.start();
+    // The narrowest box: its text is the shortest a reply field's failure has.
+    application.guard().run(
+        [] { throw Failure(FailureText::invalidInteger(QString()), FailureKind::InvalidInteger); });
+    QVERIFY(runUntil([&] { return script.finished() && !openBox(); }, 20000));
+    // The line whole, and nothing of the note cut off below.
+    QVERIFY2(room >= needed, qPrintable(u"%1 px for a note of %2 px"_s.arg(room).arg(needed)));
+    QVERIFY2(height >= heightNeeded, qPrintable(u"%1 px of %2"_s.arg(height).arg(heightNeeded)));
 }
 
 QTEST_MAIN(ModalBoxesTest)

@@ -3,6 +3,7 @@
 // each command's line on the wire, what it prints, values refused before the port is opened, a
 // board that keeps a value or does not answer, a port with no device, and the simulator's own
 // serial side.
+#include "protocol/line_assembler.h"
 #include "protocol/network_settings_protocol.h"
 #include "serial/com_ports.h"
 #include "tests/boardctl/boardctl_run.h"
@@ -165,9 +166,12 @@ void SerialCommandsTest::otherLinesArePassedOver()
 {
     // Garbage and another setting's line before the answer; the last of them is named when a
     // later request gets no answer at all.
+    // The rest of a line cut at the device's size is no answer either, though it starts with
+    // the code asked for.
     SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
         if (line == "GW\r\n")
-            return "~#%&*;@!\r\nDS0.0.0.0\r\nGW10.0.0.1\r\n";
+            return "~#%&*;@!\r\nDS0.0.0.0\r\nLI" +
+                   QByteArray(LineAssembler::DeviceInputSize - 2, '9') + "GW5\r\nGW10.0.0.1\r\n";
         return "xx\r\n";
     });
     QVERIFY(board.isValid());

@@ -228,10 +228,11 @@ void ConsoleParametersTest::replies_data()
                           << u"'' is not a valid integer value."_qs;
     QTest::newRow("OK") << QByteArray("OK;1;1;") << 0 << 0
                         << u"'OK' is not a valid integer value."_qs;
+    // The report shows a field's line ends as the log does: further lines indented.
     QTest::newRow("leading CR LF")
-        << QByteArray("\r\n2;1;1;") << 0 << 0 << u"'\r\n2' is not a valid integer value."_qs;
+        << QByteArray("\r\n2;1;1;") << 0 << 0 << u"'\n     2' is not a valid integer value."_qs;
     QTest::newRow("value with CR")
-        << QByteArray("2;1;1\r\n;") << 0 << 0 << u"'1\r\n' is not a valid integer value."_qs;
+        << QByteArray("2;1;1\r\n;") << 0 << 0 << u"'1\n' is not a valid integer value."_qs;
 }
 
 void ConsoleParametersTest::replies()

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -108,6 +109,8 @@ private slots:
     void entriesTheScrollbackLetGoAreNotClaimed();
     void theContextMenuOffersSaving();
     void theFileDialogAsksWhere();
+    void theFileDialogStartsInTheDocuments_data();
+    void theFileDialogStartsInTheDocuments();
 };
 
 void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
@@ -133,7 +136,8 @@ void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
     const QStringList expected = {
         u"[Tx] 2;1;"_s,
         u"[Rx] 2;1;1;"_s, // one LF ends each line: no CR before it
-        u"     2;2;0;"_s, // indented under its entry, as on screen; no empty line after the last
+        u"     2;2;0;"_s, // indented under its entry, as on screen
+        QString(),        // the empty line the block's last CR LF makes on screen
         u"[Rx] <ESC>[31mred<NUL><BEL><DEL> \u20AC\u00E9"_s, // by name, as on screen
         u"[Rx] LI1.2.3.4"_s,
         u"[Rx] GW5.6.7.8"_s,
@@ -157,9 +161,11 @@ void LogSavingTest::receivedBytesBecomeTheSavedLine_data()
     const auto row = [](const char *name, QByteArrayView bytes, const QStringList &saved) {
         QTest::newRow(name) << bytes.toByteArray() << saved;
     };
-    row("a reply", "2;1;1;\r\n", {u"[Rx] 2;1;1;"_s});
-    row("two replies", "2;1;1;\r\n2;2;0;\r\n", {u"[Rx] 2;1;1;"_s, u"     2;2;0;"_s});
-    row("a line without CR", "LI1.2.3.4\n", {u"[Rx] LI1.2.3.4"_s});
+    // A block's closing line end leaves an empty line after it, on screen and in the file.
+    row("a reply", "2;1;1;\r\n", {u"[Rx] 2;1;1;"_s, QString()});
+    row("two replies", "2;1;1;\r\n2;2;0;\r\n", {u"[Rx] 2;1;1;"_s, u"     2;2;0;"_s, QString()});
+    row("a line without CR", "LI1.2.3.4\n", {u"[Rx] LI1.2.3.4"_s, QString()});
+    row("a CR at the end", "2;1;1;\r", {u"[Rx] 2;1;1;"_s, QString()});
     row("a CR alone", "a\rb", {u"[Rx] a"_s, u"     b"_s});
     row("an empty line between", "a\n\nb", {u"[Rx] a"_s, QString(), u"     b"_s});
     row("no line end", "2;1;", {u"[Rx] 2;1;"_s});
@@ -184,8 +190,7 @@ void LogSavingTest::receivedBytesBecomeTheSavedLine()
     s.log.saveLog();
     QCOMPARE(textsOf(readSaved(s.path)), saved);
     // The same form as on screen, line for line.
-    const QStringList shown = s.log.toPlainText().split(u'\n');
-    QCOMPARE(shown.mid(0, saved.size()), saved);
+    QCOMPARE(s.log.toPlainText().split(u'\n'), saved);
 }
 
 void LogSavingTest::everyByteValueSavesAsText()
@@ -386,6 +391,68 @@ void LogSavingTest::theFileDialogAsksWhere()
     answer.stop();
     QVERIFY(answered);
     QCOMPARE(textsOf(readSaved(path)), QStringList{u"[Tx] 2;1;"_s});
+}
+
+void LogSavingTest::theFileDialogStartsInTheDocuments_data()
+{
+    QTest::addColumn<QString>("documents"); // made under the home folder, if any
+    QTest::addColumn<QString>("xdgName");   // named in the user's folder settings, if any
+    QTest::addColumn<QString>("start");     // under the home folder
+    QTest::newRow("Documents") << u"Documents"_s << QString() << u"Documents"_s;
+    QTest::newRow("a translated documents folder")
+        << u"Documentos"_s << u"Documentos"_s << u"Documentos"_s;
+    QTest::newRow("no documents folder: home") << QString() << QString() << QString();
+    QTest::newRow("a documents folder named but missing: home")
+        << QString() << u"Documentos"_s << QString();
+}
+
+void LogSavingTest::theFileDialogStartsInTheDocuments()
+{
+#ifdef Q_OS_WIN
+    QSKIP("Windows names the documents folder itself, whatever HOME says");
+#endif
+    QFETCH(QString, documents);
+    QFETCH(QString, xdgName);
+    QFETCH(QString, start);
+    QTemporaryDir home;
+    QTemporaryDir config;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    if (!documents.isEmpty())
+        QVERIFY(QDir(home.path()).mkdir(documents));
+    if (!xdgName.isEmpty()) {
+        QFile dirs(config.filePath(u"user-dirs.dirs"_s));
+        QVERIFY(dirs.open(QIODevice::WriteOnly));
+        dirs.write("XDG_DOCUMENTS_DIR=\"$HOME/" + xdgName.toUtf8() + "\"\n");
+    }
+    // Started from elsewhere, as from a terminal in the source folder.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(elsewhere.path()));
+
+    TrafficLog log;
+    log.addLine(u"[Tx] 2;1;"_s);
+    QString shownFolder;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownFolder = dialog->directory().absolutePath();
+        dialog->reject();
+    });
+    answer.start(10);
+    log.saveLog();
+    answer.stop();
+    QCOMPARE(QFileInfo(shownFolder).canonicalFilePath(),
+             QFileInfo(QDir(home.path()).filePath(start)).canonicalFilePath());
 }
 
 QTEST_MAIN(LogSavingTest)

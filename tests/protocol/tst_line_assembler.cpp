@@ -4,6 +4,7 @@
 #include <QTest>
 
 using Lines = QList<QByteArray>;
+using Flags = QList<bool>;
 
 class TestLineAssembler : public QObject
 {
@@ -22,41 +23,49 @@ void TestLineAssembler::cutsLines_data()
     QTest::addColumn<qsizetype>("bound");
     QTest::addColumn<Lines>("pieces");
     QTest::addColumn<Lines>("lines");
+    QTest::addColumn<Flags>("rests");        // which lines began where a line was cut
     QTest::addColumn<QByteArray>("waiting"); // the partial line left at the end
+    QTest::addColumn<bool>("waitingIsRest");
 
     const QByteArray run(4096, 'x');
-    QTest::newRow("nothing") << qsizetype(4096) << Lines{} << Lines{} << QByteArray();
+    QTest::newRow("nothing") << qsizetype(4096) << Lines{} << Lines{} << Flags{} << QByteArray()
+                             << false;
     QTest::newRow("one reply") << qsizetype(4096) << Lines{"LI10.0.0.1\r\n"}
-                               << Lines{"LI10.0.0.1\r"} << QByteArray();
-    QTest::newRow("reply in pieces")
-        << qsizetype(4096) << Lines{"LP", "20", "52\r", "\n"} << Lines{"LP2052\r"} << QByteArray();
+                               << Lines{"LI10.0.0.1\r"} << Flags{false} << QByteArray() << false;
+    QTest::newRow("reply in pieces") << qsizetype(4096) << Lines{"LP", "20", "52\r", "\n"}
+                                     << Lines{"LP2052\r"} << Flags{false} << QByteArray() << false;
     QTest::newRow("two replies and the start of a third")
         << qsizetype(4096) << Lines{"LI1\r\nSM2\r\nGW"} << Lines{"LI1\r", "SM2\r"}
-        << QByteArray("GW");
+        << Flags{false, false} << QByteArray("GW") << false;
     QTest::newRow("empty lines") << qsizetype(4096) << Lines{"\n\n"} << Lines{"", ""}
-                                 << QByteArray();
+                                 << Flags{false, false} << QByteArray() << false;
     QTest::newRow("CR in the middle stays")
-        << qsizetype(4096) << Lines{"DS8\r8\n"} << Lines{"DS8\r8"} << QByteArray();
+        << qsizetype(4096) << Lines{"DS8\r8\n"} << Lines{"DS8\r8"} << Flags{false} << QByteArray()
+        << false;
     QTest::newRow("every byte value but LF stays")
         << qsizetype(4096) << Lines{QByteArray("\x00\x7f\x80\xff\r", 5) + '\n'}
-        << Lines{QByteArray("\x00\x7f\x80\xff\r", 5)} << QByteArray();
+        << Lines{QByteArray("\x00\x7f\x80\xff\r", 5)} << Flags{false} << QByteArray() << false;
     QTest::newRow("a run of the device's size is a line")
-        << qsizetype(4096) << Lines{run} << Lines{run} << QByteArray();
+        << qsizetype(4096) << Lines{run} << Lines{run} << Flags{false} << QByteArray() << true;
     QTest::newRow("one byte more starts the next line")
-        << qsizetype(4096) << Lines{run + 'y'} << Lines{run} << QByteArray("y");
+        << qsizetype(4096) << Lines{run + 'y'} << Lines{run} << Flags{false} << QByteArray("y")
+        << true;
     QTest::newRow("an LF right after such a run ends an empty line")
-        << qsizetype(4096) << Lines{run + '\n'} << Lines{run, ""} << QByteArray();
+        << qsizetype(4096) << Lines{run + '\n'} << Lines{run, ""} << Flags{false, true}
+        << QByteArray() << false;
     QTest::newRow("a line one short of the size, with its LF")
         << qsizetype(4096) << Lines{run.first(4095) + '\n'} << Lines{run.first(4095)}
-        << QByteArray();
+        << Flags{false} << QByteArray() << false;
     QTest::newRow("a long run in pieces of any size")
         << qsizetype(4096)
         << Lines{QByteArray(1000, 'x'), QByteArray(3000, 'x'), QByteArray(4500, 'x'), "\r\n"}
-        << Lines{run, run, QByteArray(308, 'x') + '\r'} << QByteArray();
+        << Lines{run, run, QByteArray(308, 'x') + '\r'} << Flags{false, true, true} << QByteArray()
+        << false;
     QTest::newRow("a small bound")
-        << qsizetype(3) << Lines{"abcdefg\nhi\n"} << Lines{"abc", "def", "g", "hi"} << QByteArray();
-    QTest::newRow("a bound of one")
-        << qsizetype(1) << Lines{"ab\n"} << Lines{"a", "b", ""} << QByteArray();
+        << qsizetype(3) << Lines{"abcdefg\nhi\n"} << Lines{"abc", "def", "g", "hi"}
+        << Flags{false, true, true, false} << QByteArray() << false;
+    QTest::newRow("a bound of one") << qsizetype(1) << Lines{"ab\n"} << Lines{"a", "b", ""}
+                                    << Flags{false, true, true} << QByteArray() << false;
 }
 
 void TestLineAssembler::cutsLines()
@@ -64,20 +73,36 @@ void TestLineAssembler::cutsLines()
     QFETCH(qsizetype, bound);
     QFETCH(Lines, pieces);
     QFETCH(Lines, lines);
+    QFETCH(Flags, rests);
     QFETCH(QByteArray, waiting);
+    QFETCH(bool, waitingIsRest);
 
     LineAssembler assembler(bound);
     Lines taken;
+    Flags takenRests;
     for (const QByteArray &piece : pieces) {
         assembler.append(piece);
-        taken += assembler.takeLines();
+        Flags flags;
+        const Lines some = assembler.takeLines(&flags);
+        QCOMPARE(flags.size(), some.size());
+        taken += some;
+        takenRests += flags;
         QVERIFY(!assembler.hasLines());
     }
     QCOMPARE(taken, lines);
+    QCOMPARE(takenRests, rests);
     QCOMPARE(assembler.partialSize(), waiting.size());
-    // The partial line comes out as the start of the next one.
+    // The partial line comes out as the start of the next one, still knowing where it began.
     assembler.append("\n");
-    QCOMPARE(assembler.takeLines(), Lines{waiting});
+    Flags flags;
+    QCOMPARE(assembler.takeLines(&flags), Lines{waiting});
+    QCOMPARE(flags, Flags{waitingIsRest});
+    // A cleared assembler starts afresh, whatever was cut before.
+    assembler.append(QByteArray(bound, 'z'));
+    assembler.clear();
+    assembler.append("\n");
+    QCOMPARE(assembler.takeLines(&flags), Lines{""});
+    QCOMPARE(flags, Flags{false});
 }
 
 void TestLineAssembler::accountsForEveryByte()

@@ -114,11 +114,12 @@ void TestInputBounds::runWithoutLineEndComesInDeviceSizedLines()
     }
     QCOMPARE(f.link()->pendingInput(), qsizetype(0));
 
-    // The next bytes start a line of their own, and a reply among them is handled.
-    QVERIFY(board.write("LI10.4.0.96\r\n"));
-    QTRY_COMPARE_WITH_TIMEOUT(f.edit("MaskEdit1")->text(), u"10.4.0.96"_s, Patience);
-    QCOMPARE(receivedLines(f).size(), lines + 1);
-    QCOMPARE(receivedLines(f).last(), u"LI10.4.0.96"_s);
+    // The next bytes start a line of their own: up to its LF it is the rest of the cut line,
+    // logged and read as no reply; the reply after it is handled.
+    QVERIFY(board.write("LI10.4.0.96\r\nLI10.4.0.97\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.edit("MaskEdit1")->text(), u"10.4.0.97"_s, Patience);
+    QCOMPARE(receivedLines(f).size(), lines + 2);
+    QCOMPARE(receivedLines(f).mid(lines), (QStringList{u"LI10.4.0.96"_s, u"LI10.4.0.97"_s}));
     QVERIFY(f.failures.isEmpty());
 }
 

@@ -435,6 +435,19 @@ void TestSettingsWindow::receivedLinesAreLoggedAndHandled_data()
     QTest::newRow("code alone empties its field")
         << QList<QByteArray>{"LI\r\n"} << QList<QStringList>{{u"[Rx] LI"_s}}
         << fields({{1, QString()}});
+    // A line longer than the device holds is cut there; the rest is logged but answers
+    // nothing, though it starts with a code, and the line after it is a reply again.
+    const QByteArray nines(LineAssembler::DeviceInputSize - 2, '9');
+    QTest::newRow("the rest of a cut line")
+        << QList<QByteArray>{"LI" + nines + "GW5\r\n"}
+        << QList<QStringList>{{u"[Rx] LI"_s + QString::fromLatin1(nines), u"[Rx] GW5"_s}}
+        << fields({{1, QString::fromLatin1(nines)}});
+    QTest::newRow("the rests of a line cut twice, then a reply")
+        << QList<QByteArray>{"LI" + nines + "GW" + nines + "DS1\r\nSM255\r\n"}
+        << QList<QStringList>{{u"[Rx] LI"_s + QString::fromLatin1(nines),
+                               u"[Rx] GW"_s + QString::fromLatin1(nines), u"[Rx] DS1"_s,
+                               u"[Rx] SM255"_s}}
+        << fields({{1, QString::fromLatin1(nines)}, {3, u"255"_s}});
     QTest::newRow("lines that change no field")
         << QList<QByteArray>{"VR1.2\r\nli9\r\n\r\n\nM\r\nRH\r\n"}
         << QList<QStringList>{{u"[Rx] VR1.2"_s, u"[Rx] li9"_s, u"[Rx] "_s, u"[Rx] "_s, u"[Rx] M"_s,

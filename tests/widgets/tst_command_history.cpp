@@ -6,6 +6,7 @@
 #include "tests/support/loop_wait.h"
 #include "tests/support/pty_board.h"
 #include "tests/support/raw_board.h"
+#include "tests/support/recording_presenter.h"
 #include "widgets/command_history.h"
 
 #include <QComboBox>
@@ -55,7 +56,10 @@ private slots:
     void walk_data();
     void walk();
     void theOldestGoPastTheBound();
+    void boundedInCharacters_data();
+    void boundedInCharacters();
     void consoleCommandLine();
+    void aPastedLineTooLongToSendIsNotKept();
     void settingsCommandLine();
 };
 
@@ -112,6 +116,45 @@ void CommandHistoryTest::theOldestGoPastTheBound()
     QCOMPARE(oldest, QString::number(10));
 }
 
+void CommandHistoryTest::boundedInCharacters_data()
+{
+    QTest::addColumn<qsizetype>("maxLineLength");
+    QTest::addColumn<QList<qsizetype>>("sent"); // the lengths of the lines sent, oldest first
+    QTest::addColumn<QList<qsizetype>>("kept"); // what Up walks through, newest first
+    const qsizetype all = CommandHistory::MaxCharacters;
+    QTest::newRow("a line at the bound is kept")
+        << qsizetype(2046) << QList<qsizetype>{3, 2046} << QList<qsizetype>{2046, 3};
+    QTest::newRow("a line past it is not, and the walk goes on below it")
+        << qsizetype(2046) << QList<qsizetype>{3, 2047, 5} << QList<qsizetype>{5, 3};
+    QTest::newRow("a 10 MB paste past the console's bound")
+        << qsizetype(4 * 1024 * 1024 - 1) << QList<qsizetype>{4, 10 * 1000 * 1000}
+        << QList<qsizetype>{4};
+    QTest::newRow("the oldest go once the characters are spent")
+        << qsizetype(all / 2) << QList<qsizetype>{1, all / 2, all / 2, 2}
+        << QList<qsizetype>{2, all / 2};
+    QTest::newRow("no line longer than the whole bound")
+        << qsizetype(2 * all) << QList<qsizetype>{1, all + 1} << QList<qsizetype>{1};
+}
+
+void CommandHistoryTest::boundedInCharacters()
+{
+    QFETCH(qsizetype, maxLineLength);
+    QFETCH(QList<qsizetype>, sent);
+    QFETCH(QList<qsizetype>, kept);
+    CommandHistory history(maxLineLength);
+    for (qsizetype i = 0; i < sent.size(); ++i)
+        history.add(QString(sent[i], QChar(char16_t(u'a' + i))));
+    QList<qsizetype> walked;
+    while (const auto shown = history.older(u"typed"_s))
+        walked << shown->size();
+    QCOMPARE(walked, kept);
+    qsizetype characters = 0;
+    for (qsizetype length : kept)
+        characters += length;
+    QCOMPARE(history.characters(), characters);
+    QVERIFY(history.characters() <= CommandHistory::MaxCharacters);
+}
+
 void CommandHistoryTest::consoleCommandLine()
 {
     Application application;
@@ -146,6 +189,38 @@ void CommandHistoryTest::consoleCommandLine()
     QTest::keyClick(line, Qt::Key_Up);
     QTest::keyClick(line, Qt::Key_Return);
     QCOMPARE(board.receive(16), QByteArray("2;1;\r2;52;\r2;1;\r"));
+}
+
+void CommandHistoryTest::aPastedLineTooLongToSendIsNotKept()
+{
+    RecordingPresenter presenter;
+    Application application(&presenter);
+    application.createWindows();
+    ConsoleWindow &console = *application.consoleWindow();
+    console.show();
+    RawBoard board;
+    console.findChild<QLineEdit *>(u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
+    console.findChild<QLineEdit *>(u"MaskEdit2"_s)->setText(QString::number(board.port()));
+    QTest::mouseClick(console.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
+    QVERIFY(board.accept());
+    QVERIFY(runUntil([&] { return console.findChild<QPushButton *>(u"Button2"_s)->isEnabled(); },
+                     5000));
+
+    auto *line = console.findChild<QLineEdit *>(u"Edit1"_s);
+    line->setText(u"2;1;"_s);
+    QTest::keyClick(line, Qt::Key_Return);
+    QCOMPARE(board.receive(5), QByteArray("2;1;\r"));
+    // Pasted: ten million characters, more than ever waits to go out at once.
+    line->setText(QString(10 * 1000 * 1000, u'7'));
+    QTest::keyClick(line, Qt::Key_Return);
+    QTRY_COMPARE(presenter.boxes.size(), 1);
+    line->setText(u"2;2;"_s);
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(line->text(), u"2;1;"_s);
+    QTest::keyClick(line, Qt::Key_Up);
+    QCOMPARE(line->text(), u"2;1;"_s);
+    QTest::keyClick(line, Qt::Key_Down);
+    QCOMPARE(line->text(), u"2;2;"_s);
 }
 
 void CommandHistoryTest::settingsCommandLine()

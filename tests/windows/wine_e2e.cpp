@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
@@ -87,6 +88,26 @@ QStringList taskbarButtons()
     return titles;
 }
 
+// A key as the keyboard gives it, through the system's input queue to the foreground window.
+void sendKey(WORD key, bool up)
+{
+    INPUT input = {};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = key;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+void typeKey(WORD key, bool withAlt)
+{
+    if (withAlt)
+        sendKey(VK_MENU, false);
+    sendKey(key, false);
+    sendKey(key, true);
+    if (withAlt)
+        sendKey(VK_MENU, true);
+}
+
 QString statusText(const QObject &window)
 {
     return statusBar(window)->currentMessage();
@@ -107,6 +128,7 @@ private slots:
     void boardResetEndsTheConnection();
     void settingsQueryAndSetByteForByte();
     void oneTaskbarButtonWithAReportOpen();
+    void altLetterIsAMenuKey();
 
 private:
     ConsoleWindow &console() { return *app_->consoleWindow(); }
@@ -298,6 +320,27 @@ void WineEndToEnd::oneTaskbarButtonWithAReportOpen()
     app_->settingsWindow()->hide();
     QVERIFY(saved);
     QCOMPARE(buttons, QStringList{u"VelmoraBoardTool"_qs});
+}
+
+void WineEndToEnd::altLetterIsAMenuKey()
+{
+    // Windows turns Alt and a letter into a menu key (WM_SYSCHAR): it types nothing in an edit,
+    // and the menu whose caption underlines the letter opens.
+    app_->settingsWindow()->hide();
+    console().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&console()));
+    QLineEdit *commandLine = field(console(), u"Edit1"_qs);
+    commandLine->clear();
+    commandLine->setFocus();
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), commandLine, 5000);
+    typeKey('Q', true);
+    typeKey('W', false); // typed after it: once it is there, Alt+Q has been handled
+    QTRY_COMPARE_WITH_TIMEOUT(commandLine->text().isEmpty(), false, 5000);
+    QCOMPARE(commandLine->text(), u"w"_qs);
+    typeKey('C', true); // "&Configuração Ethernet"
+    QTRY_VERIFY_WITH_TIMEOUT(app_->settingsWindow()->isVisible(), 5000);
+    QCOMPARE(commandLine->text(), u"w"_qs);
+    app_->settingsWindow()->hide();
 }
 
 QTEST_MAIN(WineEndToEnd)

@@ -59,7 +59,8 @@ void addOptions(QCommandLineParser &parser)
                                  QStringLiteral("tcp, serial or provision (see below)."));
     parser.addOptions({
         {QStringLiteral("json"),
-         QStringLiteral("Print the results as one JSON object for other programs.")},
+         QStringLiteral("Print the results as one JSON object for other programs "
+                        "(provision: its report as JSON Lines, one object a line).")},
         {QStringLiteral("timeout"),
          QStringLiteral("How long to wait for each answer and connection (default 2000)."),
          QStringLiteral("ms")},

@@ -83,10 +83,16 @@ void SerialBoardClient::close()
 void SerialBoardClient::linesArrived()
 {
     const quint64 exchange = exchange_;
-    for (const QByteArray &bytes : link_.takeLines()) {
+    QList<bool> restOfCut;
+    const QList<QByteArray> lines = link_.takeLines(&restOfCut);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &bytes = lines.at(i);
         // Lines that came with the answer belong to no later request.
         if (exchange_ != exchange || !waiting_)
             return;
+        // The rest of a line cut at the device's size answers nothing, as in the window.
+        if (restOfCut.value(i))
+            continue;
         // As the settings window takes it: up to and including its first CR.
         const QString line = NetworkSettingsProtocol::replyLine(fromWireText(bytes));
         if (line.startsWith(code_)) {
