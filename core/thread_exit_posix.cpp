@@ -2,10 +2,6 @@
 
 ThreadExitWatch::~ThreadExitWatch() = default;
 
-void ThreadExitWatch::watchCurrentThread()
-{
-}
+void ThreadExitWatch::watchCurrentThread() {}
 
-void ThreadExitWatch::waitForExit()
-{
-}
+void ThreadExitWatch::waitForExit() {}
