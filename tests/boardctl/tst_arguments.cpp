@@ -45,6 +45,8 @@ private slots:
     void stopsInTwoLines_data();
     void stopsInTwoLines();
     void helpAll();
+    void helpFitsAConsoleLine_data();
+    void helpFitsAConsoleLine();
 };
 
 void ArgumentsTest::tcpTargets_data()
@@ -416,6 +418,30 @@ void ArgumentsTest::helpAll()
     QVERIFY(stop);
     QVERIFY(stop->message.isEmpty());
     QVERIFY(stop->output.contains(u"Commands:"_s));
+}
+
+void ArgumentsTest::helpFitsAConsoleLine_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::newRow("--help") << u"--help"_s;
+    QTest::newRow("--help-all") << u"--help-all"_s;
+}
+
+void ArgumentsTest::helpFitsAConsoleLine()
+{
+    // An 80-column console breaks a longer line wherever the 80th column falls, mid-word; one of
+    // exactly 80 leaves an empty line after it on Windows.
+    QFETCH(QString, option);
+    const auto parsed = parseCommandLine({option});
+    const auto *stop = std::get_if<UsageStop>(&parsed);
+    QVERIFY(stop);
+    const QStringList lines = stop->output.split(u'\n');
+    QVERIFY(lines.size() > 20);
+    for (const QString &line : lines)
+        QVERIFY2(line.size() < 80, qPrintable(u"%1 columns: %2"_s.arg(line.size()).arg(line)));
+    // The program as it is typed, whatever path started it.
+    QVERIFY2(lines.first().startsWith(u"Usage: velmora-boardctl [options]"_s),
+             qPrintable(lines.first()));
 }
 
 void ArgumentsTest::commandLines()

@@ -3,10 +3,12 @@
 
 The icon group MAINICON with its nine images (16, 24, 32 and 48 pixels at 8 and 32 bits per pixel,
 128 pixels at 32), the manifest (common controls 6.0.0.0, asInvoker without UI access) and the
-version resource (file and product version, English (United States) with code page 1252).
+version resource (file and product version, English (United States) with code page 1252, and the
+file's own name and the product's).
 
 Usage: check_pe_resources.py PROGRAM.exe VERSION
 """
+import os
 import struct
 import sys
 
@@ -31,6 +33,10 @@ class Resources:
         for i in range(sections):
             size, rva, raw_size, raw = struct.unpack_from("<IIII", data, table + 40 * i + 8)
             self.sections.append((rva, max(size, raw_size), raw))
+        if self.base_rva == 0:
+            # No resource directory at all: every check below says what is missing.
+            self.tree = {}
+            return
         self.base = self.offset(self.base_rva)
         self.tree = self.directory(0, 3)
 
@@ -100,7 +106,20 @@ def check_manifest(tree, problems):
     print("manifest: %d bytes, common controls 6.0.0.0, asInvoker" % len(text))
 
 
-def check_version(tree, version, problems):
+def string_value(block, key):
+    """The value of one string of the version resource, or None."""
+    entry = (key + "\0").encode("utf-16-le")
+    at = block.find(entry)
+    if at < 0:
+        return None
+    at += len(entry) + (-(at + len(entry)) % 4)
+    end = at
+    while block[end:end + 2] != b"\0\0":
+        end += 2
+    return block[at:end].decode("utf-16-le")
+
+
+def check_version(tree, version, name, problems):
     versions = tree.get(RT_VERSION, {})
     if list(versions) != [1]:
         problems.append("version resources %r, one (id 1) expected" % list(versions))
@@ -115,16 +134,14 @@ def check_version(tree, version, problems):
     found = (spelt(file_ms, file_ls), spelt(product_ms, product_ls))
     if found != (version, version):
         problems.append("file and product versions %r, expected %s" % (found, version))
-    for key in ("FileVersion", "ProductVersion"):
-        entry = (key + "\0").encode("utf-16-le")
-        at = block.find(entry)
-        if at < 0:
-            problems.append("no %s string" % key)
-            continue
-        at += len(entry) + (-(at + len(entry)) % 4)
-        value = block[at:at + 2 * len(version)].decode("utf-16-le")
-        if value != version:
-            problems.append("%s reads %r" % (key, value))
+    expected = {"FileVersion": version, "ProductVersion": version,
+                "OriginalFilename": name, "ProductName": "VelmoraBoardTool"}
+    for key, wanted in expected.items():
+        value = string_value(block, key)
+        if value != wanted:
+            problems.append("%s reads %r, expected %r" % (key, value, wanted))
+    if not string_value(block, "FileDescription"):
+        problems.append("no FileDescription string")
     if "040904E4".encode("utf-16-le") not in block or struct.pack("<HH", 0x409, 1252) not in block:
         problems.append("the translation is not English (United States), code page 1252")
     print("version: file %s, product %s, English (United States) 1252" % found)
@@ -139,7 +156,7 @@ def main():
     problems = []
     check_icons(tree, problems)
     check_manifest(tree, problems)
-    check_version(tree, version, problems)
+    check_version(tree, version, os.path.basename(program), problems)
     for problem in problems:
         print("check_pe_resources: %s: %s" % (program, problem), file=sys.stderr)
     sys.exit(1 if problems else 0)

@@ -18,35 +18,57 @@ using ToolOptions::readNumbers;
 
 const QString Program = QStringLiteral("velmora-boardctl");
 
+// Every line fits an 80-column console, which would otherwise break it mid-word. Where the
+// program's documentation is and how a stopped run ends differ by platform.
 QString commandsText()
 {
+#ifdef Q_OS_WIN
+    const QString serialDevices;
+    const QString stopped =
+        QStringLiteral("results could not be written, 130 for a run Ctrl+C stopped, 143 for one\n"
+                       "Ctrl+Break or the console's closing stopped.\n");
+    const QString described = QStringLiteral(
+        "The plan format and the report are described in README.md, in the folder of\n"
+        "velmora-boardctl.exe (the Start menu's \"VelmoraBoardTool - linha de comando\"\n"
+        "opens a console there).\n");
+#else
+    const QString serialDevices = QStringLiteral(
+        "                                       a device path may also stand for COMn\n");
+    const QString stopped = QStringLiteral(
+        "results could not be written, 128 and the signal's number for a run a signal\n"
+        "stopped.\n");
+    const QString described =
+        QStringLiteral("The plan format and the report are described in velmora-boardctl(1).\n");
+#endif
     return QStringLiteral(
                "\nCommands:\n"
                "  tcp HOST[:PORT] get ADDRESS...|all   read parameters (port 2051 unless given)\n"
-               "  tcp HOST[:PORT] set ADDRESS=VALUE... write parameters, each confirmed by the "
-               "board\n"
+               "  tcp HOST[:PORT] set ADDRESS=VALUE... write parameters, each one confirmed\n"
                "  tcp HOST[:PORT] factory              restore the factory parameters\n"
                "  tcp HOST[:PORT] restart              restart the board\n"
                "  tcp HOST[:PORT] send TEXT            send one raw line, print what comes back\n"
-               "  serial COMn get CODE...|all          query network settings (li lp sm gw ds "
-               "mc);\n"
-               "                                       on Linux a device path may stand for COMn\n"
+               "  serial COMn get CODE...|all          query settings: li lp sm gw ds mc\n") +
+           serialDevices +
+           QStringLiteral(
                "  serial COMn set CODE=VALUE...        set network settings\n"
-               "  serial COMn version|model            ask for the firmware version or board "
-               "model\n"
+               "  serial COMn version|model            ask for the firmware version or model\n"
                "  serial COMn factory|restart          restore the factory settings, restart\n"
                "  provision PLAN                       set up every board of a CSV or JSON plan\n"
                "\nParameter addresses: %1.\n"
-               "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when the\n"
-               "command line or the plan is wrong (and then nothing is sent), 3 when the results\n"
-               "could not be written, 128 and the signal's number for a run a signal stopped.\n"
-               "The plan format and the report are described in velmora-boardctl(1).\n")
-        .arg(addressList());
+               "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when\n"
+               "the command line or the plan is wrong (and then nothing is sent), 3 when the\n")
+               .arg(addressList()) +
+           stopped + described;
 }
 
+// The usage line names the program as a user types it, not the path it was started from (on
+// Windows the whole of "C:\\Program Files\\...", too long for the console's line).
 QString usage(const QCommandLineParser &parser)
 {
-    return parser.helpText() + commandsText();
+    QString help = parser.helpText();
+    const qsizetype firstLineEnd = help.indexOf(u'\n');
+    help.replace(0, firstLineEnd, QStringLiteral("Usage: %1 [options] command").arg(Program));
+    return help + commandsText();
 }
 
 void addOptions(QCommandLineParser &parser)

@@ -126,8 +126,15 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         printMessage(filled(u"%1: starting no new board, ending the ones at work", {request.name}));
         provisioner.stop();
     });
+    // On Windows the report's lines are made here rather than on the worker threads: what making
+    // one leaves in a worker's thread-specific data is cleaned up in that thread's DLL exit by
+    // winpthreads, which leaves its key lock held under Wine, and libstdc++'s exit then waited
+    // for that lock for good: every board done, the summary written, and the program never
+    // ended.
+#ifndef Q_OS_WIN
     if (report.writesJson())
         provisioner.jsonLineOf = &ReportStream::boardLine;
+#endif
     provisioner.onProgress = showProgress;
     provisioner.onSettled = [&](int index, const BoardReport &board) {
         report.settled(index, board);

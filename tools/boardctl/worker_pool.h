@@ -6,6 +6,8 @@
 // that thread and are parented to the worker's home, which goes when the pool does.
 #pragma once
 
+#include "core/thread_exit.h"
+
 #include <QObject>
 #include <QThread>
 
@@ -20,7 +22,7 @@ class WorkerPool
 public:
     explicit WorkerPool(int threads);
     // Each worker's loop ends and its home goes, with everything parented to it; work posted
-    // and not yet run is dropped.
+    // and not yet run is dropped. Returns once every worker's thread has left the process.
     ~WorkerPool();
     WorkerPool(const WorkerPool &) = delete;
     WorkerPool &operator=(const WorkerPool &) = delete;
@@ -35,6 +37,7 @@ private:
     {
         std::unique_ptr<QThread> thread;
         QObject *home = nullptr;
+        std::unique_ptr<ThreadExitWatch> exit;
     };
     std::vector<Worker> workers_;
 };

@@ -1,0 +1,7 @@
+#include "core/thread_exit.h"
+
+ThreadExitWatch::~ThreadExitWatch() = default;
+
+void ThreadExitWatch::watchCurrentThread() {}
+
+void ThreadExitWatch::waitForExit() {}
