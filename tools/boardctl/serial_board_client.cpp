@@ -18,7 +18,7 @@ SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
     link_.setPacedLineEvents(false);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { timedOut(); });
-    connect(&link_, &SerialLink::lineReceived, this, [this] { linesArrived(); });
+    link_.onLines = [this](const QList<QByteArray> &lines) { linesArrived(lines); };
 }
 
 SerialBoardClient::~SerialBoardClient()
@@ -80,10 +80,10 @@ void SerialBoardClient::close()
     broken_ = QStringLiteral("closed");
 }
 
-void SerialBoardClient::linesArrived()
+void SerialBoardClient::linesArrived(const QList<QByteArray> &lines)
 {
     const quint64 exchange = exchange_;
-    for (const QByteArray &bytes : link_.takeLines()) {
+    for (const QByteArray &bytes : lines) {
         // Lines that came with the answer belong to no later request.
         if (exchange_ != exchange || !waiting_)
             return;
