@@ -12,5 +12,5 @@ public:
     RunningMark &operator=(const RunningMark &) = delete;
 
 private:
-    [[maybe_unused]] void *handle_ = nullptr; // the Windows mutex; Linux holds none
+    [[maybe_unused]] void *handle_ = nullptr; // the Windows mutex; a POSIX system holds none
 };

@@ -7,6 +7,7 @@
 #include "log/traffic_log.h"
 #include "protocol/board_protocol.h"
 #include "protocol/integer_conversion.h"
+#include "protocol/wire_text.h"
 #include "widgets/accessible_names.h"
 #include "widgets/app_icon.h"
 #include "widgets/bevel.h"
@@ -299,7 +300,7 @@ void ConsoleWindow::wireLink()
     link_->onConnecting = [this] { onConnecting(); };
     link_->onConnected = [this] { onConnected(); };
     link_->onWritable = [this] { onWritable(); };
-    link_->onData = [this] { onReplyBlock(); };
+    link_->onData = [this](const QByteArray &block) { onReplyBlock(block); };
     link_->onDisconnected = [this] { onDisconnected(); };
     link_->onError = [this](ClientSocket::ErrorEvent, int) { onLinkError(); };
 }
@@ -385,9 +386,9 @@ void ConsoleWindow::onWritable()
     setStatusText(QStringLiteral("Socket write..."));
 }
 
-void ConsoleWindow::onReplyBlock()
+void ConsoleWindow::onReplyBlock(const QByteArray &bytes)
 {
-    const QString block = link_->receiveText();
+    const QString block = fromWireText(bytes);
     setStatusText(QStringLiteral("Socket receive bytes: %1").arg(block.size()));
     log_->addLine(TrafficLog::RxPrefix + block);
     applyReply(block);

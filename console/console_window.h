@@ -11,6 +11,7 @@
 #include "tcp/host_resolver.h"
 #include "widgets/message_presenter.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QMainWindow>
 
@@ -113,7 +114,7 @@ private:
     void onConnecting();
     void onConnected();
     void onWritable();
-    void onReplyBlock();
+    void onReplyBlock(const QByteArray &bytes);
     void onDisconnected();
     void onLinkError();
 

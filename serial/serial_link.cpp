@@ -87,7 +87,7 @@ void SerialLink::open(int portNumber)
     lost_ = false;
     ++session_;
     // The port is open now whatever its handler does; a failure there is reported, not undone.
-    emit opened();
+    raiseGuarded(onOpened);
 }
 
 void SerialLink::releaseDevice()
@@ -106,7 +106,13 @@ void SerialLink::close()
     releaseDevice();
     open_ = false;
     lost_ = false;
-    emit closed();
+    raiseGuarded(onClosed);
+}
+
+void SerialLink::raiseGuarded(const std::function<void()> &event)
+{
+    if (event)
+        guard_.run(event);
 }
 
 // --- Receiving ----------------------------------------------------------------------------------
@@ -155,13 +161,18 @@ void SerialLink::raiseLineEvent()
             QMetaObject::invokeMethod(
                 this, [this] { guard_.run([this] { inputArrived(); }); }, Qt::QueuedConnection);
     });
-    emit lineReceived();
+    // Without a handler the lines stay queued, as though no event had come.
+    if (!onLines)
+        return;
+    QList<bool> restOfCut;
+    const QList<QByteArray> lines = takeLines(&restOfCut);
+    if (!lines.isEmpty())
+        onLines(lines, restOfCut);
 }
 
 QList<QByteArray> SerialLink::takeLines(QList<bool> *restOfCut)
 {
-    if (restOfCut)
-        restOfCut->clear();
+    restOfCut->clear();
     if (!holdsDevice())
         return {};
     takeInput(device_->bytesAvailable());

@@ -1,9 +1,13 @@
 // The settings window's serial port: open by port number, close, send, read complete lines.
 //
 // The port is taken exclusively, with fixed line settings (115200 baud, 8N1, no flow control, DTR
-// and RTS off), through the platform's serial device. Its events are signals raised from inside
-// open() and close() and from the link's own guarded entry points; the window connects them
-// through the guard, so a failure in a handler is reported and never unwinds through the link.
+// and RTS off), through the platform's serial device. Its events are plain callbacks (set by the
+// window or the client) rather than Qt signals, each carrying what it tells of: the line event
+// hands over the lines it read. The line event comes from the link's own guarded entry points, so
+// a failure in its handler travels through our frames up to that guard. The opened and closed
+// events come from inside open() and close(), where the link runs them through the guard itself:
+// the port is open (or closed) whatever the handler does, and its failure is reported as such,
+// never taken for the open's or the close's own.
 // Bytes to send wait in a queue of at most 2048 bytes and are written in order while the port is
 // open.
 //
@@ -23,6 +27,8 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+
+#include <functional>
 
 class SerialDevice;
 
@@ -51,25 +57,28 @@ public:
     // Releases the device without raising the closed event.
     ~SerialLink() override;
 
-    // Opens the device of the port number exclusively and raises opened() as its last step.
+    // The events, each raised only while it is set.
+    std::function<void()> onOpened;
+    std::function<void()> onClosed;
+    // The complete lines a read brought, each without its LF (a run of InputQueueSize bytes
+    // without LF counts as a line); what follows the last of them stays queued until its own LF.
+    // Never raised with none. `restOfCut` holds one flag a line: true for the rest of a line cut
+    // at InputQueueSize, which carries no reply of its own (LineAssembler::takeLines).
+    std::function<void(const QList<QByteArray> &lines, const QList<bool> &restOfCut)> onLines;
+
+    // Opens the device of the port number exclusively and raises the opened event as its last step.
     // Throws Failure when the port is already open, has no device, is held by another program or
     // refuses a setting; the device is then released and no event has been raised.
     void open(int portNumber);
 
-    // When open: releases the device, drops any bytes not yet written and raises closed(). When
-    // closed: does nothing.
+    // When open: releases the device, drops any bytes not yet written and raises the closed event.
+    // When closed: does nothing.
     void close();
 
     // Queues every byte for writing, in order, without waiting for them to go out. When the
     // queue cannot take them within SendWaitMs, throws Failure("Output buffer is full. ...") and
     // queues none of them. When closed: does nothing.
     void send(QByteArrayView bytes);
-
-    // Reads everything pending and returns the lines complete in it, each without its LF: a run
-    // of InputQueueSize bytes without LF counts as a line. What follows the last of them stays
-    // queued until its own LF. With `restOfCut`, one flag a line: true for the rest of a line
-    // cut at InputQueueSize, which carries no reply of its own (LineAssembler::takeLines).
-    QList<QByteArray> takeLines(QList<bool> *restOfCut = nullptr);
 
     // Paced (the default, as the windows want it), line events come at most one per
     // LineEventIntervalMs and lines streaming in faster are raised together. Unpaced, for a
@@ -89,20 +98,18 @@ public:
     // Bytes accepted by send() and not written to the device yet.
     qsizetype pendingOutput() const { return output_.size(); }
 
-signals:
-    void opened();
-    void closed();
-    // The input holds at least one complete line.
-    void lineReceived();
-
 private:
     void releaseDevice();
+    // Runs an event raised from inside a call: its failure is reported, not thrown at the caller.
+    void raiseGuarded(const std::function<void()> &event);
 
     // The device has input, or (slotCame) the line event's slot has come.
     void inputArrived(bool slotCame = false);
     // Returns how many bytes it took.
     qsizetype takeInput(qsizetype most);
     void updateInputHold();
+    // Reads everything pending and returns the lines complete in it, with their flags.
+    QList<QByteArray> takeLines(QList<bool> *restOfCut);
     void raiseLineEvent();
 
     void deviceTroubled();

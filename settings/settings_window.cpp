@@ -293,9 +293,13 @@ void SettingsWindow::connectControls()
 
 void SettingsWindow::connectLink()
 {
-    connectGuarded(guard_, link_, &SerialLink::opened, this, [this] { applyPortOpenState(); });
-    connectGuarded(guard_, link_, &SerialLink::closed, this, [this] { applyPortClosedState(); });
-    connectGuarded(guard_, link_, &SerialLink::lineReceived, this, [this] { takeReceivedLines(); });
+    // The link raises its events from inside its own calls and guarded entry points, and none
+    // while it is destroyed.
+    link_->onOpened = [this] { applyPortOpenState(); };
+    link_->onClosed = [this] { applyPortClosedState(); };
+    link_->onLines = [this](const QList<QByteArray> &lines, const QList<bool> &restOfCut) {
+        takeReceivedLines(lines, restOfCut);
+    };
 }
 
 void SettingsWindow::fillPortList()
@@ -409,12 +413,9 @@ void SettingsWindow::closePort()
     FailurePolicy::closeQuietly([this] { link_->close(); });
 }
 
-void SettingsWindow::takeReceivedLines()
+void SettingsWindow::takeReceivedLines(const QList<QByteArray> &received,
+                                       const QList<bool> &restOfCut)
 {
-    QList<bool> restOfCut;
-    const QList<QByteArray> received = link_->takeLines(&restOfCut);
-    if (received.isEmpty())
-        return;
     QStringList lines;
     for (const QByteArray &bytes : received)
         lines.append(Protocol::replyLine(fromWireText(bytes)));

@@ -10,6 +10,7 @@
 #include "core/event_guard.h"
 #include "widgets/message_presenter.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QWidget>
 
@@ -81,7 +82,7 @@ private:
     void closePort();
 
     void sendCommand(const QString &command);
-    void takeReceivedLines();
+    void takeReceivedLines(const QList<QByteArray> &received, const QList<bool> &restOfCut);
     void handleReplyLine(const QString &line);
     QLineEdit *editForField(int field) const;
 

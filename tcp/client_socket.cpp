@@ -210,7 +210,7 @@ void ClientSocket::readable()
     // Bytes that arrived before a reset are still there to be read: the window gets them first,
     // and the next notification brings the error.
     if (socket.pendingBytes() > 0) {
-        raise(onData);
+        raiseData();
         return;
     }
     if (const int error = socket.takePendingError())
@@ -218,7 +218,7 @@ void ClientSocket::readable()
     const TcpSocket::Transfer next = socket.peek();
     switch (next.outcome) {
     case Outcome::Moved:
-        raise(onData);
+        raiseData();
         return;
     case Outcome::Ended: {
         // The board closed the connection: an orderly end, nothing to report.
@@ -234,10 +234,15 @@ void ClientSocket::readable()
     }
 }
 
-QString ClientSocket::receiveText()
+void ClientSocket::raiseData()
 {
-    if (!isConnected())
-        return QString();
+    const QByteArray block = receivePending();
+    if (onData)
+        onData(block);
+}
+
+QByteArray ClientSocket::receivePending()
+{
     TcpSocket &socket = *attempt_->socket;
     QByteArray block(socket.pendingBytes(), Qt::Uninitialized);
     qsizetype got = 0;
@@ -254,7 +259,7 @@ QString ClientSocket::receiveText()
         break;
     }
     block.truncate(got);
-    return fromWireText(block);
+    return block;
 }
 
 void ClientSocket::sendText(const QString &text)

@@ -2,9 +2,10 @@
 //
 // Its events are plain callbacks (set by the window) rather than Qt signals, so that a failure in
 // a handler travels through our own frames, and so that close() called from inside a handler
-// raises the disconnected event nested in that call. Every entry point from Qt runs through the
-// EventGuard. After an error event the failure is raised out of the entry point (or out of the
-// call that hit it), so it ends in the application's failure report.
+// raises the disconnected event nested in that call. The data event carries the bytes it read.
+// Every entry point from Qt runs through the EventGuard. After an error event the failure is raised
+// out of the entry point (or out of the call that hit it), so it ends in the application's failure
+// report.
 //
 // The system is reached only through TcpSocket and HostResolver, so this state machine is the
 // same on every platform.
@@ -14,6 +15,7 @@
 #include "tcp/host_resolver.h"
 #include "tcp/lookup_runner.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -64,7 +66,8 @@ public:
     std::function<void()> onConnecting;
     std::function<void()> onConnected;
     std::function<void()> onWritable;
-    std::function<void()> onData;
+    // Every byte pending on the connection when it became readable, at most one receive buffer.
+    std::function<void(const QByteArray &block)> onData;
     std::function<void()> onDisconnected;
     std::function<void(ErrorEvent, int code)> onError;
 
@@ -84,9 +87,6 @@ public:
     // queued before it go on.
     void sendText(const QString &text);
 
-    // Every byte pending on the connection at this moment, as text; empty without a connection.
-    QString receiveText();
-
     State state() const;
     bool isConnected() const { return state() == State::Established; }
     // Bytes accepted by sendText() that the connection has not taken yet.
@@ -101,6 +101,9 @@ private:
     void watchReadiness(Attempt *attempt);
     void connectFinished();
     void readable();
+    // Every byte pending on the connection at this moment.
+    QByteArray receivePending();
+    void raiseData();
     void writable();
     void flushOutput();
     bool fitsTheQueue(qsizetype bytes) const;

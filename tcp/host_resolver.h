@@ -1,6 +1,6 @@
 // The system's host name lookup, behind one small interface: each platform supplies one
-// implementation file of it (host_resolver_linux.cpp here), and a test can put a resolver of its
-// own in its place.
+// implementation file of it (host_resolver_posix.cpp, host_resolver_windows.cpp), and a test can
+// put a resolver of its own in its place.
 #pragma once
 
 #include <QByteArray>

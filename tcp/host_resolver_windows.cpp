@@ -10,6 +10,9 @@
 #include <winsock2.h> // brings windows.h in, after itself as it must
 #include <ws2tcpip.h>
 
+// After the socket headers, whose types and calls it uses.
+#include "tcp/address_answer.h"
+
 namespace {
 
 HostLookupResult failedWith(int code)
@@ -35,17 +38,9 @@ public:
         const int rc = GetAddrInfoW(name.c_str(), nullptr, &hints, &answer);
         if (rc != 0)
             return failedWith(rc);
-        HostLookupResult result;
-        for (const ADDRINFOW *ai = answer; ai; ai = ai->ai_next) {
-            if (ai->ai_family == AF_INET) {
-                result.found = true;
-                result.address =
-                    ntohl(reinterpret_cast<const sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
-                break;
-            }
-        }
+        const HostLookupResult result = firstIPv4Address(answer);
         FreeAddrInfoW(answer);
-        return result.found ? result : notFound();
+        return result;
     }
 };
 

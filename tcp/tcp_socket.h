@@ -2,8 +2,8 @@
 //
 // The client's state machine (events, their order, the output queue, the failure texts) is
 // written once against this; each platform supplies one implementation file of it
-// (tcp_socket_linux.cpp here). Nothing outside that file sees a descriptor, errno or a platform
-// header: error codes, and the system's words for them, come through here.
+// (tcp_socket_posix.cpp, tcp_socket_windows.cpp). Nothing outside that file sees a descriptor,
+// errno or a platform header: error codes, and the system's words for them, come through here.
 #pragma once
 
 #include <QString>

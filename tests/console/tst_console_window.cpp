@@ -454,7 +454,7 @@ void ConsoleWindowTest::readWithNothingPending()
     ConsoleFixture c;
     QVERIFY(c.connectTo(board.port()));
     QVERIFY(board.waitForClient());
-    c.app.guard().run([&] { c.link()->onData(); });
+    c.app.guard().run([&] { c.link()->onData(QByteArray()); });
     QCOMPARE(c.form.statusText(), u"Socket receive bytes: 0"_qs);
     QCOMPARE(c.logText(), u"[Rx] "_qs);
     QTRY_COMPARE(c.presenter.texts(), QStringList{u"'' is not a valid integer value."_qs});

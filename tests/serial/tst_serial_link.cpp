@@ -1,5 +1,5 @@
 // The serial link against real pseudo-terminals attached as COM ports.
-#include "core/guarded_connection.h"
+#include "core/event_guard.h"
 #include "protocol/failure.h"
 #include "serial/com_ports.h"
 #include "serial/process_files.h"
@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include <csignal>
@@ -45,23 +46,25 @@ struct Recorder
 std::unique_ptr<SerialLink> makeLink(Recorder &recorder)
 {
     auto link = std::make_unique<SerialLink>(recorder.guard);
-    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
-                   [&recorder] { recorder.events.append(u"open"_s); });
-    connectGuarded(recorder.guard, link.get(), &SerialLink::closed, link.get(),
-                   [&recorder] { recorder.events.append(u"close"_s); });
+    link->onOpened = [&recorder] { recorder.events.append(u"open"_s); };
+    link->onClosed = [&recorder] { recorder.events.append(u"close"_s); };
     return link;
 }
 
-// Each line-received event takes the complete lines, as the window does; each read is recorded
-// as the bytes it took, every line with its LF again.
-void readOnEachLineEvent(Recorder &recorder, SerialLink &link, QList<QByteArray> &reads)
+// Each line event is recorded as the bytes it carried, every line with its LF again; then
+// afterEach, if given, runs.
+void readOnEachLineEvent(SerialLink &link, QList<QByteArray> &reads,
+                         std::function<void()> afterEach = {})
 {
-    connectGuarded(recorder.guard, &link, &SerialLink::lineReceived, &link, [&] {
+    link.onLines = [&reads, afterEach = std::move(afterEach)](const QList<QByteArray> &lines,
+                                                              const QList<bool> &) {
         QByteArray read;
-        for (const QByteArray &line : link.takeLines())
+        for (const QByteArray &line : lines)
             read += line + '\n';
         reads.append(read);
-    });
+        if (afterEach)
+            afterEach();
+    };
 }
 
 // Runs the event loop a bounded number of turns, for checks that something does not happen.
@@ -152,7 +155,9 @@ private slots:
     void fullQueueRefusesASendAndKeepsTheRest();
     void lostDeviceIsReleasedAndReportedOnce();
     void destructionRaisesNoClosedEvent();
-    void failingOpenedHandlerLeavesThePortOpen();
+    void failingOpenOrCloseHandlerLeavesTheCallDone_data();
+    void failingOpenOrCloseHandlerLeavesTheCallDone();
+    void failingLinesHandlerIsReportedAndLinesGoOn();
 };
 
 void TestSerialLink::opensWithTheFixedLineSettings()
@@ -609,7 +614,7 @@ void TestSerialLink::raisesLineReceivedOnlyForCompleteLines()
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
-    readOnEachLineEvent(recorder, *link, reads);
+    readOnEachLineEvent(*link, reads);
     link->open(112);
 
     QVERIFY(board.write("LI10.0"));
@@ -640,7 +645,7 @@ void TestSerialLink::gathersLinesThatStreamIn()
     Recorder recorder;
     auto link = makeLink(recorder);
     QList<QByteArray> reads;
-    readOnEachLineEvent(recorder, *link, reads);
+    readOnEachLineEvent(*link, reads);
     link->open(12);
 
     // After a quiet spell the first line is raised on its own.
@@ -687,7 +692,6 @@ void TestSerialLink::unpacedRaisesEachLineAsItsReadBringsIt()
     QVERIFY(link->pacedLineEvents());
     link->setPacedLineEvents(false);
     QList<QByteArray> reads;
-    readOnEachLineEvent(recorder, *link, reads);
     // Each event sends the next line on the next turn of the event loop, well inside a paced
     // link's interval.
     constexpr int Lines = 8;
@@ -697,7 +701,7 @@ void TestSerialLink::unpacedRaisesEachLineAsItsReadBringsIt()
         if (board.write(line))
             sent += line;
     };
-    connectGuarded(recorder.guard, link.get(), &SerialLink::lineReceived, link.get(), [&] {
+    readOnEachLineEvent(*link, reads, [&] {
         if (sent.count('\n') < Lines)
             QTimer::singleShot(0, link.get(), sendNext);
     });
@@ -846,18 +850,55 @@ void TestSerialLink::destructionRaisesNoClosedEvent()
     QCOMPARE(board.openCount(), 1);
 }
 
-void TestSerialLink::failingOpenedHandlerLeavesThePortOpen()
+void TestSerialLink::failingOpenOrCloseHandlerLeavesTheCallDone_data()
 {
+    QTest::addColumn<bool>("closeFails");
+    QTest::newRow("opened") << false;
+    QTest::newRow("closed") << true;
+}
+
+void TestSerialLink::failingOpenOrCloseHandlerLeavesTheCallDone()
+{
+    // The port is open (or closed) whatever the handler does: the handler's failure is
+    // reported through the guard, never thrown at the caller, which would take it for the
+    // open's (an error box) or the close's (swallowed) own.
+    QFETCH(bool, closeFails);
     PtyBoard board(118);
     QVERIFY(board.isValid());
     Recorder recorder;
     auto link = makeLink(recorder);
-    connectGuarded(recorder.guard, link.get(), &SerialLink::opened, link.get(),
-                   [] { throw Failure(u"handler failed"_s); });
+    (closeFails ? link->onClosed : link->onOpened) = [] { throw Failure(u"handler failed"_s); };
 
     QVERIFY(!throwsFailure([&] { link->open(118); }));
     QVERIFY(link->isOpen());
+    QVERIFY(!throwsFailure([&] { link->close(); }));
+    QVERIFY(!link->isOpen());
     QCOMPARE(recorder.failures, QStringList{u"handler failed"_s});
+    QCOMPARE(recorder.events, QStringList{closeFails ? u"open"_s : u"close"_s});
+}
+
+void TestSerialLink::failingLinesHandlerIsReportedAndLinesGoOn()
+{
+    // The line event comes from the link's own entry point: its handler's failure ends in that
+    // guard, and the link goes on raising the lines that follow.
+    PtyBoard board(119);
+    QVERIFY(board.isValid());
+    Recorder recorder;
+    auto link = makeLink(recorder);
+    QList<QByteArray> reads;
+    readOnEachLineEvent(*link, reads, [&reads] {
+        if (reads.size() == 1)
+            throw Failure(u"handler failed"_s);
+    });
+    link->open(119);
+    QVERIFY(board.write("LI10.0.0.1\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(recorder.failures, QStringList{u"handler failed"_s}, Patience);
+    QVERIFY(board.write("SM255.0.0.0\r\n"));
+    QTRY_COMPARE_WITH_TIMEOUT(reads.size(), 2, Patience);
+    QCOMPARE(reads.join(), QByteArray("LI10.0.0.1\r\nSM255.0.0.0\r\n"));
+    QCOMPARE(recorder.failures.size(), 1);
+    QVERIFY(link->isOpen());
+    link->close();
 }
 
 QTEST_GUILESS_MAIN(TestSerialLink)

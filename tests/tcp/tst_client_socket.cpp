@@ -43,9 +43,9 @@ struct Recorded
         socket.onConnecting = [this] { events << u"connecting"_qs; };
         socket.onConnected = [this] { events << u"connect"_qs; };
         socket.onWritable = [this] { events << u"write"_qs; };
-        socket.onData = [this] {
+        socket.onData = [this](const QByteArray &block) {
             events << u"read"_qs;
-            blocks << socket.receiveText();
+            blocks << fromWireText(block);
         };
         socket.onDisconnected = [this] {
             events << u"disconnect"_qs + (depth ? u" (nested)"_qs : QString());
@@ -248,8 +248,12 @@ void ClientSocketTest::receivesWhateverIsPending()
     board.send(all);
     QTRY_COMPARE_WITH_TIMEOUT(r.blocks.join(QString()).size(), 16 + 256, 5000);
     QCOMPARE(toWireText(r.blocks.join(QString()).mid(16)), all);
-    // With nothing pending there is nothing to read.
-    QCOMPARE(r.socket.receiveText(), QString());
+    // Each event carried bytes, and with everything handed over no further event comes.
+    const QStringList handed = r.blocks;
+    QVERIFY(!handed.contains(QString()));
+    for (int turn = 0; turn < 200; ++turn)
+        QCoreApplication::processEvents();
+    QCOMPARE(r.blocks, handed);
 }
 
 void ClientSocketTest::aFloodArrivesInBoundedBlocks()

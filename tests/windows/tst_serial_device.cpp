@@ -10,7 +10,6 @@
 #include "serial/serial_link.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTcpSocket>
 #include <QTest>
 #include <QThread>
@@ -87,21 +86,26 @@ struct Recorded
 {
     Recorded()
     {
-        for (auto signal : {&SerialLink::opened, &SerialLink::closed, &SerialLink::lineReceived}) {
-            QObject::connect(&link, signal, &link, [this, signal] {
-                onOwnThread = onOwnThread && QThread::currentThread() == link.thread();
-                if (signal == &SerialLink::lineReceived)
-                    lines += link.takeLines();
-            });
-        }
+        link.onOpened = [this] { noteEvent(opened); };
+        link.onClosed = [this] { noteEvent(closed); };
+        link.onLines = [this](const QList<QByteArray> &taken, const QList<bool> &) {
+            noteEvent(lineEvents);
+            lines += taken;
+        };
+    }
+
+    void noteEvent(int &count)
+    {
+        ++count;
+        onOwnThread = onOwnThread && QThread::currentThread() == link.thread();
     }
 
     QStringList failures;
     EventGuard guard{[this](const QString &message) { failures << message; }};
     SerialLink link{guard};
-    QSignalSpy opened{&link, &SerialLink::opened};
-    QSignalSpy closed{&link, &SerialLink::closed};
-    QSignalSpy lineEvents{&link, &SerialLink::lineReceived};
+    int opened = 0;
+    int closed = 0;
+    int lineEvents = 0;
     QList<QByteArray> lines;
     bool onOwnThread = true;
 };
@@ -171,7 +175,7 @@ void SerialDeviceTest::opensWithTheLineSettings()
 {
     Recorded r;
     r.link.open(bridgePort());
-    QCOMPARE(r.opened.size(), 1);
+    QCOMPARE(r.opened, 1);
     QVERIFY(r.link.holdsDevice());
     const QMap<QByteArray, QByteArray> settings = board_->settings();
     qInfo("the far side sees: %s", board_->command("termios").constData());
@@ -182,7 +186,7 @@ void SerialDeviceTest::opensWithTheLineSettings()
                             "opost", "icrnl", "istrip"})
         QVERIFY2(settings.value(off) == "0", off);
     r.link.close();
-    QCOMPARE(r.closed.size(), 1);
+    QCOMPARE(r.closed, 1);
     QVERIFY(r.failures.isEmpty());
 }
 
@@ -193,7 +197,7 @@ void SerialDeviceTest::linesArrivePromptlyAndWhole()
     // A line in pieces is one line, raised once its LF has come.
     QVERIFY(board_->send("LI19"));
     QTest::qWait(200);
-    QCOMPARE(r.lineEvents.size(), 0);
+    QCOMPARE(r.lineEvents, 0);
     QVERIFY(board_->send("2.168.0.200\r\n"));
     QTRY_COMPARE_WITH_TIMEOUT(r.lines.size(), 1, 5000);
     QCOMPARE(r.lines.first(), QByteArray("LI192.168.0.200\r"));
@@ -208,7 +212,7 @@ void SerialDeviceTest::linesArrivePromptlyAndWhole()
         // The bridge has written the bytes when it answers.
         QElapsedTimer clock;
         clock.start();
-        QVERIFY(r.lines.size() > before || r.lineEvents.wait(5000));
+        QVERIFY(QTest::qWaitFor([&] { return r.lines.size() > before; }, 5000));
         delays << clock.elapsed();
         QCOMPARE(r.lines.last(), "VR1.0." + QByteArray::number(i) + '\r');
     }
@@ -300,7 +304,7 @@ void SerialDeviceTest::boardGoneIsToldOnce()
     QVERIFY2(clock.elapsed() < SerialLink::SendWaitMs,
              qPrintable(QString::number(clock.elapsed())));
     r.link.close();
-    QCOMPARE(r.closed.size(), 1);
+    QCOMPARE(r.closed, 1);
     QVERIFY(r.onOwnThread);
 }
 
@@ -322,8 +326,8 @@ void SerialDeviceTest::closeDoesNotWaitForTheReader()
     QTRY_COMPARE_WITH_TIMEOUT(r.lines.size(), 1, 5000);
     r.link.send("RT\r\n");
     QCOMPARE(board_->received(4), QByteArray("RT\r\n"));
-    QCOMPARE(r.opened.size(), 4);
-    QCOMPARE(r.closed.size(), 3);
+    QCOMPARE(r.opened, 4);
+    QCOMPARE(r.closed, 3);
     QVERIFY(r.failures.isEmpty());
 }
 
@@ -354,8 +358,8 @@ void SerialDeviceTest::openFailures()
              qPrintable(raised));
     QVERIFY2(raised.endsWith(code), qPrintable(raised));
     QVERIFY(!r.link.isOpen());
-    QCOMPARE(r.opened.size(), 0);
-    QCOMPARE(r.closed.size(), 0);
+    QCOMPARE(r.opened, 0);
+    QCOMPARE(r.closed, 0);
 }
 
 QTEST_MAIN(SerialDeviceTest)

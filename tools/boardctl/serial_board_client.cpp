@@ -18,7 +18,9 @@ SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
     link_.setPacedLineEvents(false);
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, [this] { timedOut(); });
-    connect(&link_, &SerialLink::lineReceived, this, [this] { linesArrived(); });
+    link_.onLines = [this](const QList<QByteArray> &lines, const QList<bool> &restOfCut) {
+        linesArrived(lines, restOfCut);
+    };
 }
 
 SerialBoardClient::~SerialBoardClient()
@@ -80,11 +82,9 @@ void SerialBoardClient::close()
     broken_ = QStringLiteral("closed");
 }
 
-void SerialBoardClient::linesArrived()
+void SerialBoardClient::linesArrived(const QList<QByteArray> &lines, const QList<bool> &restOfCut)
 {
     const quint64 exchange = exchange_;
-    QList<bool> restOfCut;
-    const QList<QByteArray> lines = link_.takeLines(&restOfCut);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QByteArray &bytes = lines.at(i);
         // Lines that came with the answer belong to no later request.

@@ -31,7 +31,7 @@ public:
     void close();
 
 private:
-    void linesArrived();
+    void linesArrived(const QList<QByteArray> &lines, const QList<bool> &restOfCut);
     void linkFailed(const QString &message);
     void timedOut();
     void finish(const ExchangeResult &result);

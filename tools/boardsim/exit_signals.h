@@ -5,8 +5,9 @@
 #include <QObject>
 
 #include <functional>
+#include <memory>
 
-class QSocketNotifier;
+class SignalBridge;
 
 namespace BoardSim {
 
@@ -20,9 +21,9 @@ public:
     std::function<void()> onDropSerial;
 
 private:
-    void arrived();
+    void arrived(int number);
 
-    QSocketNotifier *notifier_ = nullptr;
+    std::unique_ptr<SignalBridge> bridge_;
 };
 
 } // namespace BoardSim

@@ -6,6 +6,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+// After the socket headers, whose types and calls it uses.
+#include "tcp/address_answer.h"
+
 namespace {
 
 HostLookupResult failedWith(int code)
@@ -28,17 +31,9 @@ public:
         const int rc = getaddrinfo(asciiName.constData(), nullptr, &hints, &answer);
         if (rc != 0)
             return failedWith(rc);
-        HostLookupResult result;
-        for (const addrinfo *ai = answer; ai; ai = ai->ai_next) {
-            if (ai->ai_family == AF_INET) {
-                result.found = true;
-                result.address =
-                    ntohl(reinterpret_cast<const sockaddr_in *>(ai->ai_addr)->sin_addr.s_addr);
-                break;
-            }
-        }
+        const HostLookupResult result = firstIPv4Address(answer);
         freeaddrinfo(answer);
-        return result.found ? result : notFound();
+        return result;
     }
 };
 

@@ -1,9 +1,10 @@
-// The serial device on Linux, on its own descriptor: the lock file other Linux serial programs
+// The serial device on a POSIX system, on its own descriptor: the lock file other serial programs
 // honour, the terminal taken exclusively and set raw, and reads and writes of our own, so that
 // the link's queue is the only one between a send and the device and opening a port costs a few
 // dozen system calls and no wait for the disk.
 #include "serial/serial_device.h"
 
+#include "serial/exclusive_mode.h"
 #include "serial/serial_lock_files.h"
 
 #include <QFile>
@@ -54,11 +55,11 @@ std::optional<speed_t> speedOf(qint32 baudRate)
     }
 }
 
-class LinuxSerialDevice : public SerialDevice
+class PosixSerialDevice : public SerialDevice
 {
 public:
     using SerialDevice::SerialDevice;
-    ~LinuxSerialDevice() override { close(); }
+    ~PosixSerialDevice() override { close(); }
 
     std::optional<SystemError> open(const QString &path, const LineSettings &settings) override
     {
@@ -236,8 +237,7 @@ private:
         // taken over nor cleared on the way out.
         if (::flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
             return systemError(EBUSY);
-        int alreadyExclusive = 0;
-        if (::ioctl(fd_, TIOCGEXCL, &alreadyExclusive) == 0 && alreadyExclusive != 0)
+        if (ExclusiveMode::isSet(fd_))
             return std::nullopt;
         if (::ioctl(fd_, TIOCEXCL) != 0)
             return systemError(errno);
@@ -291,5 +291,5 @@ private:
 
 SerialDevice *createSerialDevice(QObject *parent)
 {
-    return new LinuxSerialDevice(parent);
+    return new PosixSerialDevice(parent);
 }

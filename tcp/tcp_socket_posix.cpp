@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -172,9 +173,18 @@ private:
 
 std::unique_ptr<TcpSocket> TcpSocket::create(int &error)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // The flags set after the socket is made (SOCK_NONBLOCK and SOCK_CLOEXEC are Linux's and
+    // newer systems'); this program starts no other programs, so nothing can inherit it between.
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
         error = errno;
+        return nullptr;
+    }
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status < 0 || ::fcntl(fd, F_SETFL, status | O_NONBLOCK) != 0 ||
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        error = errno;
+        ::close(fd);
         return nullptr;
     }
     // An urgent byte is an ordinary byte of the stream here. Left out of band, it would hide the
