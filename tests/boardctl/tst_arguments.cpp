@@ -3,12 +3,12 @@
 // raw lines, and the command line as a whole.
 #include "protocol/board_protocol.h"
 #include "protocol/network_settings_protocol.h"
-#include "tools/boardctl/board_targets.h"
-#include "tools/boardctl/cli_options.h"
-#include "tools/boardctl/parameter_arguments.h"
-#include "tools/boardctl/raw_text.h"
-#include "tools/boardctl/reply_lines.h"
-#include "tools/boardctl/setting_arguments.h"
+#include "tools/boardctl/cli/cli_options.h"
+#include "tools/boardctl/links/reply_lines.h"
+#include "tools/boardctl/steps/board_targets.h"
+#include "tools/boardctl/steps/parameter_arguments.h"
+#include "tools/boardctl/steps/raw_text.h"
+#include "tools/boardctl/steps/setting_arguments.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
 // Provisioning plans: the CSV reader, both plan formats with the same boards, the steps a row
 // becomes, and every kind of mistake refused with the row and the cell it is in.
-#include "tools/boardctl/csv_reader.h"
-#include "tools/boardctl/link_queues.h"
-#include "tools/boardctl/plain_text.h"
-#include "tools/boardctl/plan_lint.h"
-#include "tools/boardctl/provision_plan.h"
+#include "tools/boardctl/cli/plain_text.h"
+#include "tools/boardctl/plan/csv_reader.h"
+#include "tools/boardctl/plan/plan_lint.h"
+#include "tools/boardctl/plan/provision_plan.h"
+#include "tools/boardctl/run/link_queues.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,0 +1,234 @@
+#include "tools/boardctl/report/provision_report.h"
+
+#include "core/app_identity.h"
+#include "tools/boardctl/cli/plain_text.h"
+#include "tools/boardctl/cli/result_text.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace BoardCtl {
+
+namespace {
+
+QString serialName(const BoardPlan &plan)
+{
+    const auto com = plan.comNumber();
+    return com ? QStringLiteral("COM%1").arg(*com) : QString();
+}
+
+QString tcpName(const BoardPlan &plan)
+{
+    const auto tcp = plan.tcp();
+    return tcp ? tcp->text() : QString();
+}
+
+int countSteps(const QList<StepRecord> &records, const QString &prefix, const QString &link)
+{
+    return int(std::count_if(records.begin(), records.end(), [&](const StepRecord &record) {
+        return record.link == link && record.step.startsWith(prefix);
+    }));
+}
+
+QString counted(int count, const QString &one, const QString &many)
+{
+    return QString::number(count) + u' ' + (count == 1 ? one : many);
+}
+
+// "COM5: 2 set, 3 verified" for one link, or the link alone when it was only reached.
+QString linkSummary(const QString &link, const QList<StepRecord> &records)
+{
+    const int set = countSteps(records, QStringLiteral("set "), link);
+    const int verified = countSteps(records, QStringLiteral("verify "), link);
+    QStringList parts;
+    if (set > 0)
+        parts << QString::number(set) + QStringLiteral(" set");
+    if (verified > 0)
+        parts << QString::number(verified) + QStringLiteral(" verified");
+    if (parts.isEmpty())
+        parts << QStringLiteral("reached");
+    return link + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+}
+
+QString detail(const BoardReport &report)
+{
+    const BoardPlan &plan = *report.plan;
+    const AttemptOutcome &last = report.last;
+    if (!last.outcome.ok)
+        return filled(u"%1: %2: %3", {last.failedLink, escapedText(last.outcome.failedStep),
+                                      escapedText(last.outcome.error)});
+    QStringList links;
+    if (plan.comNumber())
+        links << linkSummary(serialName(plan), last.outcome.records);
+    if (plan.tcp())
+        links << linkSummary(tcpName(plan), last.outcome.records);
+    QStringList recorded;
+    for (const StepRecord &record : last.outcome.records) {
+        if (record.step.startsWith(QStringLiteral("record ")))
+            recorded << record.key + u'=' + escapedText(record.value);
+    }
+    if (!recorded.isEmpty())
+        links << QStringLiteral("recorded ") + recorded.join(u' ');
+    return links.join(QStringLiteral("; "));
+}
+
+QString outcomeWord(const BoardReport &report)
+{
+    if (report.last.outcome.ok)
+        return QStringLiteral("done");
+    return report.last.outcome.interrupted ? QStringLiteral("interrupted")
+                                           : QStringLiteral("failed");
+}
+
+QString secondsText(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 2) + QStringLiteral(" s");
+}
+
+QJsonObject linksJson(const BoardPlan &plan)
+{
+    QJsonObject links;
+    if (plan.comNumber())
+        links.insert(QStringLiteral("serial"), serialName(plan));
+    if (plan.tcp())
+        links.insert(QStringLiteral("tcp"), tcpName(plan));
+    return links;
+}
+
+QJsonObject boardBase(const BoardPlan &plan, const QString &outcome)
+{
+    return {{QStringLiteral("schema"), ReportSchema},
+            {QStringLiteral("type"), QStringLiteral("board")},
+            {QStringLiteral("board"), plan.name()},
+            {QStringLiteral("row"), plan.where()},
+            {QStringLiteral("links"), linksJson(plan)},
+            {QStringLiteral("outcome"), outcome}};
+}
+
+QJsonArray stepsJson(const QList<StepRecord> &records, const QString &failedStep, bool ok)
+{
+    QJsonArray steps;
+    for (qsizetype i = 0; i < records.size(); ++i) {
+        const StepRecord &record = records[i];
+        QJsonObject step = recordJson(record);
+        step.insert(QStringLiteral("link"), record.link);
+        if (!record.key.isEmpty())
+            step.insert(QStringLiteral("read"), record.value);
+        if (!record.expected.isEmpty())
+            step.insert(QStringLiteral("expected"), record.expected);
+        const bool failed = !ok && i + 1 == records.size() && record.step == failedStep;
+        step.insert(QStringLiteral("ok"), !failed);
+        steps.append(step);
+    }
+    return steps;
+}
+
+} // namespace
+
+QString reportLine(const BoardReport &report, qsizetype nameWidth)
+{
+    const bool ok = report.last.outcome.ok;
+    const QString word = ok                                ? QStringLiteral("done  ")
+                         : report.last.outcome.interrupted ? QStringLiteral("STOPPED")
+                                                           : QStringLiteral("FAILED");
+    return filled(u"%1  %2  %3  %4  %5\n",
+                  {escapedText(report.plan->name()).leftJustified(nameWidth), word.leftJustified(6),
+                   counted(report.attempts, QStringLiteral("attempt"), QStringLiteral("attempts"))
+                       .leftJustified(10),
+                   secondsText(report.last.elapsedMs).rightJustified(8), detail(report)});
+}
+
+QString skippedLine(const BoardPlan &plan, qsizetype nameWidth)
+{
+    return filled(u"%1  skipped: done in the report resumed from\n",
+                  {escapedText(plan.name()).leftJustified(nameWidth)});
+}
+
+QString summaryLine(const RunSummary &summary)
+{
+    QStringList parts{QString::number(summary.done) + QStringLiteral(" done"),
+                      QString::number(summary.failed) + QStringLiteral(" failed")};
+    if (summary.interrupted > 0)
+        parts << QString::number(summary.interrupted) + QStringLiteral(" interrupted");
+    if (summary.skipped > 0)
+        parts << QString::number(summary.skipped) + QStringLiteral(" skipped");
+    if (summary.notStarted > 0)
+        parts << QString::number(summary.notStarted) + QStringLiteral(" not started");
+    QString line = counted(summary.total, QStringLiteral("board"), QStringLiteral("boards")) +
+                   QStringLiteral(": ") + parts.join(QStringLiteral(", "));
+    if (!summary.signal.isEmpty())
+        line += QStringLiteral(" (stopped by ") + summary.signal + u')';
+    return line + u'\n';
+}
+
+QJsonObject planJson(const QString &path, const Plan &plan)
+{
+    return {
+        {QStringLiteral("schema"), ReportSchema},
+        {QStringLiteral("type"), QStringLiteral("plan")},
+        {QStringLiteral("program"), QStringLiteral("velmora-boardctl")},
+        {QStringLiteral("version"), AppIdentity::version()},
+        {QStringLiteral("plan"), path},
+        {QStringLiteral("encoding"), plan.encoding == PlanEncoding::Utf8
+                                         ? QStringLiteral("utf-8")
+                                         : QStringLiteral("windows-1252")},
+        {QStringLiteral("boards"), int(plan.boards.size())},
+        {QStringLiteral("started"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
+}
+
+QJsonObject reportJson(const BoardReport &report)
+{
+    const BoardPlan &plan = *report.plan;
+    const AttemptOutcome &last = report.last;
+    QJsonObject board = boardBase(plan, outcomeWord(report));
+    board.insert(QStringLiteral("ok"), last.outcome.ok);
+    board.insert(QStringLiteral("attempts"), report.attempts);
+    board.insert(QStringLiteral("seconds"), double(last.elapsedMs) / 1000.0);
+    board.insert(QStringLiteral("finished"),
+                 QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    board.insert(QStringLiteral("steps"),
+                 stepsJson(last.outcome.records, last.outcome.failedStep, last.outcome.ok));
+    // The values read for the record ("record mc vr"), by their codes.
+    QJsonObject recorded;
+    for (const StepRecord &record : last.outcome.records) {
+        if (record.step.startsWith(QStringLiteral("record ")))
+            recorded.insert(record.key, record.value);
+    }
+    if (!recorded.isEmpty())
+        board.insert(QStringLiteral("recorded"), recorded);
+    if (!last.outcome.ok) {
+        board.insert(QStringLiteral("failedLink"), last.failedLink);
+        board.insert(QStringLiteral("failedStep"), last.outcome.failedStep);
+        board.insert(QStringLiteral("error"), last.outcome.error);
+    }
+    return board;
+}
+
+QJsonObject skippedJson(const BoardPlan &plan)
+{
+    QJsonObject board = boardBase(plan, QStringLiteral("skipped"));
+    board.insert(QStringLiteral("ok"), true);
+    board.insert(QStringLiteral("reason"), QStringLiteral("done in the report resumed from"));
+    return board;
+}
+
+QJsonObject summaryJson(const RunSummary &summary)
+{
+    QJsonObject object{{QStringLiteral("schema"), ReportSchema},
+                       {QStringLiteral("type"), QStringLiteral("summary")},
+                       {QStringLiteral("total"), summary.total},
+                       {QStringLiteral("done"), summary.done},
+                       {QStringLiteral("failed"), summary.failed},
+                       {QStringLiteral("interrupted"), summary.interrupted},
+                       {QStringLiteral("skipped"), summary.skipped},
+                       {QStringLiteral("notStarted"), summary.notStarted},
+                       {QStringLiteral("exitStatus"), summary.exitStatus},
+                       {QStringLiteral("seconds"), double(summary.elapsedMs) / 1000.0}};
+    if (!summary.signal.isEmpty())
+        object.insert(QStringLiteral("signal"), summary.signal);
+    return object;
+}
+
+} // namespace BoardCtl

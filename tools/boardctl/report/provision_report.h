@@ -1,0 +1,41 @@
+// The report of a provisioning run, one board at a time: a line per board (its name, done or
+// failed, its attempts and the time of the last, and what was set and verified over which link,
+// or the link, step and error it failed at), then a total; or the same as JSON Lines, a first
+// object that names the plan, one object a board and a last one with the totals, each object
+// marked with the report's schema version. Names and values from the plan or a board are put
+// in whole, in one formatting step, with their control characters spelt out.
+#pragma once
+
+#include "tools/boardctl/run/provisioner.h"
+
+#include <QJsonObject>
+#include <QString>
+
+namespace BoardCtl {
+
+inline constexpr int ReportSchema = 1;
+
+struct RunSummary
+{
+    int total = 0; // the boards this run was given, skipped ones included
+    int done = 0;
+    int failed = 0;
+    int interrupted = 0;
+    int skipped = 0;    // shown done by the report resumed from
+    int notStarted = 0; // left when the run was stopped
+    QString signal;     // "SIGTERM" when one stopped the run
+    int exitStatus = 0;
+    qint64 elapsedMs = 0;
+};
+
+// The name is padded to nameWidth, so that the lines of one report line up.
+QString reportLine(const BoardReport &report, qsizetype nameWidth);
+QString skippedLine(const BoardPlan &plan, qsizetype nameWidth);
+QString summaryLine(const RunSummary &summary);
+
+QJsonObject planJson(const QString &path, const Plan &plan);
+QJsonObject reportJson(const BoardReport &report);
+QJsonObject skippedJson(const BoardPlan &plan);
+QJsonObject summaryJson(const RunSummary &summary);
+
+} // namespace BoardCtl

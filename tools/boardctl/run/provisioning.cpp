@@ -1,0 +1,167 @@
+#include "tools/boardctl/run/provisioning.h"
+
+#include "tools/boardctl/cli/console_output.h"
+#include "tools/boardctl/cli/exit_status.h"
+#include "tools/boardctl/cli/plain_text.h"
+#include "tools/boardctl/cli/stop_signals.h"
+#include "tools/boardctl/plan/plan_lint.h"
+#include "tools/boardctl/plan/plan_preview.h"
+#include "tools/boardctl/report/report_stream.h"
+#include "tools/boardctl/report/resume_report.h"
+#include "tools/boardctl/run/job_limit.h"
+#include "tools/boardctl/run/progress_line.h"
+#include "tools/boardctl/run/provisioner.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+
+namespace BoardCtl {
+
+namespace {
+
+// Which rows this run takes: those --only names (all when it names none), less those the report
+// resumed from shows done. A name --only gives that the plan lacks is a typing error.
+std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
+                                     QList<bool> *skipped, QString *error)
+{
+    QSet<QString> done;
+    if (!settings.resumePath.isEmpty()) {
+        const auto read = readDoneBoards(settings.resumePath, error);
+        if (!read)
+            return std::nullopt;
+        done = *read;
+    }
+    QSet<QString> only(settings.only.begin(), settings.only.end());
+    for (const BoardPlan &board : plan.boards)
+        only.remove(board.name());
+    if (!only.isEmpty()) {
+        *error = filled(u"--only names \"%1\", which is no board of the plan",
+                        {escapedText(*only.begin())});
+        return std::nullopt;
+    }
+    QList<bool> run;
+    run.reserve(plan.boards.size());
+    skipped->fill(false, plan.boards.size());
+    for (qsizetype i = 0; i < plan.boards.size(); ++i) {
+        const QString name = plan.boards[i].name();
+        const bool chosen = settings.only.isEmpty() || settings.only.contains(name);
+        (*skipped)[i] = chosen && done.contains(name);
+        run << (chosen && !(*skipped)[i]);
+    }
+    return run;
+}
+
+bool samePath(const QString &a, const QString &b)
+{
+    return !a.isEmpty() && !b.isEmpty() &&
+           QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+} // namespace
+
+int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
+{
+    QString error = checkJobLimit(settings.jobs);
+    if (!error.isEmpty()) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
+    auto plan = readPlan(invocation.planPath, &error);
+    if (!plan || !checkClashes(*plan, settings.allowSharedLinks, &error)) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
+    QList<bool> skipped;
+    const auto toRun = rowsToRun(*plan, settings, &skipped, &error);
+    if (!toRun) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
+    if (settings.check) {
+        for (qsizetype i = 0; i < plan->boards.size(); ++i) {
+            if ((*toRun)[i])
+                printOut(previewText(plan->boards[i]));
+        }
+        return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
+    }
+    ReportFile file;
+    if (!settings.reportPath.isEmpty() &&
+        !file.open(settings.reportPath, samePath(settings.reportPath, settings.resumePath),
+                   &error)) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    Provisioner provisioner(*plan, *toRun, settings);
+    ProgressLine progress(errorStreamIsTerminal());
+    const auto showProgress = [&] {
+        progress.show(provisioner.settledCount(), provisioner.failedCount(),
+                      provisioner.runningCount(), provisioner.toRunCount());
+    };
+    // On a terminal the report's lines and the progress line share the screen: the progress
+    // line goes before a report line comes and is drawn again after it.
+    ReportStream report(
+        *plan, settings.json,
+        [&](const QString &text) {
+            progress.clear();
+            printOut(text);
+        },
+        file.isOpen() ? &file : nullptr);
+    report.begin(invocation.planPath);
+    for (qsizetype i = 0; i < plan->boards.size(); ++i) {
+        if (skipped[i])
+            report.skipped(int(i));
+        else if (!(*toRun)[i])
+            report.passed(int(i));
+    }
+
+    QEventLoop loop;
+    bool finished = false;
+    std::optional<StopRequest> stop;
+    StopSignals stopSignals([&](const StopRequest &request) {
+        stop = request;
+        printMessage(filled(u"%1: starting no new board, ending the ones at work", {request.name}));
+        provisioner.stop();
+    });
+    if (report.writesJson())
+        provisioner.jsonLineOf = &ReportStream::boardLine;
+    provisioner.onProgress = showProgress;
+    provisioner.onSettled = [&](int index, const BoardReport &board) {
+        report.settled(index, board);
+    };
+    provisioner.onFinished = [&] {
+        finished = true;
+        loop.quit();
+    };
+    provisioner.start();
+    if (!finished)
+        loop.exec();
+    progress.clear();
+
+    RunSummary summary;
+    summary.total = provisioner.toRunCount() + int(skipped.count(true));
+    summary.skipped = int(skipped.count(true));
+    summary.failed = provisioner.failedCount();
+    summary.interrupted = provisioner.interruptedCount();
+    summary.done = provisioner.settledCount() - summary.failed - summary.interrupted;
+    summary.notStarted = provisioner.toRunCount() - provisioner.settledCount();
+    summary.elapsedMs = clock.elapsed();
+    if (stop) {
+        summary.signal = stop->name;
+        summary.exitStatus = stop->exitStatus;
+    } else {
+        summary.exitStatus = summary.failed == 0 ? ExitStatus::Done : ExitStatus::Failed;
+    }
+    report.finish(summary);
+    if (file.failed()) {
+        printMessage(file.error());
+        if (!stop)
+            return ExitStatus::ReportLost;
+    }
+    return summary.exitStatus;
+}
+
+} // namespace BoardCtl
