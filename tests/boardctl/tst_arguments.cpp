@@ -374,6 +374,14 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("--report without a plan")
         << QStringList{u"tcp"_s, u"h"_s, u"--report"_s, u"r"_s, u"get"_s, u"1"_s}
         << u"--report is for provision only"_s << 0;
+    QTest::newRow("--only with no name")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--only"_s, u""_s} << u"--only needs"_s << 0;
+    QTest::newRow("--only with commas alone")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--only"_s, u",,"_s} << u"--only needs"_s << 0;
+    QTest::newRow("--resume from standard input")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--resume"_s, u"-"_s} << u"--resume"_s << 0;
+    QTest::newRow("--report to standard output")
+        << QStringList{u"provision"_s, u"plan.csv"_s, u"--report"_s, u"-"_s} << QString() << 0;
     QTest::newRow("a line end in a host")
         << QStringList{u"tcp"_s, u"h\n"_s, u"get"_s, u"1"_s} << u"\\x0a"_s << 0;
     QTest::newRow("restart, waiting")

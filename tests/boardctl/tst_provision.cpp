@@ -6,6 +6,7 @@
 #include "protocol/board_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/fleet_process.h"
+#include "tests/boardctl/plan_files.h"
 #include "tests/boardctl/scripted_board.h"
 #include "tests/boardctl/serial_responder.h"
 #include "tests/support/boardsim_process.h"
@@ -38,23 +39,6 @@ QMap<int, int> factoryValuesWith(const QMap<int, int> &written)
 
 const QString AllTen = u"1,2,3,4,21,22,23,24,52,53"_s;
 const QString TenValues = u"1,0,1,0,0,1,0,1,2,1"_s;
-
-class PlanFile
-{
-public:
-    explicit PlanFile(const QString &text, const QString &name = u"plan.csv"_s)
-    {
-        QFile file(folder_.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        path_ = file.fileName();
-    }
-    QString path() const { return path_; }
-
-private:
-    QTemporaryDir folder_;
-    QString path_;
-};
 
 QJsonObject boardIn(const QJsonObject &report, const QString &name)
 {
@@ -290,44 +274,6 @@ void ProvisionTest::wrongPlanTouchesNoBoard()
     QTest::qWait(50);
     QCOMPARE(board.connections(), 0);
 }
-
-namespace {
-
-QList<QJsonObject> fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return BoardCtlRun::lines(QString::fromUtf8(file.readAll()));
-}
-
-// Boards that answer each message after a while, so that a run of them takes long enough to
-// be stopped in the middle.
-struct SlowFleet
-{
-    explicit SlowFleet(int count, int delayMs)
-    {
-        for (int i = 0; i < count; ++i) {
-            auto regular = ScriptedBoard::regularBoard();
-            boards.push_back(
-                std::make_unique<ScriptedBoard>([regular, delayMs](const QByteArray &m) {
-                    ScriptedBoard::Answer answer = regular(m);
-                    answer.delayMs = delayMs;
-                    return answer;
-                }));
-        }
-    }
-    QString plan() const
-    {
-        QString text = u"board,tcp,1,2,3\n"_s;
-        for (std::size_t i = 0; i < boards.size(); ++i)
-            text += u"b%1,"_s.arg(i + 1) + boards[i]->address() + u",1,1,1\n"_s;
-        return text;
-    }
-    std::vector<std::unique_ptr<ScriptedBoard>> boards;
-};
-
-} // namespace
 
 void ProvisionTest::stoppedBySignal_data()
 {
@@ -667,7 +613,8 @@ void ProvisionTest::lostOutputIsAStatus()
         const BoardCtlRun toFile =
             runBoardCtl(arguments + QStringList{u"--report"_s, u"/dev/full"_s});
         QCOMPARE(toFile.exitCode, 3);
-        QVERIFY2(toFile.err.contains(u"/dev/full"_s), qPrintable(toFile.err));
+        QVERIFY2(toFile.err.contains(u"/dev/full could not be written: No space left on device"_s),
+                 qPrintable(toFile.err));
     }
 }
 

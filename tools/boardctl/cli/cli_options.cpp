@@ -76,10 +76,14 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("n")},
         {QStringLiteral("report"),
          QStringLiteral("provision: write a JSON Lines record of every board to this file as it "
-                        "finishes."),
+                        "finishes (- for standard output)."),
          QStringLiteral("file")},
+        {QStringLiteral("replace-report"),
+         QStringLiteral("provision: let --report start anew a file that holds an earlier "
+                        "report.")},
         {QStringLiteral("resume"),
-         QStringLiteral("provision: skip the boards this earlier report shows done."),
+         QStringLiteral("provision: skip the boards this earlier report shows done from the "
+                        "rows as they are (a report not there yet: a first pass)."),
          QStringLiteral("report")},
         {QStringLiteral("only"),
          QStringLiteral("provision: run only these boards (names, comma-separated)."),
@@ -249,8 +253,8 @@ void checkProvisionOnly(const QCommandLineParser &parser, const Invocation &invo
         return;
     for (const QString &name :
          {QStringLiteral("jobs"), QStringLiteral("board-timeout"), QStringLiteral("retries"),
-          QStringLiteral("report"), QStringLiteral("resume"), QStringLiteral("only"),
-          QStringLiteral("check"), QStringLiteral("allow-shared-links")}) {
+          QStringLiteral("report"), QStringLiteral("replace-report"), QStringLiteral("resume"),
+          QStringLiteral("only"), QStringLiteral("check"), QStringLiteral("allow-shared-links")}) {
         if (parser.isSet(name))
             refuse(QStringLiteral("--%1 is for provision only.").arg(name));
     }
@@ -294,9 +298,22 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
     settings.check = parser.isSet(QStringLiteral("check"));
     settings.allowSharedLinks = parser.isSet(QStringLiteral("allow-shared-links"));
     settings.reportPath = parser.value(QStringLiteral("report"));
+    settings.replaceReport = parser.isSet(QStringLiteral("replace-report"));
     settings.resumePath = parser.value(QStringLiteral("resume"));
+    // The report on standard output is what --json prints there.
+    if (settings.reportPath == QStringLiteral("-")) {
+        settings.json = true;
+        settings.reportPath.clear();
+    }
+    if (settings.resumePath == QStringLiteral("-"))
+        return UsageStop{QStringLiteral("--resume reads a report file, not standard input."),
+                         tryHelp};
     for (const QString &name : parser.values(QStringLiteral("only")))
         settings.only += name.split(u',', Qt::SkipEmptyParts);
+    // An empty list would otherwise mean every board: the opposite of what a script that
+    // built it from an empty selection meant.
+    if (parser.isSet(QStringLiteral("only")) && settings.only.isEmpty())
+        return UsageStop{QStringLiteral("--only needs at least one board name."), tryHelp};
     try {
         invocation.command = command(parser.positionalArguments(), waitMs);
         checkProvisionOnly(parser, invocation);

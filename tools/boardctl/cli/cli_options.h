@@ -25,6 +25,7 @@ struct RunSettings
     bool check = false;            // print what would go out, send nothing
     QString reportPath;            // JSON Lines, one object a board as it settles
     QString resumePath;            // a report whose done boards are skipped
+    bool replaceReport = false;    // an earlier report at reportPath may be started anew
     QStringList only;              // the boards to run, by name; empty: all
 };
 

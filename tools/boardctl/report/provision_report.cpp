@@ -3,6 +3,7 @@
 #include "core/app_identity.h"
 #include "tools/boardctl/cli/plain_text.h"
 #include "tools/boardctl/cli/result_text.h"
+#include "tools/boardctl/plan/row_digest.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -103,6 +104,7 @@ QJsonObject boardBase(const BoardPlan &plan, const QString &outcome)
             {QStringLiteral("type"), QStringLiteral("board")},
             {QStringLiteral("board"), plan.name()},
             {QStringLiteral("row"), plan.where()},
+            {QStringLiteral("rowDigest"), rowDigest(plan)},
             {QStringLiteral("links"), linksJson(plan)},
             {QStringLiteral("outcome"), outcome}};
 }
@@ -175,6 +177,7 @@ QJsonObject planJson(const QString &path, const Plan &plan)
                                          ? QStringLiteral("utf-8")
                                          : QStringLiteral("windows-1252")},
         {QStringLiteral("boards"), int(plan.boards.size())},
+        {QStringLiteral("planDigest"), planDigest(plan)},
         {QStringLiteral("started"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)}};
 }
 

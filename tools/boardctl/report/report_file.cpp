@@ -1,26 +1,41 @@
 #include "tools/boardctl/report/report_file.h"
 
+#include "tools/boardctl/cli/plain_text.h"
+
 namespace BoardCtl {
 
-bool ReportFile::open(const QString &path, bool append, QString *error)
+bool ReportFile::open(const QString &path, QString *error)
 {
-    file_.setFileName(path);
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
-                                     (append ? QIODevice::Append : QIODevice::Truncate);
-    if (file_.open(mode))
+    path_ = path;
+    QString why;
+    switch (handle_.openToWrite(path, &why)) {
+    case ReportHandle::Opened::Yes:
+        if (!why.isEmpty())
+            lockWarning_ = filled(u"the report %1 cannot be locked (%2): a second run on it "
+                                  u"would not be stopped",
+                                  {escapedText(path), why});
         return true;
-    *error = QStringLiteral("cannot write the report %1: %2").arg(path, file_.errorString());
+    case ReportHandle::Opened::Held:
+        *error =
+            why.isEmpty()
+                ? filled(u"the report %1 is in use by another run", {escapedText(path)})
+                : filled(u"the report %1 is in use by another run (%2)", {escapedText(path), why});
+        return false;
+    case ReportHandle::Opened::Failed:
+        break;
+    }
+    *error = filled(u"cannot write the report %1: %2", {escapedText(path), why});
     return false;
 }
 
 void ReportFile::writeLine(const QByteArray &line)
 {
-    if (!file_.isOpen() || failed())
+    if (!isOpen() || failed())
         return;
     const QByteArray whole = line.endsWith('\n') ? line : line + '\n';
-    if (file_.write(whole) != whole.size() || !file_.flush())
-        error_ = QStringLiteral("the report %1 could not be written: %2")
-                     .arg(file_.fileName(), file_.errorString());
+    QString why;
+    if (!handle_.append(whole, &why))
+        error_ = filled(u"the report %1 could not be written: %2", {escapedText(path_), why});
 }
 
 } // namespace BoardCtl

@@ -6,32 +6,27 @@
 #include "tools/boardctl/cli/stop_signals.h"
 #include "tools/boardctl/plan/plan_lint.h"
 #include "tools/boardctl/plan/plan_preview.h"
+#include "tools/boardctl/plan/row_digest.h"
+#include "tools/boardctl/report/report_setup.h"
 #include "tools/boardctl/report/report_stream.h"
-#include "tools/boardctl/report/resume_report.h"
 #include "tools/boardctl/run/job_limit.h"
 #include "tools/boardctl/run/progress_line.h"
 #include "tools/boardctl/run/provisioner.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFileInfo>
 
 namespace BoardCtl {
 
 namespace {
 
 // Which rows this run takes: those --only names (all when it names none), less those the report
-// resumed from shows done. A name --only gives that the plan lacks is a typing error.
+// resumed from shows done from the row as it is now. A name --only gives that the plan lacks is
+// a typing error; a board done from a row that has changed since is done again.
 std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
-                                     QList<bool> *skipped, QString *error)
+                                     const QHash<QString, QString> &done, QList<bool> *skipped,
+                                     QString *error)
 {
-    QSet<QString> done;
-    if (!settings.resumePath.isEmpty()) {
-        const auto read = readDoneBoards(settings.resumePath, error);
-        if (!read)
-            return std::nullopt;
-        done = *read;
-    }
     QSet<QString> only(settings.only.begin(), settings.only.end());
     for (const BoardPlan &board : plan.boards)
         only.remove(board.name());
@@ -43,19 +38,26 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
     QList<bool> run;
     run.reserve(plan.boards.size());
     skipped->fill(false, plan.boards.size());
+    QStringList changed;
     for (qsizetype i = 0; i < plan.boards.size(); ++i) {
         const QString name = plan.boards[i].name();
         const bool chosen = settings.only.isEmpty() || settings.only.contains(name);
-        (*skipped)[i] = chosen && done.contains(name);
+        const auto found = chosen ? done.constFind(name) : done.constEnd();
+        if (found != done.constEnd()) {
+            (*skipped)[i] = *found == rowDigest(plan.boards[i]);
+            if (!(*skipped)[i])
+                changed << escapedText(name);
+        }
         run << (chosen && !(*skipped)[i]);
     }
+    if (!changed.isEmpty())
+        printMessage(filled(u"%1 done in %2 from rows that have changed since: done again (%3)",
+                            {changed.size() == 1 ? QStringLiteral("1 board")
+                                                 : QStringLiteral("%1 boards").arg(changed.size()),
+                             escapedText(settings.resumePath),
+                             changed.mid(0, 10).join(QStringLiteral(", ")) +
+                                 (changed.size() > 10 ? QStringLiteral(", ...") : QString())}));
     return run;
-}
-
-bool samePath(const QString &a, const QString &b)
-{
-    return !a.isEmpty() && !b.isEmpty() &&
-           QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
 } // namespace
@@ -72,10 +74,16 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         printMessage(error);
         return ExitStatus::Usage;
     }
+    ReportSetup setup;
+    if (!setUpReport(settings, invocation.planPath, *plan, &setup, &error)) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
     QList<bool> skipped;
-    const auto toRun = rowsToRun(*plan, settings, &skipped, &error);
+    const auto toRun = rowsToRun(*plan, settings, setup.done, &skipped, &error);
     if (!toRun) {
         printMessage(error);
+        setup.file.handle().abandon(settings.reportPath);
         return ExitStatus::Usage;
     }
     if (settings.check) {
@@ -85,13 +93,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         }
         return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
     }
-    ReportFile file;
-    if (!settings.reportPath.isEmpty() &&
-        !file.open(settings.reportPath, samePath(settings.reportPath, settings.resumePath),
-                   &error)) {
-        printMessage(error);
-        return ExitStatus::Usage;
-    }
+    ReportFile &file = setup.file;
 
     QElapsedTimer clock;
     clock.start();

@@ -1,0 +1,325 @@
+// velmora-boardctl provision's record of a run, as a production line keeps it: a report that
+// holds an earlier run is never truncated, a second run on a report at work stops at once, a
+// resume into its own report appends (a first pass of a loop included), a resume trusts only
+// what parses and skips a board only when its row is as it was done, and the report may go to
+// standard output.
+#include "tests/boardctl/boardctl_run.h"
+#include "tests/boardctl/plan_files.h"
+#include "tests/boardctl/scripted_board.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QList<int> connectionsOf(const SlowFleet &fleet)
+{
+    QList<int> counts;
+    for (const auto &board : fleet.boards)
+        counts << board->connections();
+    return counts;
+}
+
+int countType(const QList<QJsonObject> &lines, const QString &type)
+{
+    return int(std::count_if(lines.begin(), lines.end(), [&](const QJsonObject &line) {
+        return line.value(u"type"_s).toString() == type;
+    }));
+}
+
+} // namespace
+
+class ReportTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void earlierReportKept_data();
+    void earlierReportKept();
+    void secondRunOnAReportAtWork_data();
+    void secondRunOnAReportAtWork();
+    void everyPassOfALoopAppends();
+    void resumeTrustsOnlyWhatParses_data();
+    void resumeTrustsOnlyWhatParses();
+    void editedRowDoneAgain();
+    void reportOnStandardOutput();
+    void writeCutShortTakenBack();
+};
+
+void ReportTest::earlierReportKept_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<bool>("kept"); // the file as it was before
+    const QByteArray earlier = "{\"schema\":1,\"type\":\"plan\"}\n{\"schema\":1,\"type\":\"board\"}\n";
+    QTest::newRow("an earlier report") << earlier << QStringList{} << 2 << true;
+    QTest::newRow("an earlier report, replaced")
+        << earlier << QStringList{u"--replace-report"_s} << 0 << false;
+    QTest::newRow("an empty file") << QByteArray() << QStringList{} << 0 << false;
+}
+
+void ReportTest::earlierReportKept()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(bool, kept);
+    SlowFleet fleet(2, 0);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    writeBytes(reportPath, before);
+    const BoardCtlRun run =
+        runBoardCtl(QStringList{u"provision"_s, plan.path(), u"--report"_s, reportPath} + options);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    if (kept) {
+        QCOMPARE(bytesOf(reportPath), before);
+        QVERIFY2(run.err.contains(u"--replace-report"_s) && run.err.contains(reportPath),
+                 qPrintable(run.err));
+        QCOMPARE(connectionsOf(fleet), (QList<int>{0, 0}));
+        return;
+    }
+    const QList<QJsonObject> lines = fileLines(reportPath);
+    QCOMPARE(lines.size(), 1 + 2 + 1);
+    QCOMPARE(lines.front().value(u"type"_s).toString(), u"plan"_s);
+    QVERIFY(!lines.front().value(u"planDigest"_s).toString().isEmpty());
+}
+
+void ReportTest::secondRunOnAReportAtWork_data()
+{
+    QTest::addColumn<QStringList>("second"); // @REPORT: the report the first run writes
+    QTest::addColumn<QString>("message");
+    QTest::newRow("the same report")
+        << QStringList{u"--report"_s, u"@REPORT"_s} << u"is in use by another run"_s;
+    QTest::newRow("resumed into the same report")
+        << QStringList{u"--resume"_s, u"@REPORT"_s, u"--report"_s, u"@REPORT"_s}
+        << u"is in use by another run"_s;
+    QTest::newRow("resumed from it, to another")
+        << QStringList{u"--resume"_s, u"@REPORT"_s, u"--report"_s, u"@REPORT.2"_s}
+        << u"is being written by another run"_s;
+}
+
+void ReportTest::secondRunOnAReportAtWork()
+{
+    QFETCH(QStringList, second);
+    QFETCH(QString, message);
+    SlowFleet fleet(4, 60);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    QProcess first;
+    startBoardCtl(first,
+                  {u"provision"_s, plan.path(), u"--jobs"_s, u"1"_s, u"--report"_s, reportPath});
+    QVERIFY(QTest::qWaitFor([&] { return fileLines(reportPath).size() >= 2; }, 20000));
+
+    second.replaceInStrings(u"@REPORT"_s, reportPath);
+    const BoardCtlRun refused = runBoardCtl(QStringList{u"provision"_s, plan.path()} + second);
+    QCOMPARE(refused.exitCode, 2);
+    // The holder by its process, as the system tells it.
+    const QString holder = u"(process %1, velmora-boardctl)"_s.arg(first.processId());
+    QVERIFY2(refused.err.contains(message) && refused.err.contains(holder), qPrintable(refused.err));
+    QVERIFY(!QFile::exists(reportPath + u".2"_s));
+
+    const BoardCtlRun run = finishBoardCtl(first);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    // One run's report, every line whole: its plan, its four boards, its summary.
+    const QList<QJsonObject> lines = fileLines(reportPath);
+    QCOMPARE(lines.size(), 1 + 4 + 1);
+    QCOMPARE(countType(lines, u"plan"_s), 1);
+    QCOMPARE(countType(lines, u"board"_s), 4);
+}
+
+void ReportTest::everyPassOfALoopAppends()
+{
+    // One command line for every pass: the first finds no report and says so.
+    SlowFleet fleet(3, 0);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    const QStringList pass{u"provision"_s, plan.path(), u"--resume"_s, reportPath,
+                           u"--report"_s,  reportPath};
+    const BoardCtlRun first = runBoardCtl(pass);
+    QVERIFY2(first.exitCode == 0, qPrintable(first.err));
+    QVERIFY2(first.err.contains(u"does not exist yet"_s), qPrintable(first.err));
+    const QByteArray afterFirst = bytesOf(reportPath);
+    QCOMPARE(fileLines(reportPath).size(), 1 + 3 + 1);
+
+    const BoardCtlRun second = runBoardCtl(pass);
+    QVERIFY2(second.exitCode == 0, qPrintable(second.err));
+    QVERIFY2(second.out.endsWith(u"3 boards: 0 done, 0 failed, 3 skipped\n"_s),
+             qPrintable(second.out));
+    QCOMPARE(connectionsOf(fleet), (QList<int>{1, 1, 1}));
+    // The first pass's record is still there, whole, the second's after it.
+    const QByteArray afterSecond = bytesOf(reportPath);
+    QVERIFY(afterSecond.startsWith(afterFirst));
+    const QList<QJsonObject> lines = fileLines(reportPath);
+    QCOMPARE(countType(lines, u"plan"_s), 2);
+    QCOMPARE(countType(lines, u"summary"_s), 2);
+}
+
+void ReportTest::resumeTrustsOnlyWhatParses_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message"); // @REPORT: the report's path, @DIR its folder
+    QTest::newRow("a last line cut short")
+        << u"torn"_s << 0 << u"@REPORT: line 6 was cut short"_s;
+    QTest::newRow("a line that does not parse")
+        << u"corrupt"_s << 2 << u"@REPORT:3:73: unterminated string"_s;
+    QTest::newRow("two runs' lines run together")
+        << u"interleaved"_s << 2 << u"@REPORT:3:"_s;
+    QTest::newRow("bare board lines, no plan line")
+        << u"forged"_s << 2 << u"@REPORT:1:1: no plan line"_s;
+    QTest::newRow("a report of another plan")
+        << u"other plan"_s << 2 << u"is a report of the plan @DIR/other.csv, not of"_s;
+    QTest::newRow("another schema") << u"schema"_s << 2 << u"@REPORT:2:1: a record of schema 9"_s;
+    QTest::newRow("a line of 2 MiB") << u"long"_s << 2 << u"@REPORT:2:1: a line longer than 1 MiB"_s;
+    QTest::newRow("a FIFO") << u"fifo"_s << 2 << u"not a regular file"_s;
+}
+
+void ReportTest::resumeTrustsOnlyWhatParses()
+{
+    QFETCH(QString, change);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    SlowFleet fleet(3, 0);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    message.replace(u"@REPORT"_s, reportPath);
+    message.replace(u"@DIR"_s, QFileInfo(reportPath).path());
+    QCOMPARE(runBoardCtl({u"provision"_s, plan.path(), u"--report"_s, reportPath}).exitCode, 0);
+    const QList<QByteArray> lines = bytesOf(reportPath).split('\n');
+    QCOMPARE(lines.size(), 1 + 3 + 1 + 1); // the last one empty, after the last LF
+    const QByteArray forged = "{\"schema\":1,\"type\":\"board\",\"board\":\"b1\",\"outcome\":\"done\"}\n";
+    QByteArray changed;
+    if (change == u"torn"_s) {
+        changed = bytesOf(reportPath) + lines[1].left(40);
+    } else if (change == u"corrupt"_s) {
+        changed = lines[0] + '\n' + lines[1] + '\n' + lines[2].left(71) + '\n' + lines[3] + '\n';
+    } else if (change == u"interleaved"_s) {
+        changed = lines[0] + '\n' + lines[1] + '\n' + lines[2].left(30) + lines[3] + '\n';
+    } else if (change == u"forged"_s) {
+        changed = forged + forged;
+    } else if (change == u"other plan"_s) {
+        QByteArray plan = lines[0];
+        plan.replace("plan.csv", "other.csv");
+        const qsizetype digest = plan.indexOf("\"planDigest\":\"") + 14;
+        plan[digest] = plan[digest] == '0' ? '1' : '0';
+        changed = plan + '\n' + lines[1] + '\n';
+    } else if (change == u"schema"_s) {
+        changed = lines[0] + '\n' + QByteArray(forged).replace("\"schema\":1", "\"schema\":9");
+    } else if (change == u"long"_s) {
+        changed = lines[0] + '\n' + "{\"schema\":1,\"x\":\"" + QByteArray(2 << 20, 'x') + "\"}\n";
+    }
+    if (change == u"fifo"_s) {
+        QFile::remove(reportPath);
+        QCOMPARE(::mkfifo(QFile::encodeName(reportPath).constData(), 0600), 0);
+    } else {
+        writeBytes(reportPath, changed);
+    }
+    const QList<int> before = connectionsOf(fleet);
+
+    const BoardCtlRun run =
+        runBoardCtl({u"provision"_s, plan.path(), u"--resume"_s, reportPath, u"--report"_s,
+                     change == u"fifo"_s ? reportPath + u".new"_s : reportPath});
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (exitCode != 0) {
+        // Refused before anything went out, and the file as it was.
+        QCOMPARE(connectionsOf(fleet), before);
+        if (change != u"fifo"_s)
+            QCOMPARE(bytesOf(reportPath), changed);
+        return;
+    }
+    // The cut line taken off before this run appended: every line whole again, and the boards
+    // the whole lines show done skipped.
+    const QList<QJsonObject> after = fileLines(reportPath);
+    QCOMPARE(after.size(), (1 + 3 + 1) * 2);
+    QCOMPARE(connectionsOf(fleet), before);
+}
+
+void ReportTest::editedRowDoneAgain()
+{
+    SlowFleet fleet(3, 0);
+    const QString text = fleet.plan();
+    PlanFile plan(text);
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    const QStringList pass{u"provision"_s, plan.path(), u"--resume"_s, reportPath,
+                           u"--report"_s,  reportPath};
+    QCOMPARE(runBoardCtl(pass).exitCode, 0);
+
+    // b2's parameter 3 edited since: that board is done again, with what the row now asks.
+    QStringList rows = text.split(u'\n');
+    QVERIFY(rows[2].startsWith(u"b2,"_s) && rows[2].endsWith(u",1,1,1"_s));
+    rows[2].chop(1);
+    rows[2] += u'0';
+    writeBytes(plan.path(), rows.join(u'\n').toUtf8());
+    const BoardCtlRun run = runBoardCtl(pass + QStringList{u"--json"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"1 board done in %1 from rows that have changed since: done "
+                              u"again (b2)"_s.arg(reportPath)),
+             qPrintable(run.err));
+    QCOMPARE(connectionsOf(fleet), (QList<int>{1, 2, 1}));
+    const QJsonObject summary = run.report();
+    QCOMPARE(summary.value(u"skipped"_s).toInt(), 2);
+    QCOMPARE(summary.value(u"done"_s).toInt(), 1);
+    QVERIFY(fleet.boards[1]->received().contains("1;3;0;"));
+}
+
+void ReportTest::reportOnStandardOutput()
+{
+    SlowFleet fleet(2, 0);
+    PlanFile plan(fleet.plan());
+    QTemporaryDir folder;
+    QProcess process;
+    process.setWorkingDirectory(folder.path());
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--report"_s, u"-"_s});
+    const BoardCtlRun run = finishBoardCtl(process);
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    const QList<QJsonObject> lines = BoardCtlRun::lines(run.out);
+    QCOMPARE(lines.size(), 1 + 2 + 1);
+    QCOMPARE(countType(lines, u"board"_s), 2);
+    QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void ReportTest::writeCutShortTakenBack()
+{
+    // A file that may not grow past a few lines, as a disk that fills mid-run: the line that did
+    // not fit is taken back off, so the file still ends in a whole line, and the run says why.
+    SlowFleet fleet(6, 0);
+    PlanFile plan(fleet.plan());
+    const QString reportPath = plan.path() + u".jsonl"_s;
+    QProcess process;
+    process.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{1500, 1500};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    startBoardCtl(process, {u"provision"_s, plan.path(), u"--report"_s, reportPath});
+    const BoardCtlRun run = finishBoardCtl(process);
+    QCOMPARE(run.exitCode, 3);
+    QVERIFY2(run.err.contains(u"the report %1 could not be written: File too large"_s.arg(reportPath)),
+             qPrintable(run.err));
+    const QByteArray bytes = bytesOf(reportPath);
+    QVERIFY2(bytes.size() > 0 && bytes.size() < 1500 && bytes.endsWith('\n'), bytes.constData());
+    QCOMPARE(fileLines(reportPath).size(), bytes.count('\n'));
+}
+
+QTEST_GUILESS_MAIN(ReportTest)
+#include "tst_report.moc"
