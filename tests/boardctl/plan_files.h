@@ -64,4 +64,3 @@ struct SlowFleet
     }
     std::vector<std::unique_ptr<ScriptedBoard>> boards;
 };
-

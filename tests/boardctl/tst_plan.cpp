@@ -6,10 +6,14 @@
 #include "tools/boardctl/plan/provision_plan.h"
 #include "tools/boardctl/run/link_queues.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace BoardCtl;
 using namespace Qt::StringLiterals;
@@ -58,6 +62,7 @@ private slots:
     void clashes_data();
     void clashes();
     void linkQueues();
+    void comNamesOfOneDevice();
     void filledInOnePass();
 };
 
@@ -519,6 +524,43 @@ void PlanTest::linkQueues()
     QCOMPARE(links.release(2), QList<int>{});
     QCOMPARE(links.release(5), QList<int>{});
     QCOMPARE(heading(), QList<int>{});
+}
+
+void PlanTest::comNamesOfOneDevice()
+{
+    // COM201 and COM202 are override links to one pseudo-terminal (the second through a link of
+    // its own), COM203 to another: the first two are one link, however they are spelt.
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const QString ports = home.filePath(u"VelmoraBoardTool/ports"_s);
+    QVERIFY(QDir().mkpath(ports));
+    int masters[2];
+    int slaves[2];
+    char names[2][128];
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(::openpty(&masters[i], &slaves[i], names[i], nullptr, nullptr), 0);
+    const QString first = QString::fromLocal8Bit(names[0]);
+    QVERIFY(QFile::link(first, home.filePath(u"adapter"_s)));
+    QVERIFY(QFile::link(first, ports + u"/COM201"_s));
+    QVERIFY(QFile::link(home.filePath(u"adapter"_s), ports + u"/COM202"_s));
+    QVERIFY(QFile::link(QString::fromLocal8Bit(names[1]), ports + u"/COM203"_s));
+
+    QString error;
+    auto plan = parsePlan("serial\nCOM201\nCOM203\nCOM202\n", PlanFormat::Csv, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QVERIFY(!checkClashes(*plan, false, &error));
+    QVERIFY2(error.startsWith(u"line 2 and line 4 both reach COM202 (written COM201 on line 2; "
+                              u"both are %1)"_s.arg(first)),
+             qPrintable(error));
+    // Allowed to share, they wait for each other; COM203 does not.
+    QVERIFY2(checkClashes(*plan, true, &error), qPrintable(error));
+    QCOMPARE(linkKeys(*plan, plan->boards[0]), linkKeys(*plan, plan->boards[2]));
+    QVERIFY(linkKeys(*plan, plan->boards[0]) != linkKeys(*plan, plan->boards[1]));
+    for (int i = 0; i < 2; ++i) {
+        ::close(masters[i]);
+        ::close(slaves[i]);
+    }
+    qunsetenv("XDG_DATA_HOME");
 }
 
 void PlanTest::filledInOnePass()

@@ -70,7 +70,8 @@ void ReportTest::earlierReportKept_data()
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<bool>("kept"); // the file as it was before
-    const QByteArray earlier = "{\"schema\":1,\"type\":\"plan\"}\n{\"schema\":1,\"type\":\"board\"}\n";
+    const QByteArray earlier =
+        "{\"schema\":1,\"type\":\"plan\"}\n{\"schema\":1,\"type\":\"board\"}\n";
     QTest::newRow("an earlier report") << earlier << QStringList{} << 2 << true;
     QTest::newRow("an earlier report, replaced")
         << earlier << QStringList{u"--replace-report"_s} << 0 << false;
@@ -134,7 +135,8 @@ void ReportTest::secondRunOnAReportAtWork()
     QCOMPARE(refused.exitCode, 2);
     // The holder by its process, as the system tells it.
     const QString holder = u"(process %1, velmora-boardctl)"_s.arg(first.processId());
-    QVERIFY2(refused.err.contains(message) && refused.err.contains(holder), qPrintable(refused.err));
+    QVERIFY2(refused.err.contains(message) && refused.err.contains(holder),
+             qPrintable(refused.err));
     QVERIFY(!QFile::exists(reportPath + u".2"_s));
 
     const BoardCtlRun run = finishBoardCtl(first);
@@ -152,8 +154,8 @@ void ReportTest::everyPassOfALoopAppends()
     SlowFleet fleet(3, 0);
     PlanFile plan(fleet.plan());
     const QString reportPath = plan.path() + u".jsonl"_s;
-    const QStringList pass{u"provision"_s, plan.path(), u"--resume"_s, reportPath,
-                           u"--report"_s,  reportPath};
+    const QStringList pass{u"provision"_s, plan.path(),   u"--resume"_s,
+                           reportPath,     u"--report"_s, reportPath};
     const BoardCtlRun first = runBoardCtl(pass);
     QVERIFY2(first.exitCode == 0, qPrintable(first.err));
     QVERIFY2(first.err.contains(u"does not exist yet"_s), qPrintable(first.err));
@@ -178,18 +180,17 @@ void ReportTest::resumeTrustsOnlyWhatParses_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("message"); // @REPORT: the report's path, @DIR its folder
-    QTest::newRow("a last line cut short")
-        << u"torn"_s << 0 << u"@REPORT: line 6 was cut short"_s;
+    QTest::newRow("a last line cut short") << u"torn"_s << 0 << u"@REPORT: line 6 was cut short"_s;
     QTest::newRow("a line that does not parse")
         << u"corrupt"_s << 2 << u"@REPORT:3:73: unterminated string"_s;
-    QTest::newRow("two runs' lines run together")
-        << u"interleaved"_s << 2 << u"@REPORT:3:"_s;
+    QTest::newRow("two runs' lines run together") << u"interleaved"_s << 2 << u"@REPORT:3:"_s;
     QTest::newRow("bare board lines, no plan line")
         << u"forged"_s << 2 << u"@REPORT:1:1: no plan line"_s;
     QTest::newRow("a report of another plan")
         << u"other plan"_s << 2 << u"is a report of the plan @DIR/other.csv, not of"_s;
     QTest::newRow("another schema") << u"schema"_s << 2 << u"@REPORT:2:1: a record of schema 9"_s;
-    QTest::newRow("a line of 2 MiB") << u"long"_s << 2 << u"@REPORT:2:1: a line longer than 1 MiB"_s;
+    QTest::newRow("a line of 2 MiB")
+        << u"long"_s << 2 << u"@REPORT:2:1: a line longer than 1 MiB"_s;
     QTest::newRow("a FIFO") << u"fifo"_s << 2 << u"not a regular file"_s;
 }
 
@@ -206,7 +207,8 @@ void ReportTest::resumeTrustsOnlyWhatParses()
     QCOMPARE(runBoardCtl({u"provision"_s, plan.path(), u"--report"_s, reportPath}).exitCode, 0);
     const QList<QByteArray> lines = bytesOf(reportPath).split('\n');
     QCOMPARE(lines.size(), 1 + 3 + 1 + 1); // the last one empty, after the last LF
-    const QByteArray forged = "{\"schema\":1,\"type\":\"board\",\"board\":\"b1\",\"outcome\":\"done\"}\n";
+    const QByteArray forged =
+        "{\"schema\":1,\"type\":\"board\",\"board\":\"b1\",\"outcome\":\"done\"}\n";
     QByteArray changed;
     if (change == u"torn"_s) {
         changed = bytesOf(reportPath) + lines[1].left(40);
@@ -260,8 +262,8 @@ void ReportTest::editedRowDoneAgain()
     const QString text = fleet.plan();
     PlanFile plan(text);
     const QString reportPath = plan.path() + u".jsonl"_s;
-    const QStringList pass{u"provision"_s, plan.path(), u"--resume"_s, reportPath,
-                           u"--report"_s,  reportPath};
+    const QStringList pass{u"provision"_s, plan.path(),   u"--resume"_s,
+                           reportPath,     u"--report"_s, reportPath};
     QCOMPARE(runBoardCtl(pass).exitCode, 0);
 
     // b2's parameter 3 edited since: that board is done again, with what the row now asks.
@@ -314,8 +316,9 @@ void ReportTest::writeCutShortTakenBack()
     startBoardCtl(process, {u"provision"_s, plan.path(), u"--report"_s, reportPath});
     const BoardCtlRun run = finishBoardCtl(process);
     QCOMPARE(run.exitCode, 3);
-    QVERIFY2(run.err.contains(u"the report %1 could not be written: File too large"_s.arg(reportPath)),
-             qPrintable(run.err));
+    QVERIFY2(
+        run.err.contains(u"the report %1 could not be written: File too large"_s.arg(reportPath)),
+        qPrintable(run.err));
     const QByteArray bytes = bytesOf(reportPath);
     QVERIFY2(bytes.size() > 0 && bytes.size() < 1500 && bytes.endsWith('\n'), bytes.constData());
     QCOMPARE(fileLines(reportPath).size(), bytes.count('\n'));

@@ -1,5 +1,6 @@
 #include "tools/boardctl/plan/plan_lint.h"
 
+#include "serial/com_ports.h"
 #include "tools/boardctl/cli/plain_text.h"
 
 #include <QHostAddress>
@@ -123,6 +124,38 @@ QHash<QString, QStringList> resolveSharedPorts(const Plan &plan)
     return resolved;
 }
 
+// The COM numbers that open one device under two names (two override links to one adapter or
+// pseudo-terminal), by the device they open; a number alone on its device is left out, so it
+// keeps its own key. Each number is looked up once.
+QHash<int, QString> resolveSharedComDevices(const Plan &plan)
+{
+    QHash<int, QString> devices;
+    QHash<QString, int> numbersOn;
+    for (const BoardPlan &board : plan.boards) {
+        const auto com = board.comNumber();
+        if (!com || devices.contains(*com))
+            continue;
+        const QString device = ComPorts::openPath(*com);
+        devices.insert(*com, device);
+        if (!device.isEmpty())
+            ++numbersOn[device];
+    }
+    for (auto it = devices.begin(); it != devices.end();) {
+        if (it->isEmpty() || numbersOn.value(*it) < 2)
+            it = devices.erase(it);
+        else
+            ++it;
+    }
+    return devices;
+}
+
+// "COM5", or when another number opens its device too, "device /dev/pts/3".
+QString comKey(const Plan &plan, int com)
+{
+    const QString device = plan.sharedComDevices.value(com);
+    return device.isEmpty() ? QStringLiteral("COM%1").arg(com) : QStringLiteral("device ") + device;
+}
+
 } // namespace
 
 QStringList hostKeys(const QString &host, const QHash<QString, QStringList> &resolved)
@@ -138,7 +171,7 @@ QStringList linkKeys(const Plan &plan, const BoardPlan &board)
 {
     QStringList keys;
     if (const auto com = board.comNumber())
-        keys << QStringLiteral("COM%1").arg(*com);
+        keys << comKey(plan, *com);
     if (const auto tcp = board.tcp()) {
         for (const QString &address : hostKeys(tcp->host, plan.resolvedHosts))
             keys << endpoint(address, tcp->port);
@@ -149,6 +182,7 @@ QStringList linkKeys(const Plan &plan, const BoardPlan &board)
 bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
 {
     plan.resolvedHosts = resolveSharedPorts(plan);
+    plan.sharedComDevices = resolveSharedComDevices(plan);
     const qsizetype rows = plan.boards.size();
     if (!allowSharedLinks) {
         const Clash clash =
@@ -158,7 +192,14 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
             const BoardPlan &board = plan.boards[clash.second];
             const QString key = linkKeys(plan, board)[clash.key];
             QString link = key;
-            if (!key.startsWith(QStringLiteral("COM"))) {
+            const int com = board.comNumber().value_or(0);
+            if (key.startsWith(QStringLiteral("device ")) && com != first.comNumber()) {
+                link = filled(u"COM%1 (written COM%2 on %3; both are %4)",
+                              {QString::number(com), QString::number(*first.comNumber()),
+                               first.where(), escapedText(key.mid(7))});
+            } else if (key.startsWith(QStringLiteral("device "))) {
+                link = QStringLiteral("COM%1").arg(com);
+            } else if (!key.startsWith(QStringLiteral("COM"))) {
                 const QString written = board.tcp()->text(), before = first.tcp()->text();
                 link = QStringLiteral("the TCP address ") + written;
                 if (written.compare(before, Qt::CaseInsensitive) != 0) {

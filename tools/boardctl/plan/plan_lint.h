@@ -9,7 +9,8 @@
 // host name as the addresses it resolves to, looked up once, before anything is sent. Only rows
 // whose port another row shares are looked up: no other row can reach the same board. Two rows
 // whose addresses have one in common reach one board. A name that does not resolve is compared
-// by itself, in any case (its rows fail to connect anyway).
+// by itself, in any case (its rows fail to connect anyway). A COM port is compared by the device
+// it opens, every symbolic link resolved: two override links to one adapter are one link.
 #pragma once
 
 #include "tools/boardctl/plan/provision_plan.h"

@@ -39,6 +39,9 @@ struct Plan
     PlanEncoding encoding = PlanEncoding::Utf8;
     // Host names (lower case) and the addresses they resolved to, once, when the plan was linted.
     QHash<QString, QStringList> resolvedHosts;
+    // The device each COM number of the plan opens, every symbolic link resolved, when two
+    // numbers were found to open one.
+    QHash<int, QString> sharedComDevices;
 };
 
 enum class PlanFormat

@@ -30,7 +30,9 @@ int fdOf(std::intptr_t native)
 // /proc), else the process alone.
 QString holderOf(int fd, short type)
 {
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_GETLK, &lock) != 0 || lock.l_type == F_UNLCK || lock.l_pid <= 0)
@@ -47,7 +49,9 @@ QString holderOf(int fd, short type)
 
 ReportHandle::Opened lockWhole(int fd, short type, QString *error)
 {
-    struct flock lock{};
+    struct flock lock
+    {
+    };
     lock.l_type = type;
     lock.l_whence = SEEK_SET;
     if (::fcntl(fd, F_SETLK, &lock) == 0)
@@ -74,7 +78,9 @@ ReportHandle::~ReportHandle()
 ReportHandle::Opened ReportHandle::openToWrite(const QString &path, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat before{};
+    struct stat before
+    {
+    };
     const bool existed = ::stat(name.constData(), &before) == 0;
     int fd = -1;
     if (existed && S_ISFIFO(before.st_mode)) {
@@ -98,7 +104,9 @@ ReportHandle::Opened ReportHandle::openToWrite(const QString &path, QString *err
     }
     native_ = fd;
     created_ = !existed;
-    struct stat now{};
+    struct stat now
+    {
+    };
     regular_ = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
     error->clear();
     return regular_ ? lockWhole(fd, F_WRLCK, error) : Opened::Yes;
@@ -107,7 +115,9 @@ ReportHandle::Opened ReportHandle::openToWrite(const QString &path, QString *err
 ReportHandle::Opened ReportHandle::openToRead(const QString &path, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
-    struct stat before{};
+    struct stat before
+    {
+    };
     if (::stat(name.constData(), &before) != 0) {
         *error = systemText(errno);
         return Opened::Failed;
@@ -123,7 +133,9 @@ ReportHandle::Opened ReportHandle::openToRead(const QString &path, QString *erro
         return Opened::Failed;
     }
     native_ = fd;
-    struct stat now{};
+    struct stat now
+    {
+    };
     regular_ = ::fstat(fd, &now) == 0 && S_ISREG(now.st_mode);
     if (!regular_) {
         *error = QStringLiteral("it is not a regular file");
@@ -135,7 +147,9 @@ ReportHandle::Opened ReportHandle::openToRead(const QString &path, QString *erro
 
 qint64 ReportHandle::size() const
 {
-    struct stat now{};
+    struct stat now
+    {
+    };
     if (!regular_ || ::fstat(fdOf(native_), &now) != 0)
         return 0;
     return qint64(now.st_size);
@@ -143,8 +157,12 @@ qint64 ReportHandle::size() const
 
 bool ReportHandle::isFile(const QString &path) const
 {
-    struct stat mine{};
-    struct stat other{};
+    struct stat mine
+    {
+    };
+    struct stat other
+    {
+    };
     return isOpen() && ::fstat(fdOf(native_), &mine) == 0 &&
            ::stat(QFile::encodeName(path).constData(), &other) == 0 &&
            mine.st_dev == other.st_dev && mine.st_ino == other.st_ino;

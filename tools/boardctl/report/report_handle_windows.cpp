@@ -148,8 +148,8 @@ bool ReportHandle::append(const QByteArray &bytes, QString *error)
         DWORD written = 0;
         if (!WriteFile(handle, data, DWORD(qMin<qsizetype>(left, 1 << 30)), &written, nullptr) ||
             written == 0) {
-            const DWORD code = written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL
-                                                                               : GetLastError();
+            const DWORD code =
+                written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
             if (regular_ && left != bytes.size())
                 truncate(before, error);
             *error = systemText(code);

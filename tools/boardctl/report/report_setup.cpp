@@ -34,8 +34,7 @@ std::optional<ResumedReport> readResume(const RunSettings &settings, ReportFile 
         return readResumedReport(own, path, error);
     case ReportHandle::Opened::Held:
         *error = why.isEmpty()
-                     ? filled(u"the report %1 is being written by another run",
-                              {escapedText(path)})
+                     ? filled(u"the report %1 is being written by another run", {escapedText(path)})
                      : filled(u"the report %1 is being written by another run (%2)",
                               {escapedText(path), why});
         return std::nullopt;
@@ -112,8 +111,9 @@ bool setUpReport(const RunSettings &settings, const QString &planPath, const Pla
             printMessage(file.lockWarning());
     }
     bool appending = false;
-    const bool ready = (!resuming || takeResume(settings, planPath, plan, setup, &appending, error)) &&
-                       (!file.isOpen() || takeReport(settings, appending, setup, error));
+    const bool ready =
+        (!resuming || takeResume(settings, planPath, plan, setup, &appending, error)) &&
+        (!file.isOpen() || takeReport(settings, appending, setup, error));
     if (!ready && file.isOpen())
         file.handle().abandon(settings.reportPath);
     return ready;
