@@ -531,6 +531,7 @@ void PlanTest::comNamesOfOneDevice()
     // COM201 and COM202 are override links to one pseudo-terminal (the second through a link of
     // its own), COM203 to another: the first two are one link, however they are spelt.
     QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     const QString ports = home.filePath(u"VelmoraBoardTool/ports"_s);
     QVERIFY(QDir().mkpath(ports));
@@ -560,7 +561,7 @@ void PlanTest::comNamesOfOneDevice()
         ::close(masters[i]);
         ::close(slaves[i]);
     }
-    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", homeBefore);
 }
 
 void PlanTest::filledInOnePass()

@@ -205,12 +205,12 @@ void ProvisionTest::bothLinksOfABoard()
     QVERIFY2(
         run.out.contains(u"COM150: 2 set, 4 verified; %1: 1 set, 1 verified"_s.arg(fleet.tcp(1))),
         qPrintable(run.out));
-    // The serial side failed: its TCP steps were never tried.
+    // A check failed on the serial side: the board's TCP steps were still made.
     QVERIFY2(
         run.out.contains(u"bay-02  FAILED  1 attempt "_s) &&
             run.out.contains(u"COM151: verify vr=9.9: the board holds \"1.0.7\", not \"9.9\""_s),
         qPrintable(run.out));
-    QCOMPARE(valuesOf(fleet.tcp(2)).value(1), 0);
+    QCOMPARE(valuesOf(fleet.tcp(2)).value(1), 1);
     const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM150"_s, u"get"_s, u"li"_s});
     QCOMPARE(li.out, u"li=10.0.0.21\tEndereço IP Local\n"_s);
 }
@@ -353,10 +353,15 @@ void ProvisionTest::stoppedWithBoardsAtWorkTogether()
     QCOMPARE(summary.value(u"interrupted"_s).toInt(), 4);
     QCOMPARE(summary.value(u"failed"_s).toInt(), 0);
     QCOMPARE(summary.value(u"notStarted"_s).toInt(), 4);
-    // The plan's line, a line for each board that started, the summary.
-    QCOMPARE(lines.size(), 1 + 8 + 1);
-    for (std::size_t i = 8; i < fleet.boards.size(); ++i)
+    // The plan's line, a line for every board of the plan, the summary: the four the stop left
+    // untouched each named as not started, in the plan's order.
+    QCOMPARE(lines.size(), 1 + 12 + 1);
+    for (std::size_t i = 8; i < fleet.boards.size(); ++i) {
         QCOMPARE(fleet.boards[i]->connections(), 0);
+        const QJsonObject board = lines[int(i) + 1];
+        QCOMPARE(board.value(u"board"_s).toString(), u"b%1"_s.arg(i + 1));
+        QCOMPARE(board.value(u"outcome"_s).toString(), u"not started"_s);
+    }
 }
 
 void ProvisionTest::secondSignalEndsAtOnce()

@@ -6,6 +6,7 @@
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/plan_files.h"
 #include "tests/boardctl/scripted_board.h"
+#include "tests/boardctl/serial_responder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,8 @@ private slots:
     void editedRowDoneAgain();
     void reportOnStandardOutput();
     void writeCutShortTakenBack();
+    void everyAttemptKept();
+    void everyCheckReported();
 };
 
 void ReportTest::earlierReportKept_data()
@@ -322,6 +325,90 @@ void ReportTest::writeCutShortTakenBack()
     const QByteArray bytes = bytesOf(reportPath);
     QVERIFY2(bytes.size() > 0 && bytes.size() < 1500 && bytes.endsWith('\n'), bytes.constData());
     QCOMPARE(fileLines(reportPath).size(), bytes.count('\n'));
+}
+
+void ReportTest::everyAttemptKept()
+{
+    // The cable pulled after three settings: the first attempt gave the board li, sm and gw, the
+    // second gets no answer at all. Both are on the record.
+    int lines = 0;
+    SerialResponder serial(
+        170, [&lines, regular = SerialResponder::regularBoard()](const QByteArray &line) {
+            return ++lines <= 3 ? regular(line) : QByteArray();
+        });
+    QVERIFY(serial.isValid());
+    PlanFile plan(u"board,serial,li,sm,gw,ds\nbay,COM170,10.0.0.21,255.255.255.0,10.0.0.1,"
+                  u"10.0.0.1\n"_s);
+    const BoardCtlRun run =
+        runBoardCtl({u"provision"_s, plan.path(), u"--json"_s, u"--timeout"_s, u"300"_s});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
+    QCOMPARE(board.value(u"attempts"_s).toInt(), 2);
+    QCOMPARE(board.value(u"failedStep"_s).toString(), u"set li=10.0.0.21"_s);
+    QCOMPARE(board.value(u"steps"_s).toArray().size(), 0);
+    const QJsonArray earlier = board.value(u"earlierAttempts"_s).toArray();
+    QCOMPARE(earlier.size(), 1);
+    const QJsonObject first = earlier.at(0).toObject();
+    QCOMPARE(first.value(u"attempt"_s).toInt(), 1);
+    QCOMPARE(first.value(u"outcome"_s).toString(), u"failed"_s);
+    QCOMPARE(first.value(u"failedStep"_s).toString(), u"set ds=10.0.0.1"_s);
+    QVERIFY(first.value(u"error"_s).toString().contains(u"no answer"_s));
+    QVERIFY(!first.value(u"started"_s).toString().isEmpty());
+    QStringList given;
+    for (const QJsonValue &step : first.value(u"steps"_s).toArray()) {
+        QVERIFY(step[u"ok"_s].toBool());
+        given << step[u"step"_s].toString();
+    }
+    QCOMPARE(given,
+             (QStringList{u"set li=10.0.0.21"_s, u"set sm=255.255.255.0"_s, u"set gw=10.0.0.1"_s}));
+
+    // The text report says so too, the cable pulled again at the same place.
+    lines = 0;
+    const BoardCtlRun text = runBoardCtl({u"provision"_s, plan.path(), u"--timeout"_s, u"300"_s});
+    QCOMPARE(text.exitCode, 1);
+    QVERIFY2(text.out.contains(u"COM170: set li=10.0.0.21: "_s) &&
+                 text.out.contains(u" (attempt 1 set 3 first)\n"_s),
+             qPrintable(text.out));
+}
+
+void ReportTest::everyCheckReported()
+{
+    // Two identity checks that fail and a parameter to set: both checks are made and reported,
+    // and the parameter is still set.
+    SerialResponder serial(171, SerialResponder::regularBoard());
+    QVERIFY(serial.isValid());
+    ScriptedBoard tcp(ScriptedBoard::regularBoard());
+    PlanFile plan(u"board,serial,tcp,li,1,verify\nbay,COM171,%1,10.0.0.21,1,set vr=1.0.8 "
+                  u"mn=VLM-4RE\n"_s.arg(tcp.address()));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s});
+    QCOMPARE(run.exitCode, 1);
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
+    QCOMPARE(board.value(u"attempts"_s).toInt(), 1);
+    QCOMPARE(board.value(u"failedStep"_s).toString(), u"verify vr=1.0.8"_s);
+    QMap<QString, QJsonObject> steps;
+    QStringList order;
+    for (const QJsonValue &step : board.value(u"steps"_s).toArray()) {
+        steps.insert(step[u"step"_s].toString(), step.toObject());
+        order << step[u"step"_s].toString();
+    }
+    // Over the serial port its settings, their read-back and the row's checks; then over TCP
+    // its parameters and their read-back.
+    QCOMPARE(order,
+             (QStringList{u"set li=10.0.0.21"_s, u"verify li=10.0.0.21"_s, u"verify vr=1.0.8"_s,
+                          u"verify mn=VLM-4RE"_s, u"set 1=1"_s, u"verify 1=1"_s}));
+    QCOMPARE(steps[u"verify vr=1.0.8"_s].value(u"ok"_s).toBool(), false);
+    QCOMPARE(steps[u"verify vr=1.0.8"_s].value(u"error"_s).toString(),
+             u"the board holds \"1.0.7\", not \"1.0.8\""_s);
+    QCOMPARE(steps[u"verify mn=VLM-4RE"_s].value(u"ok"_s).toBool(), false);
+    QCOMPARE(steps[u"verify mn=VLM-4RE"_s].value(u"read"_s).toString(), u"VLM-4RE-ETH"_s);
+    QCOMPARE(steps[u"verify li=10.0.0.21"_s].value(u"ok"_s).toBool(), true);
+    QCOMPARE(steps[u"verify 1=1"_s].value(u"ok"_s).toBool(), true);
+    QVERIFY(tcp.received().contains("1;1;1;"));
+
+    const BoardCtlRun text = runBoardCtl({u"provision"_s, plan.path()});
+    QVERIFY2(text.out.contains(u"COM171: verify vr=1.0.8: the board holds \"1.0.7\", not "
+                               u"\"1.0.8\" (2 steps failed)"_s),
+             qPrintable(text.out));
 }
 
 QTEST_GUILESS_MAIN(ReportTest)

@@ -135,15 +135,19 @@ void SerialCommandsTest::refusedBeforeOpening()
 void SerialCommandsTest::boardKeepsItsValue()
 {
     SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
-        return line.startsWith("LI") ? QByteArray("LI192.168.0.200\r\n") : QByteArray();
+        if (line.startsWith("LI"))
+            return "LI192.168.0.200\r\n";
+        return line.startsWith("LP") ? QByteArray("LP2052\r\n") : QByteArray();
     });
     QVERIFY(board.isValid());
     const BoardCtlRun run = runBoardCtl(serial({u"set"_s, u"li=10.0.0.5"_s, u"lp=2052"_s}));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"set li=10.0.0.5: the board kept \"192.168.0.200\""_s),
              qPrintable(run.err));
-    // The step after it is not tried.
-    QCOMPARE(board.received(), QByteArray("LI10.0.0.5\r\n"));
+    // The step after it is still made, and what the board holds is shown for both.
+    QCOMPARE(board.received(), QByteArray("LI10.0.0.5\r\nLP2052\r\n"));
+    QVERIFY2(run.out.startsWith(u"li=192.168.0.200\t"_s) && run.out.contains(u"\nlp=2052\t"_s),
+             qPrintable(run.out));
 }
 
 void SerialCommandsTest::boardThatDoesNotAnswer()

@@ -80,6 +80,8 @@ QJsonObject recordJson(const StepRecord &record)
         object.insert(QStringLiteral("value"), record.value);
         object.insert(QStringLiteral("label"), codeMeaning(record.key));
     }
+    if (!record.error.isEmpty())
+        object.insert(QStringLiteral("error"), record.error);
     return object;
 }
 

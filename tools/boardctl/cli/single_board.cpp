@@ -56,7 +56,12 @@ int report(const QString &link, const QString &board, const TaskOutcome &outcome
     }
     for (const QString &note : outcome.notes)
         printMessage(board + QStringLiteral(": ") + note);
-    if (!outcome.ok)
+    // Every answer unlike what was asked, then the failure that ended the steps, if one did.
+    for (const StepRecord &record : outcome.records) {
+        if (!record.error.isEmpty())
+            printMessage(QStringLiteral("%1: %2: %3").arg(board, record.step, record.error));
+    }
+    if (!outcome.ok && !outcome.mismatched)
         printMessage(QStringLiteral("%1: %2: %3").arg(board, outcome.failedStep, outcome.error));
     return outcome.ok ? 0 : 1;
 }

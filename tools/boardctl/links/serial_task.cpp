@@ -46,16 +46,15 @@ void SerialTask::answered(const SerialStep &step, const QString &value)
         record(key, value);
         break;
     case SerialStep::Kind::Set:
-        if (!sameSettingValue(step.code, value, step.value))
-            return fail(QStringLiteral("the board kept %1").arg(quoted(value)), false);
         record(key, value, step.value);
+        if (!sameSettingValue(step.code, value, step.value))
+            mismatch(QStringLiteral("the board kept %1").arg(quoted(value)));
         break;
     case SerialStep::Kind::Check:
         record(key, value, step.value);
         if (!sameSettingValue(step.code, value, step.value))
-            return fail(
-                QStringLiteral("the board holds %1, not %2").arg(quoted(value), quoted(step.value)),
-                false);
+            mismatch(QStringLiteral("the board holds %1, not %2")
+                         .arg(quoted(value), quoted(step.value)));
         break;
     case SerialStep::Kind::Restart:
         if (step.waitMs > 0) {

@@ -1,5 +1,7 @@
 // What a run of steps against one board produced: a record per step the board answered, and
 // for a run that stopped, the step it stopped at and why; and the one skeleton that runs them.
+// An answer unlike what was asked fails its step but not the run: the steps after it are still
+// made, so that one pass shows every check's result.
 #pragma once
 
 #include <QList>
@@ -18,6 +20,7 @@ struct StepRecord
     QString value;    // what the board answered or now holds
     QString expected; // what a set or a check wanted; empty for a plain read
     QString link;     // "COM5", "127.0.0.1:2051"; filled in by the board's attempt
+    QString error;    // why the board's answer is not what was asked; empty when it is
 };
 
 struct TaskOutcome
@@ -27,7 +30,10 @@ struct TaskOutcome
     QString error;
     bool retryable = false;
     bool interrupted = false; // stopped from outside between two exchanges, or past its grace
-    QStringList notes;        // what the user should know of a run that still succeeded
+    // Failed only by answers unlike what was asked (a check, a setting the board kept): the link
+    // is sound and every step was made. failedStep and error are then the first such answer's.
+    bool mismatched = false;
+    QStringList notes; // what the user should know of a run that still succeeded
     QList<StepRecord> records;
 };
 
@@ -81,15 +87,29 @@ protected:
 
     void record(const QString &key, const QString &value, const QString &expected = {})
     {
-        outcome_.records << StepRecord{currentStep(), key, value, expected, {}};
+        outcome_.records << StepRecord{currentStep(), key, value, expected, {}, {}};
     }
     void note(const QString &text) { outcome_.notes << text; }
+    // The step just recorded got an answer unlike what was asked; the run goes on with next().
+    void mismatch(const QString &error)
+    {
+        if (!outcome_.records.isEmpty())
+            outcome_.records.back().error = error;
+        if (!outcome_.ok)
+            return;
+        outcome_.ok = false;
+        outcome_.mismatched = true;
+        outcome_.failedStep = currentStep();
+        outcome_.error = error;
+        outcome_.retryable = false;
+    }
 
     void fail(const QString &error, bool retryable)
     {
         if (finished_)
             return;
         outcome_.ok = false;
+        outcome_.mismatched = false;
         outcome_.failedStep = currentStep();
         outcome_.error = error;
         outcome_.retryable = retryable;

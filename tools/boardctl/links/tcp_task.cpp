@@ -68,8 +68,7 @@ void TcpTask::run(const TcpStep &step)
         return read(step.address, [this, key, step](int value) {
             record(key, QString::number(value), QString::number(step.value));
             if (value != step.value)
-                return fail(QStringLiteral("the board holds %1, not %2").arg(value).arg(step.value),
-                            false);
+                mismatch(QStringLiteral("the board holds %1, not %2").arg(value).arg(step.value));
             next();
         });
     case TcpStep::Kind::Write:
@@ -148,10 +147,13 @@ void TcpTask::confirmWrite(int address, int value, int held, Then then)
         return then();
     // A reply to an earlier message can arrive late (a doubled answer split in two); a read now
     // tells what the board really holds.
-    read(address, [this, value, then](int now) {
-        if (now != value)
-            return fail(QStringLiteral("the board kept %1").arg(now), false);
-        then();
+    read(address, [this, address, value, then](int now) {
+        if (now == value)
+            return then();
+        // What the board holds is kept, and the steps after this one are still made.
+        record(QString::number(address), QString::number(now), QString::number(value));
+        mismatch(QStringLiteral("the board kept %1").arg(now));
+        next();
     });
 }
 

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 
+using namespace Qt::StringLiterals;
+
 namespace BoardCtl {
 
 namespace {
@@ -53,13 +55,37 @@ QString linkSummary(const QString &link, const QList<StepRecord> &records)
     return link + QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
+// " (attempt 1 set 3 first)": what the attempts before a failed last one gave the board, which
+// it may still hold.
+QString earlierChanges(const BoardReport &report)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < report.earlier.size(); ++i) {
+        const QList<StepRecord> &records = report.earlier[i].outcome.records;
+        const auto set = std::count_if(records.begin(), records.end(), [](const StepRecord &r) {
+            return r.step.startsWith(QStringLiteral("set ")) && r.error.isEmpty();
+        });
+        if (set > 0)
+            parts << filled(u"attempt %1 set %2", {QString::number(i + 1), QString::number(set)});
+    }
+    return parts.isEmpty() ? QString() : u" ("_s + parts.join(QStringLiteral(", ")) + u" first)"_s;
+}
+
 QString detail(const BoardReport &report)
 {
     const BoardPlan &plan = *report.plan;
     const AttemptOutcome &last = report.last;
-    if (!last.outcome.ok)
-        return filled(u"%1: %2: %3", {last.failedLink, escapedText(last.outcome.failedStep),
-                                      escapedText(last.outcome.error)});
+    if (!last.outcome.ok) {
+        // Every answer unlike what was asked is in the record; the line names the first.
+        const auto others =
+            std::count_if(last.outcome.records.begin(), last.outcome.records.end(),
+                          [](const StepRecord &record) { return !record.error.isEmpty(); });
+        const QString more =
+            others > 1 ? filled(u" (%1 steps failed)", {QString::number(others)}) : QString();
+        return filled(u"%1: %2: %3%4%5",
+                      {last.failedLink, escapedText(last.outcome.failedStep),
+                       escapedText(last.outcome.error), more, earlierChanges(report)});
+    }
     QStringList links;
     if (plan.comNumber())
         links << linkSummary(serialName(plan), last.outcome.records);
@@ -75,12 +101,16 @@ QString detail(const BoardReport &report)
     return links.join(QStringLiteral("; "));
 }
 
-QString outcomeWord(const BoardReport &report)
+QString outcomeWord(const TaskOutcome &outcome)
 {
-    if (report.last.outcome.ok)
+    if (outcome.ok)
         return QStringLiteral("done");
-    return report.last.outcome.interrupted ? QStringLiteral("interrupted")
-                                           : QStringLiteral("failed");
+    return outcome.interrupted ? QStringLiteral("interrupted") : QStringLiteral("failed");
+}
+
+QString isoTime(qint64 msSinceEpoch)
+{
+    return QDateTime::fromMSecsSinceEpoch(msSinceEpoch, Qt::UTC).toString(Qt::ISODateWithMs);
 }
 
 QString secondsText(qint64 ms)
@@ -120,11 +150,30 @@ QJsonArray stepsJson(const QList<StepRecord> &records, const QString &failedStep
             step.insert(QStringLiteral("read"), record.value);
         if (!record.expected.isEmpty())
             step.insert(QStringLiteral("expected"), record.expected);
-        const bool failed = !ok && i + 1 == records.size() && record.step == failedStep;
+        const bool failed = !record.error.isEmpty() ||
+                            (!ok && i + 1 == records.size() && record.step == failedStep);
         step.insert(QStringLiteral("ok"), !failed);
         steps.append(step);
     }
     return steps;
+}
+
+// One attempt before the last: its steps, its failure and when it ran.
+QJsonObject attemptJson(int number, const AttemptOutcome &attempt)
+{
+    QJsonObject object{
+        {QStringLiteral("attempt"), number},
+        {QStringLiteral("outcome"), outcomeWord(attempt.outcome)},
+        {QStringLiteral("started"), isoTime(attempt.startedMs)},
+        {QStringLiteral("seconds"), double(attempt.elapsedMs) / 1000.0},
+        {QStringLiteral("steps"),
+         stepsJson(attempt.outcome.records, attempt.outcome.failedStep, attempt.outcome.ok)}};
+    if (!attempt.outcome.ok) {
+        object.insert(QStringLiteral("failedLink"), attempt.failedLink);
+        object.insert(QStringLiteral("failedStep"), attempt.outcome.failedStep);
+        object.insert(QStringLiteral("error"), attempt.outcome.error);
+    }
+    return object;
 }
 
 } // namespace
@@ -145,6 +194,12 @@ QString reportLine(const BoardReport &report, qsizetype nameWidth)
 QString skippedLine(const BoardPlan &plan, qsizetype nameWidth)
 {
     return filled(u"%1  skipped: done in the report resumed from\n",
+                  {escapedText(plan.name()).leftJustified(nameWidth)});
+}
+
+QString notStartedLine(const BoardPlan &plan, qsizetype nameWidth)
+{
+    return filled(u"%1  not started: the run was stopped first\n",
                   {escapedText(plan.name()).leftJustified(nameWidth)});
 }
 
@@ -185,7 +240,7 @@ QJsonObject reportJson(const BoardReport &report)
 {
     const BoardPlan &plan = *report.plan;
     const AttemptOutcome &last = report.last;
-    QJsonObject board = boardBase(plan, outcomeWord(report));
+    QJsonObject board = boardBase(plan, outcomeWord(last.outcome));
     board.insert(QStringLiteral("ok"), last.outcome.ok);
     board.insert(QStringLiteral("attempts"), report.attempts);
     board.insert(QStringLiteral("seconds"), double(last.elapsedMs) / 1000.0);
@@ -206,6 +261,12 @@ QJsonObject reportJson(const BoardReport &report)
         board.insert(QStringLiteral("failedStep"), last.outcome.failedStep);
         board.insert(QStringLiteral("error"), last.outcome.error);
     }
+    if (!report.earlier.isEmpty()) {
+        QJsonArray earlier;
+        for (qsizetype i = 0; i < report.earlier.size(); ++i)
+            earlier.append(attemptJson(int(i + 1), report.earlier[i]));
+        board.insert(QStringLiteral("earlierAttempts"), earlier);
+    }
     return board;
 }
 
@@ -214,6 +275,14 @@ QJsonObject skippedJson(const BoardPlan &plan)
     QJsonObject board = boardBase(plan, QStringLiteral("skipped"));
     board.insert(QStringLiteral("ok"), true);
     board.insert(QStringLiteral("reason"), QStringLiteral("done in the report resumed from"));
+    return board;
+}
+
+QJsonObject notStartedJson(const BoardPlan &plan)
+{
+    QJsonObject board = boardBase(plan, QStringLiteral("not started"));
+    board.insert(QStringLiteral("ok"), false);
+    board.insert(QStringLiteral("reason"), QStringLiteral("the run was stopped before it started"));
     return board;
 }
 
@@ -227,6 +296,7 @@ QJsonObject summaryJson(const RunSummary &summary)
                        {QStringLiteral("interrupted"), summary.interrupted},
                        {QStringLiteral("skipped"), summary.skipped},
                        {QStringLiteral("notStarted"), summary.notStarted},
+                       {QStringLiteral("leftOut"), summary.leftOut},
                        {QStringLiteral("exitStatus"), summary.exitStatus},
                        {QStringLiteral("seconds"), double(summary.elapsedMs) / 1000.0}};
     if (!summary.signal.isEmpty())

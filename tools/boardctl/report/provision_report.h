@@ -23,6 +23,7 @@ struct RunSummary
     int interrupted = 0;
     int skipped = 0;    // shown done by the report resumed from
     int notStarted = 0; // left when the run was stopped
+    int leftOut = 0;    // rows of the plan that --only did not name
     QString signal;     // "SIGTERM" when one stopped the run
     int exitStatus = 0;
     qint64 elapsedMs = 0;
@@ -31,11 +32,13 @@ struct RunSummary
 // The name is padded to nameWidth, so that the lines of one report line up.
 QString reportLine(const BoardReport &report, qsizetype nameWidth);
 QString skippedLine(const BoardPlan &plan, qsizetype nameWidth);
+QString notStartedLine(const BoardPlan &plan, qsizetype nameWidth);
 QString summaryLine(const RunSummary &summary);
 
 QJsonObject planJson(const QString &path, const Plan &plan);
 QJsonObject reportJson(const BoardReport &report);
 QJsonObject skippedJson(const BoardPlan &plan);
+QJsonObject notStartedJson(const BoardPlan &plan);
 QJsonObject summaryJson(const RunSummary &summary);
 
 } // namespace BoardCtl

@@ -64,6 +64,15 @@ void ReportStream::skipped(int index)
     }
 }
 
+void ReportStream::notStarted(int index)
+{
+    emitObject(notStartedJson(plan_.boards[index]));
+    if (!json_) {
+        waiting_[index] = notStartedLine(plan_.boards[index], nameWidth_);
+        printInOrder();
+    }
+}
+
 void ReportStream::passed(int index)
 {
     if (!json_) {

@@ -35,6 +35,8 @@ public:
     void skipped(int index);
     // A board this run leaves out, so that the text report does not wait for it.
     void passed(int index);
+    // A board a stop left untouched: named, so that the report accounts for every row.
+    void notStarted(int index);
     void finish(const RunSummary &summary);
 
 private:

@@ -3,6 +3,8 @@
 #include "tools/boardctl/links/serial_task.h"
 #include "tools/boardctl/links/tcp_task.h"
 
+#include <QDateTime>
+
 namespace BoardCtl {
 
 BoardJob::BoardJob(const BoardPlan &plan, const RunSettings &settings, QObject *parent)
@@ -17,6 +19,7 @@ BoardJob::~BoardJob() = default;
 void BoardJob::start()
 {
     clock_.start();
+    attempt_.startedMs = QDateTime::currentMSecsSinceEpoch();
     deadline_.start(settings_.boardTimeoutMs);
     startSerial();
 }
@@ -29,8 +32,9 @@ void BoardJob::startSerial()
     serial_ = new SerialTask(*plan_.comNumber(), plan_.serialSteps(), settings_.timeoutMs, this);
     serial_->onFinished = [this](const TaskOutcome &outcome) {
         linkDone(runningLink_, outcome, !plan_.tcp());
-        // The next link starts once this one's own event has unwound.
-        if (outcome.ok && plan_.tcp())
+        // The next link starts once this one's own event has unwound; a board that answered
+        // unlike what was asked still gets its parameters.
+        if ((outcome.ok || outcome.mismatched) && plan_.tcp() && !finished_)
             QMetaObject::invokeMethod(
                 this, [this] { startTcp(); }, Qt::QueuedConnection);
     };
@@ -70,23 +74,28 @@ void BoardJob::linkDone(const QString &link, const TaskOutcome &outcome, bool la
         record.link = link;
         attempt_.outcome.records << record;
     }
-    if (outcome.ok && !last && interrupted_) {
+    const bool sound = outcome.ok || outcome.mismatched;
+    if (sound && !last && interrupted_) {
         attempt_.outcome.ok = false;
+        attempt_.outcome.mismatched = false;
         attempt_.outcome.interrupted = true;
         attempt_.outcome.failedStep = QStringLiteral("connect");
         attempt_.outcome.error = QStringLiteral("interrupted before this link");
         return finish(plan_.tcp()->text());
     }
-    if (!outcome.ok) {
+    // The first answer unlike what was asked names the failure, unless a link then fails: that
+    // ended the attempt, and says whether another could do better.
+    if (!outcome.ok && (attempt_.outcome.ok || !outcome.mismatched)) {
         attempt_.outcome.interrupted = outcome.interrupted || stopping_;
         attempt_.outcome.ok = false;
+        attempt_.outcome.mismatched = outcome.mismatched;
         attempt_.outcome.failedStep = outcome.failedStep;
         attempt_.outcome.error = outcome.error;
         attempt_.outcome.retryable = outcome.retryable;
-        return finish(link);
+        failedLink_ = link;
     }
-    if (last)
-        finish(QString());
+    if (!sound || last)
+        finish(failedLink_);
 }
 
 void BoardJob::timedOut()
@@ -104,6 +113,7 @@ void BoardJob::timedOut()
     if (finished_)
         return;
     attempt_.outcome.ok = false;
+    attempt_.outcome.mismatched = false;
     attempt_.outcome.failedStep = tcp_ ? tcp_->currentStep() : QStringLiteral("connect");
     attempt_.outcome.error = error;
     attempt_.outcome.retryable = !interrupted_;

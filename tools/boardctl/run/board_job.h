@@ -1,5 +1,6 @@
 // One attempt at one board of a plan: its serial steps over its COM port, then its TCP steps,
-// all within the board's time limit. Whichever link fails first ends the attempt.
+// all within the board's time limit. Whichever link fails first ends the attempt; an answer
+// unlike what was asked does not, so every step of the board is made and reported.
 #pragma once
 
 #include "tools/boardctl/cli/cli_options.h"
@@ -22,6 +23,7 @@ struct AttemptOutcome
     TaskOutcome outcome;
     QString failedLink; // "COM5" or "127.0.0.1:2051"; empty when the attempt succeeded
     qint64 elapsedMs = 0;
+    qint64 startedMs = 0; // since the epoch, UTC
 };
 
 class BoardJob : public QObject
@@ -51,6 +53,7 @@ private:
     QElapsedTimer clock_;
     AttemptOutcome attempt_;
     QString runningLink_;
+    QString failedLink_; // the link of the failure the attempt is reported by
     bool finished_ = false;
     bool interrupted_ = false;
     bool stopping_ = false; // the abort under way is the stop's, not the board's fault

@@ -105,25 +105,28 @@ void Provisioner::launch(int index)
     const auto least = std::min_element(busy_.begin(), busy_.end());
     ++*least;
     const int worker = int(least - busy_.begin());
-    workers_.post(worker, [this, worker, index, attempt = report.attempts] {
-        startJob(worker, index, attempt);
-    });
+    workers_.post(worker,
+                  [this, worker, index, attempt = report.attempts, earlier = report.earlier] {
+                      startJob(worker, index, attempt, earlier);
+                  });
 }
 
-void Provisioner::startJob(int worker, int index, int attempt)
+void Provisioner::startJob(int worker, int index, int attempt, const QList<AttemptOutcome> &earlier)
 {
     QHash<int, BoardJob *> &hosted = hosted_[std::size_t(worker)];
     auto *job = new BoardJob(plan_.boards[index], settings_, workers_.home(worker));
     hosted.insert(index, job);
-    job->onFinished = [this, worker, index, attempt, job, &hosted](const AttemptOutcome &outcome) {
+    job->onFinished = [this, worker, index, attempt, earlier, job,
+                       &hosted](const AttemptOutcome &outcome) {
         hosted.remove(index);
         // Once its own calls have unwound.
         job->deleteLater();
         // The board's report should this attempt be its last, as it is unless tried again; the
         // count of attempts does not change until the next one starts.
         const QByteArray line =
-            jsonLineOf ? jsonLineOf(BoardReport{&plan_.boards[index], attempt, outcome, true, {}})
-                       : QByteArray();
+            jsonLineOf
+                ? jsonLineOf(BoardReport{&plan_.boards[index], attempt, outcome, true, {}, earlier})
+                : QByteArray();
         QMetaObject::invokeMethod(
             this,
             [this, worker, index, outcome, line] { attemptDone(worker, index, outcome, line); },
@@ -145,14 +148,18 @@ void Provisioner::attemptDone(int worker, int index, const AttemptOutcome &outco
     if (!again) {
         settle(index);
     } else {
+        report.earlier << outcome;
         // The board keeps its links through the pause: the next row on them waits for it.
         ++pausing_;
         QTimer::singleShot(RetryPauseMs, this, [this, index] {
             --pausing_;
-            if (stopping_)
+            // Stopped in the pause, the attempt just kept as an earlier one is the last.
+            if (stopping_) {
+                working_[index].earlier.removeLast();
                 settle(index);
-            else
+            } else {
                 ready_.push_front(index);
+            }
             fill();
         });
     }

@@ -1,7 +1,7 @@
 // Runs a plan: up to --jobs boards at once, rows that share a link (a COM port, a TCP address)
 // one after another in the plan's order, each board in its own attempts (a failed link or a
 // board that did not answer is tried again after a pause, up to --retries more times; a board
-// that answered wrongly is not), each one's last attempt handed to the report as it settles.
+// that answered wrongly is not), each one's attempts handed to the report as it settles.
 //
 // Stopped (a signal), it starts no new board and gives the running ones a short while to end
 // the exchange they are in; what never started is counted, not run.
@@ -36,6 +36,9 @@ struct BoardReport
     // The board's line of a JSON report as of its last attempt, made on the thread the attempt
     // ran on (see Provisioner::jsonLineOf); empty when the run makes none there.
     QByteArray jsonLine;
+    // The attempts before the last, oldest first: what a board was given by an attempt that
+    // then failed stays on its record.
+    QList<AttemptOutcome> earlier;
 };
 
 class Provisioner : public QObject
@@ -80,7 +83,8 @@ private:
     void scheduleFill();
     bool heads(int index) const;
     void launch(int index);
-    void startJob(int worker, int index, int attempt); // on the worker's thread
+    void startJob(int worker, int index, int attempt,
+                  const QList<AttemptOutcome> &earlier); // on the worker's thread
     void attemptDone(int worker, int index, const AttemptOutcome &outcome,
                      const QByteArray &jsonLine);
     void release(int index);

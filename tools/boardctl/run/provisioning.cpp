@@ -131,7 +131,9 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     if (report.writesJson())
         provisioner.jsonLineOf = &ReportStream::boardLine;
     provisioner.onProgress = showProgress;
+    std::vector<bool> settled(std::size_t(plan->boards.size()), false);
     provisioner.onSettled = [&](int index, const BoardReport &board) {
+        settled[std::size_t(index)] = true;
         report.settled(index, board);
     };
     provisioner.onFinished = [&] {
@@ -142,6 +144,10 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     if (!finished)
         loop.exec();
     progress.clear();
+    for (qsizetype i = 0; i < plan->boards.size(); ++i) {
+        if ((*toRun)[i] && !settled[std::size_t(i)])
+            report.notStarted(int(i));
+    }
 
     RunSummary summary;
     summary.total = provisioner.toRunCount() + int(skipped.count(true));
@@ -150,6 +156,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     summary.interrupted = provisioner.interruptedCount();
     summary.done = provisioner.settledCount() - summary.failed - summary.interrupted;
     summary.notStarted = provisioner.toRunCount() - provisioner.settledCount();
+    summary.leftOut = int(plan->boards.size()) - summary.total;
     summary.elapsedMs = clock.elapsed();
     if (stop) {
         summary.signal = stop->name;
