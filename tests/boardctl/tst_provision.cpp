@@ -561,9 +561,9 @@ void ProvisionTest::rowsScheduledInLinearTime()
         PlanFile plan(text);
         QElapsedTimer clock;
         clock.start();
-        const BoardCtlRun run = runBoardCtl(
-            {u"provision"_s, plan.path(), u"--allow-shared-links"_s, u"--retries"_s, u"0"_s},
-            120000);
+        const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--allow-shared-links"_s,
+                                             u"--allow-shared-addresses"_s, u"--retries"_s, u"0"_s},
+                                            120000);
         const qint64 elapsed = clock.elapsed();
         return run.exitCode == 1 ? elapsed : qint64(-1);
     };
@@ -645,8 +645,9 @@ void ProvisionTest::attackPlansRefused_data()
         << QStringList{u"board 1"_s, u"tcp"_s, u"\\x0d"_s};
     QTest::newRow("columns 1 and 01") << QByteArray("tcp,1,01\n@TCP,1,0\n") << u"plan.csv"_s
                                       << QStringList{u"\"1\""_s, u"\"01\""_s, u"parameter"_s};
-    QTest::newRow("columns li and LI") << QByteArray("serial,li,LI\n@COM,10.0.0.1,10.0.0.2\n")
-                                       << u"plan.csv"_s << QStringList{u"\"li\" comes twice"_s};
+    QTest::newRow("columns li and LI")
+        << QByteArray("serial,li,LI\n@COM,10.0.0.1,10.0.0.2\n") << u"plan.csv"_s
+        << QStringList{u"\"li\" and \"LI\" are the same setting"_s};
     QTest::newRow("JSON keys 1 and 01")
         << QByteArray(R"([{"tcp": "@TCP", "parameters": {"1": 1, "01": 0}}])") << u"plan.json"_s
         << QStringList{u"board 1"_s, u"parameter 1 is given twice"_s};

@@ -65,6 +65,7 @@ private slots:
     void writeCutShortTakenBack();
     void everyAttemptKept();
     void everyCheckReported();
+    void macReadFromTwoBoards();
 };
 
 void ReportTest::earlierReportKept_data()
@@ -409,6 +410,35 @@ void ReportTest::everyCheckReported()
     QVERIFY2(text.out.contains(u"COM171: verify vr=1.0.8: the board holds \"1.0.7\", not "
                                u"\"1.0.8\" (2 steps failed)"_s),
              qPrintable(text.out));
+}
+
+void ReportTest::macReadFromTwoBoards()
+{
+    // Two boards that answer with one MAC (both left at the factory's): the run warns, naming
+    // them, and its summary holds them.
+    SerialResponder first(172, SerialResponder::regularBoard());
+    SerialResponder second(173, SerialResponder::regularBoard());
+    SerialResponder third(174, [regular = SerialResponder::regularBoard()](const QByteArray &line) {
+        return line.startsWith("MC") ? QByteArray("MC40:D8:55:10:40:09\r\n") : regular(line);
+    });
+    QVERIFY(first.isValid() && second.isValid() && third.isValid());
+    PlanFile plan(u"board,serial,record\nb1,COM172,mc\nb2,COM173,mc\nb3,COM174,mc\n"_s);
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.err.contains(u"the MAC 40:D8:55:10:40:00 was read from 2 boards: "_s),
+             qPrintable(run.err));
+    const QJsonArray shared = run.report().value(u"sharedMacs"_s).toArray();
+    QCOMPARE(shared.size(), 1);
+    QCOMPARE(shared.at(0)[u"mac"_s].toString(), u"40:D8:55:10:40:00"_s);
+    QStringList boards;
+    for (const QJsonValue &board : shared.at(0)[u"boards"_s].toArray())
+        boards << board.toString();
+    boards.sort();
+    QCOMPARE(boards, (QStringList{u"b1"_s, u"b2"_s}));
+    const BoardCtlRun text = runBoardCtl({u"provision"_s, plan.path()});
+    QVERIFY2(
+        text.out.endsWith(u"3 boards: 3 done, 0 failed; 1 MAC read from more than one board\n"_s),
+        qPrintable(text.out));
 }
 
 QTEST_GUILESS_MAIN(ReportTest)

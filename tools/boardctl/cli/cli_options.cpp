@@ -98,6 +98,8 @@ void addOptions(QCommandLineParser &parser)
         {QStringLiteral("allow-shared-links"),
          QStringLiteral("provision: let rows share a COM port or TCP address; they run one "
                         "after another.")},
+        {QStringLiteral("allow-shared-addresses"),
+         QStringLiteral("provision: let two rows give their boards one li or one mc.")},
     });
 }
 
@@ -254,7 +256,8 @@ void checkProvisionOnly(const QCommandLineParser &parser, const Invocation &invo
     for (const QString &name :
          {QStringLiteral("jobs"), QStringLiteral("board-timeout"), QStringLiteral("retries"),
           QStringLiteral("report"), QStringLiteral("replace-report"), QStringLiteral("resume"),
-          QStringLiteral("only"), QStringLiteral("check"), QStringLiteral("allow-shared-links")}) {
+          QStringLiteral("only"), QStringLiteral("check"), QStringLiteral("allow-shared-links"),
+          QStringLiteral("allow-shared-addresses")}) {
         if (parser.isSet(name))
             refuse(QStringLiteral("--%1 is for provision only.").arg(name));
     }
@@ -297,6 +300,7 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
     settings.json = parser.isSet(QStringLiteral("json"));
     settings.check = parser.isSet(QStringLiteral("check"));
     settings.allowSharedLinks = parser.isSet(QStringLiteral("allow-shared-links"));
+    settings.allowSharedAddresses = parser.isSet(QStringLiteral("allow-shared-addresses"));
     settings.reportPath = parser.value(QStringLiteral("report"));
     settings.replaceReport = parser.isSet(QStringLiteral("replace-report"));
     settings.resumePath = parser.value(QStringLiteral("resume"));

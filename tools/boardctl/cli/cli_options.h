@@ -17,16 +17,17 @@ namespace BoardCtl {
 struct RunSettings
 {
     bool json = false;
-    int timeoutMs = 2000;          // for each request, and for a connection to come up
-    int jobs = 8;                  // boards provisioned at once
-    int boardTimeoutMs = 60000;    // for all of one board's steps in one attempt
-    int retries = 1;               // further attempts for a board that failed on the way
-    bool allowSharedLinks = false; // rows on one link run one after another, else refused
-    bool check = false;            // print what would go out, send nothing
-    QString reportPath;            // JSON Lines, one object a board as it settles
-    QString resumePath;            // a report whose done boards are skipped
-    bool replaceReport = false;    // an earlier report at reportPath may be started anew
-    QStringList only;              // the boards to run, by name; empty: all
+    int timeoutMs = 2000;              // for each request, and for a connection to come up
+    int jobs = 8;                      // boards provisioned at once
+    int boardTimeoutMs = 60000;        // for all of one board's steps in one attempt
+    int retries = 1;                   // further attempts for a board that failed on the way
+    bool allowSharedLinks = false;     // rows on one link run one after another, else refused
+    bool allowSharedAddresses = false; // two rows may give one li or one mc
+    bool check = false;                // print what would go out, send nothing
+    QString reportPath;                // JSON Lines, one object a board as it settles
+    QString resumePath;                // a report whose done boards are skipped
+    bool replaceReport = false;        // an earlier report at reportPath may be started anew
+    QStringList only;                  // the boards to run, by name; empty: all
 };
 
 struct TcpInvocation

@@ -5,6 +5,7 @@
 
 #include <QHostAddress>
 #include <QHostInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <utility>
@@ -149,6 +150,28 @@ QHash<int, QString> resolveSharedComDevices(const Plan &plan)
     return devices;
 }
 
+// The address a row gives its board, in one spelling: "li 10.0.0.21", "mc 40:D8:55:10:40:00".
+QStringList addressKeys(const BoardPlan &board)
+{
+    QStringList keys;
+    for (const SettingValue &setting : board.row().settings) {
+        if (setting.code == QStringLiteral("LI")) {
+            QStringList parts;
+            for (const QString &part : setting.value.split(u'.'))
+                parts << QString::number(part.toInt());
+            keys << QStringLiteral("li ") + parts.join(u'.');
+        } else if (setting.code == QStringLiteral("MC")) {
+            QString hex = setting.value.toUpper();
+            hex.remove(QRegularExpression(QStringLiteral("[^0-9A-F]")));
+            QStringList pairs;
+            for (qsizetype i = 0; i < hex.size(); i += 2)
+                pairs << hex.mid(i, 2);
+            keys << QStringLiteral("mc ") + pairs.join(u':');
+        }
+    }
+    return keys;
+}
+
 // "COM5", or when another number opens its device too, "device /dev/pts/3".
 QString comKey(const Plan &plan, int com)
 {
@@ -177,6 +200,19 @@ QStringList linkKeys(const Plan &plan, const BoardPlan &board)
             keys << endpoint(address, tcp->port);
     }
     return keys;
+}
+
+bool checkSharedAddresses(const Plan &plan, QString *error)
+{
+    const Clash clash =
+        firstClash(plan.boards.size(), [&](qsizetype i) { return addressKeys(plan.boards[i]); });
+    if (clash.second < 0)
+        return true;
+    const QString key = addressKeys(plan.boards[clash.second])[clash.key];
+    return refuse(error, filled(u"%1 and %2 both give %3 %4: two boards would end with one "
+                                u"address (give --allow-shared-addresses if that is meant)",
+                                {plan.boards[clash.first].where(),
+                                 plan.boards[clash.second].where(), key.left(2), key.mid(3)}));
 }
 
 bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)

@@ -22,6 +22,11 @@ namespace BoardCtl {
 
 bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error);
 
+// Two rows that would give two boards one local IP address (li) or one MAC address (mc),
+// compared as the board reads them ("10.0.0.021" is 10.0.0.21, "40-d8-55-..." is 40:D8:55:...):
+// refused naming both lines, since both boards would end with it.
+bool checkSharedAddresses(const Plan &plan, QString *error);
+
 // The links a row holds while it runs, as keys ("COM5", "tcp 127.0.0.1:2051"): rows with a key
 // in common never run at the same time. The host names checkClashes resolved are taken as it
 // resolved them.

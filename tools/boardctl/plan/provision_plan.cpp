@@ -12,6 +12,7 @@
 #include <QMap>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -164,6 +165,12 @@ public:
     }
 
     QString error() const { return plan_.where() + QStringLiteral(": ") + error_; }
+    // The message of a cell: its line, and its column by number and as the header names it.
+    QString errorIn(qsizetype column, const QString &header) const
+    {
+        return filled(u"%1, column %2 (%3): %4",
+                      {plan_.where(), QString::number(column + 1), escapedText(header), error_});
+    }
 
     bool checkText(const QString &what, const QString &text)
     {
@@ -269,14 +276,64 @@ QString columnKey(const QString &name)
     return name.toLower();
 }
 
-bool checkHeader(const QStringList &columns, QString *error)
+// The known column a header that is none most likely meant: a word a spreadsheet's author
+// would write for a setting, or a known name with one letter wrong, added or left out.
+QString likelyColumn(const QString &name)
+{
+    static const QList<std::pair<QString, QString>> words{
+        {QStringLiteral("ip"), QStringLiteral("li (the local IP address)")},
+        {QStringLiteral("address"), QStringLiteral("li (the local IP address)")},
+        {QStringLiteral("port"), QStringLiteral("lp (the local TCP port)")},
+        {QStringLiteral("mask"), QStringLiteral("sm (the subnet mask)")},
+        {QStringLiteral("netmask"), QStringLiteral("sm (the subnet mask)")},
+        {QStringLiteral("subnet"), QStringLiteral("sm (the subnet mask)")},
+        {QStringLiteral("gateway"), QStringLiteral("gw (the gateway)")},
+        {QStringLiteral("dns"), QStringLiteral("ds (the DNS server)")},
+        {QStringLiteral("mac"), QStringLiteral("mc (the MAC address)")},
+        {QStringLiteral("name"), QStringLiteral("board")},
+        {QStringLiteral("com"), QStringLiteral("serial")},
+        {QStringLiteral("host"), QStringLiteral("tcp")},
+        {QStringLiteral("check"), QStringLiteral("verify")},
+    };
+    QString plain = name;
+    plain.remove(QRegularExpression(QStringLiteral("[\\s_-]")));
+    for (const auto &[word, meant] : words) {
+        if (plain == word)
+            return meant;
+    }
+    // One edit apart: the same length with one letter changed, or one letter more or less.
+    const auto oneApart = [](const QString &a, const QString &b) {
+        if (qAbs(a.size() - b.size()) > 1 || a == b)
+            return false;
+        qsizetype i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i])
+            ++i;
+        const QStringView restA = QStringView(a).mid(i + (a.size() >= b.size() ? 1 : 0));
+        const QStringView restB = QStringView(b).mid(i + (b.size() >= a.size() ? 1 : 0));
+        return restA == restB;
+    };
+    for (const QString &known :
+         {QStringLiteral("board"), QStringLiteral("serial"), QStringLiteral("tcp"),
+          QStringLiteral("verify"), QStringLiteral("record")}) {
+        if (known.size() > 3 && oneApart(plain, known))
+            return known;
+    }
+    return QString();
+}
+
+bool checkHeader(const QStringList &columns, const QStringList &typed, QString *error)
 {
     QMap<QString, QString> seen;
     for (qsizetype i = 0; i < columns.size(); ++i) {
         const QString &name = columns[i];
+        const QString where = filled(u"column %1: ", {QString::number(i + 1)});
         if (const auto bad = firstControlCharacter(name)) {
-            *error = QStringLiteral("a column name holds the control character %1")
-                         .arg(controlCharacterName(*bad));
+            *error = where + QStringLiteral("a column name holds the control character %1")
+                                 .arg(controlCharacterName(*bad));
+            return false;
+        }
+        if (name.isEmpty()) {
+            *error = where + QStringLiteral("a column without a name, before named ones");
             return false;
         }
         const bool known = name == QStringLiteral("board") || name == QStringLiteral("serial") ||
@@ -284,25 +341,27 @@ bool checkHeader(const QStringList &columns, QString *error)
                            name == QStringLiteral("record") || isSettingColumn(name) ||
                            isParameterColumn(name);
         if (!known) {
-            *error =
-                QStringLiteral("the column \"%1\" is none of board, serial, tcp, verify, record, a "
-                               "setting (%2) or a parameter address (%3)")
-                    .arg(name, codeList(), addressList());
+            const QString meant = likelyColumn(name);
+            *error = where +
+                     filled(u"the column \"%1\" is none of board, serial, tcp, verify, "
+                            u"record, a setting (%2) or a parameter address (%3)%4",
+                            {escapedText(typed[i]), codeList(), addressList(),
+                             meant.isEmpty() ? QString() : filled(u"; did you mean %1?", {meant})});
             return false;
         }
         const QString key = columnKey(name);
         const auto found = seen.constFind(key);
         if (found != seen.cend()) {
-            *error = *found == name
-                         ? QStringLiteral("the column \"%1\" comes twice").arg(name)
-                         : QStringLiteral("the columns \"%1\" and \"%2\" are the same %3, "
-                                          "which comes twice")
-                               .arg(*found, name,
-                                    key.front().isDigit() ? QStringLiteral("parameter")
-                                                          : QStringLiteral("setting"));
+            *error = where + (*found == typed[i]
+                                  ? QStringLiteral("the column \"%1\" comes twice").arg(typed[i])
+                                  : QStringLiteral("the columns \"%1\" and \"%2\" are the same "
+                                                   "%3, which comes twice")
+                                        .arg(*found, typed[i],
+                                             key.front().isDigit() ? QStringLiteral("parameter")
+                                                                   : QStringLiteral("setting")));
             return false;
         }
-        seen.insert(key, name);
+        seen.insert(key, typed[i]);
     }
     return true;
 }
@@ -324,13 +383,22 @@ bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
     return row.addParameter(column, cell);
 }
 
-std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row, QString *error)
+// A row of nothing but separators (and spaces), as a spreadsheet leaves below its table.
+bool isEmptyRow(const CsvRow &row)
+{
+    return std::all_of(row.fields.begin(), row.fields.end(),
+                       [](const QString &field) { return field.trimmed().isEmpty(); });
+}
+
+std::optional<BoardPlan> csvBoard(const QStringList &columns, const QStringList &typed,
+                                  const CsvRow &row, QString *error)
 {
     RowBuilder builder(row.line, false);
     for (qsizetype i = columns.size(); i < row.fields.size(); ++i) {
         if (!row.fields[i].trimmed().isEmpty()) {
-            *error =
-                QStringLiteral("line %1: more cells than the header has columns").arg(row.line);
+            *error = filled(u"line %1, column %2: a cell beyond the header's %3 columns",
+                            {QString::number(row.line), QString::number(i + 1),
+                             QString::number(columns.size())});
             return std::nullopt;
         }
     }
@@ -339,7 +407,7 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const CsvRow &row,
         const QString cell = i < row.fields.size() ? row.fields[i] : QString();
         verifyGiven = verifyGiven || columns[i] == QStringLiteral("verify");
         if (!fillCell(builder, columns[i], cell)) {
-            *error = builder.error();
+            *error = builder.errorIn(i, typed[i]);
             return std::nullopt;
         }
     }
@@ -359,24 +427,39 @@ std::optional<Plan> parseCsv(const QByteArray &text, QString *error)
         return std::nullopt;
     }
     QStringList columns;
-    for (const QString &name : header.fields) {
+    QStringList typed; // as the header spells them, for messages
+    for (qsizetype i = 0; i < header.fields.size(); ++i) {
+        const QString &name = header.fields[i];
         if (const auto bad = firstControlCharacter(name)) {
-            *error = QStringLiteral("line %1: a column name holds the control character %2")
+            *error = QStringLiteral("line %1, column %2: a column name holds the control "
+                                    "character %3")
                          .arg(header.line)
+                         .arg(i + 1)
                          .arg(controlCharacterName(*bad));
             return std::nullopt;
         }
-        columns << name.trimmed().toLower();
-    }
-    if (!checkHeader(columns, error)) {
-        *error = QStringLiteral("line %1: ").arg(header.line) + *error;
-        return std::nullopt;
+        typed << name.trimmed();
+        columns << typed.back().toLower();
     }
     Plan plan;
+    // Unnamed columns at the end are a spreadsheet's; a cell under one is still refused.
+    while (!columns.isEmpty() && columns.back().isEmpty()) {
+        columns.removeLast();
+        typed.removeLast();
+        ++plan.emptyColumns;
+    }
+    if (!checkHeader(columns, typed, error)) {
+        *error = QStringLiteral("line %1, ").arg(header.line) + *error;
+        return std::nullopt;
+    }
     plan.boards.reserve(text.count('\n'));
     CsvRow row;
     while (reader.next(row, error)) {
-        const auto board = csvBoard(columns, row, error);
+        if (isEmptyRow(row)) {
+            ++plan.emptyRows;
+            continue;
+        }
+        const auto board = csvBoard(columns, typed, row, error);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
@@ -555,9 +638,14 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error)
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
     if (document.isNull()) {
-        *error = QStringLiteral("not JSON: %1 at offset %2")
-                     .arg(parseError.errorString())
-                     .arg(parseError.offset);
+        // Where an editor shows it: the line, and the column in characters.
+        const QByteArrayView before =
+            QByteArrayView(content).first(qMin<qsizetype>(parseError.offset, content.size()));
+        const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+        *error = QStringLiteral("line %1, column %2: not JSON: %3")
+                     .arg(before.count('\n') + 1)
+                     .arg(QString::fromUtf8(before.sliced(lineStart)).size() + 1)
+                     .arg(parseError.errorString());
         return std::nullopt;
     }
     if (const auto twice = firstDuplicateKey(content)) {

@@ -42,6 +42,10 @@ struct Plan
     // The device each COM number of the plan opens, every symbolic link resolved, when two
     // numbers were found to open one.
     QHash<int, QString> sharedComDevices;
+    // What a spreadsheet leaves in a CSV plan and the reading passed over: unnamed columns at
+    // the end of the header, and rows of nothing but separators.
+    int emptyColumns = 0;
+    int emptyRows = 0;
 };
 
 enum class PlanFormat

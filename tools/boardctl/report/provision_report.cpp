@@ -217,6 +217,10 @@ QString summaryLine(const RunSummary &summary)
                    QStringLiteral(": ") + parts.join(QStringLiteral(", "));
     if (!summary.signal.isEmpty())
         line += QStringLiteral(" (stopped by ") + summary.signal + u')';
+    if (!summary.sharedMacs.isEmpty())
+        line += filled(u"; %1 read from more than one board",
+                       {counted(int(summary.sharedMacs.size()), QStringLiteral("MAC"),
+                                QStringLiteral("MACs"))});
     return line + u'\n';
 }
 
@@ -301,6 +305,14 @@ QJsonObject summaryJson(const RunSummary &summary)
                        {QStringLiteral("seconds"), double(summary.elapsedMs) / 1000.0}};
     if (!summary.signal.isEmpty())
         object.insert(QStringLiteral("signal"), summary.signal);
+    if (!summary.sharedMacs.isEmpty()) {
+        QJsonArray macs;
+        for (const auto &[mac, boards] : summary.sharedMacs)
+            macs.append(
+                QJsonObject{{QStringLiteral("mac"), mac},
+                            {QStringLiteral("boards"), QJsonArray::fromStringList(boards)}});
+        object.insert(QStringLiteral("sharedMacs"), macs);
+    }
     return object;
 }
 

@@ -24,7 +24,9 @@ struct RunSummary
     int skipped = 0;    // shown done by the report resumed from
     int notStarted = 0; // left when the run was stopped
     int leftOut = 0;    // rows of the plan that --only did not name
-    QString signal;     // "SIGTERM" when one stopped the run
+    // MAC addresses that "record mc" read from more than one board, with those boards' names.
+    QList<std::pair<QString, QStringList>> sharedMacs;
+    QString signal; // "SIGTERM" when one stopped the run
     int exitStatus = 0;
     qint64 elapsedMs = 0;
 };

@@ -70,8 +70,14 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         return ExitStatus::Usage;
     }
     auto plan = readPlan(invocation.planPath, &error);
-    if (!plan || !checkClashes(*plan, settings.allowSharedLinks, &error)) {
+    if (!plan) {
         printMessage(error);
+        return ExitStatus::Usage;
+    }
+    // What the rows say of one another is named like every other mistake of the plan.
+    if (!checkClashes(*plan, settings.allowSharedLinks, &error) ||
+        (!settings.allowSharedAddresses && !checkSharedAddresses(*plan, &error))) {
+        printMessage(invocation.planPath + QStringLiteral(": ") + error);
         return ExitStatus::Usage;
     }
     ReportSetup setup;
@@ -132,8 +138,19 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         provisioner.jsonLineOf = &ReportStream::boardLine;
     provisioner.onProgress = showProgress;
     std::vector<bool> settled(std::size_t(plan->boards.size()), false);
+    // The MACs read for the record, by board, in the order the boards settled.
+    QHash<QString, QStringList> macBoards;
+    QStringList macs;
     provisioner.onSettled = [&](int index, const BoardReport &board) {
         settled[std::size_t(index)] = true;
+        for (const StepRecord &record : board.last.outcome.records) {
+            if (record.step != QStringLiteral("record mc") || record.value.isEmpty())
+                continue;
+            const QString mac = record.value.toUpper();
+            if (!macBoards.contains(mac))
+                macs << mac;
+            macBoards[mac] << board.plan->name();
+        }
         report.settled(index, board);
     };
     provisioner.onFinished = [&] {
@@ -158,6 +175,15 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     summary.notStarted = provisioner.toRunCount() - provisioner.settledCount();
     summary.leftOut = int(plan->boards.size()) - summary.total;
     summary.elapsedMs = clock.elapsed();
+    for (const QString &mac : macs) {
+        const QStringList &boards = macBoards[mac];
+        if (boards.size() < 2)
+            continue;
+        summary.sharedMacs.append({mac, boards});
+        printMessage(filled(u"the MAC %1 was read from %2 boards: %3",
+                            {escapedText(mac), QString::number(boards.size()),
+                             escapedText(boards.join(QStringLiteral(", ")))}));
+    }
     if (stop) {
         summary.signal = stop->name;
         summary.exitStatus = stop->exitStatus;
