@@ -54,7 +54,7 @@ QMap<int, int> valuesOf(const QString &tcp)
     const BoardCtlRun run = runBoardCtl({u"tcp"_s, tcp, u"--json"_s, u"get"_s, u"all"_s});
     QMap<int, int> values;
     for (const QJsonValue &result : run.json().value(u"results"_s).toArray())
-        values[result[u"address"_s].toInt()] = result[u"value"_s].toInt();
+        values[result[u"address"_s].toInt()] = result[u"value"_s].toString().toInt();
     return values;
 }
 

@@ -212,7 +212,7 @@ void ReportTest::resumeTrustsOnlyWhatParses()
     const QList<QByteArray> lines = bytesOf(reportPath).split('\n');
     QCOMPARE(lines.size(), 1 + 3 + 1 + 1); // the last one empty, after the last LF
     const QByteArray forged =
-        "{\"schema\":1,\"type\":\"board\",\"board\":\"b1\",\"outcome\":\"done\"}\n";
+        "{\"schema\":2,\"type\":\"board\",\"board\":\"b1\",\"outcome\":\"done\"}\n";
     QByteArray changed;
     if (change == u"torn"_s) {
         changed = bytesOf(reportPath) + lines[1].left(40);
@@ -229,9 +229,9 @@ void ReportTest::resumeTrustsOnlyWhatParses()
         plan[digest] = plan[digest] == '0' ? '1' : '0';
         changed = plan + '\n' + lines[1] + '\n';
     } else if (change == u"schema"_s) {
-        changed = lines[0] + '\n' + QByteArray(forged).replace("\"schema\":1", "\"schema\":9");
+        changed = lines[0] + '\n' + QByteArray(forged).replace("\"schema\":2", "\"schema\":9");
     } else if (change == u"long"_s) {
-        changed = lines[0] + '\n' + "{\"schema\":1,\"x\":\"" + QByteArray(2 << 20, 'x') + "\"}\n";
+        changed = lines[0] + '\n' + "{\"schema\":2,\"x\":\"" + QByteArray(2 << 20, 'x') + "\"}\n";
     }
     if (change == u"fifo"_s) {
         QFile::remove(reportPath);

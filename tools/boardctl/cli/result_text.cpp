@@ -72,7 +72,8 @@ QJsonObject recordJson(const StepRecord &record)
     } else if (isParameterKey(record.key)) {
         const int address = record.key.toInt();
         object.insert(QStringLiteral("address"), address);
-        object.insert(QStringLiteral("value"), record.value.toInt());
+        // As the board sent it, a text like every other value of the report.
+        object.insert(QStringLiteral("value"), record.value);
         object.insert(QStringLiteral("item"), itemText(address, record.value.toInt()));
         object.insert(QStringLiteral("parameter"), parameterCaption(address));
     } else {

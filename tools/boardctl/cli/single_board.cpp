@@ -4,6 +4,7 @@
 #include "tools/boardctl/cli/result_text.h"
 #include "tools/boardctl/links/serial_task.h"
 #include "tools/boardctl/links/tcp_task.h"
+#include "tools/boardctl/report/report_schema.h"
 
 #include <QEventLoop>
 #include <QJsonArray>
@@ -34,7 +35,9 @@ int report(const QString &link, const QString &board, const TaskOutcome &outcome
            const RunSettings &settings)
 {
     if (settings.json) {
-        QJsonObject object{{QStringLiteral("link"), link},
+        QJsonObject object{{QStringLiteral("schema"), ReportSchema},
+                           {QStringLiteral("type"), QStringLiteral("command")},
+                           {QStringLiteral("link"), link},
                            {QStringLiteral("board"), board},
                            {QStringLiteral("ok"), outcome.ok},
                            {QStringLiteral("results"), recordsJson(outcome.records)}};

@@ -58,6 +58,9 @@ public:
     BoardRow row() const;
 
     QString where() const;
+    // The row's line in a CSV plan, or its number among the boards of a JSON one.
+    int place() const { return int(place_); }
+    bool fromJson() const { return flags_ & Json; }
     QString name() const;
     bool nameGiven() const { return flags_ & NameGiven; }
     std::optional<int> comNumber() const;

@@ -3,69 +3,119 @@
 #include "protocol/board_protocol.h"
 #include "protocol/network_settings_protocol.h"
 #include "tools/boardctl/cli/plain_text.h"
+#include "tools/boardctl/plan/row_digest.h"
+#include "tools/boardctl/report/report_schema.h"
+
+#include <QJsonArray>
 
 namespace BoardCtl {
 
 namespace {
 
-QString wireLine(const QString &line)
+void serialLines(const BoardPlan &board, QList<PreviewLine> *lines)
 {
-    return QStringLiteral("    ") + escapedText(line) + u'\n';
-}
-
-QString serialPreview(const BoardPlan &board)
-{
-    QString text = filled(u"  COM%1:\n", {QString::number(*board.comNumber())});
+    const QString link = QStringLiteral("COM%1").arg(*board.comNumber());
     for (const SerialStep &step : board.serialSteps()) {
         const QString line = step.kind == SerialStep::Kind::Set
                                  ? NetworkSettingsProtocol::setCommand(step.code, step.value)
                                  : step.code;
-        text += wireLine(line + NetworkSettingsProtocol::LineEnd);
+        lines->append({link, line + NetworkSettingsProtocol::LineEnd, {}});
     }
-    return text;
 }
 
-QString tcpPreview(const BoardPlan &board)
+void tcpLines(const BoardPlan &board, QList<PreviewLine> *lines)
 {
-    QString text = filled(u"  %1:\n", {board.tcp()->text()});
+    const QString link = board.tcp()->text();
     const QString end = QString(BoardProtocol::MessageEnd);
     bool askedAcknowledge = false;
     for (const TcpStep &step : board.tcpSteps()) {
         switch (step.kind) {
         case TcpStep::Kind::Write:
             if (step.address != BoardProtocol::AcknowledgeAddress && !askedAcknowledge)
-                text +=
-                    wireLine(BoardProtocol::readRequest(BoardProtocol::AcknowledgeAddress) + end) +
-                    QStringLiteral("      (whether the board acknowledges writes)\n");
+                lines->append({link,
+                               BoardProtocol::readRequest(BoardProtocol::AcknowledgeAddress) + end,
+                               QStringLiteral("whether the board acknowledges writes")});
             askedAcknowledge = true;
-            text += wireLine(BoardProtocol::writeRequest(step.address, step.value) + end);
-            text += QStringLiteral("      (read back with ") +
-                    escapedText(BoardProtocol::readRequest(step.address) + end) +
-                    QStringLiteral(" when the board does not acknowledge)\n");
+            lines->append({link, BoardProtocol::writeRequest(step.address, step.value) + end, {}});
+            lines->append({link,
+                           {},
+                           QStringLiteral("read back with ") +
+                               escapedText(BoardProtocol::readRequest(step.address) + end) +
+                               QStringLiteral(" when the board does not acknowledge")});
             break;
         case TcpStep::Kind::Check:
         case TcpStep::Kind::Read:
         case TcpStep::Kind::Record:
-            text += wireLine(BoardProtocol::readRequest(step.address) + end);
+            lines->append({link, BoardProtocol::readRequest(step.address) + end, {}});
             break;
         default:
-            text += QStringLiteral("    ") + step.label() + u'\n';
+            lines->append({link, {}, step.label()});
             break;
         }
     }
-    return text;
 }
 
 } // namespace
 
-QString previewText(const BoardPlan &board)
+QList<PreviewLine> previewLines(const BoardPlan &board)
+{
+    QList<PreviewLine> lines;
+    if (board.comNumber())
+        serialLines(board, &lines);
+    if (board.tcp())
+        tcpLines(board, &lines);
+    return lines;
+}
+
+qsizetype lineCount(const QList<PreviewLine> &lines)
+{
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const PreviewLine &line) { return !line.line.isEmpty(); });
+}
+
+QString previewText(const BoardPlan &board, const QList<PreviewLine> &lines)
 {
     QString text = filled(u"%1 (%2):\n", {escapedText(board.name()), board.where()});
-    if (board.comNumber())
-        text += serialPreview(board);
-    if (board.tcp())
-        text += tcpPreview(board);
+    QString link;
+    for (const PreviewLine &line : lines) {
+        if (line.link != link) {
+            link = line.link;
+            text += filled(u"  %1:\n", {link});
+        }
+        if (line.line.isEmpty()) {
+            // A step that is no line of its own, or what the board's answer decides.
+            text += (line.note.startsWith(QStringLiteral("read back"))
+                         ? QStringLiteral("      (") + line.note + u')'
+                         : QStringLiteral("    ") + line.note) +
+                    u'\n';
+            continue;
+        }
+        text += QStringLiteral("    ") + escapedText(line.line) + u'\n';
+        if (!line.note.isEmpty())
+            text += QStringLiteral("      (") + line.note + QStringLiteral(")\n");
+    }
     return text;
+}
+
+QJsonObject previewJson(const BoardPlan &board, const QList<PreviewLine> &lines)
+{
+    QJsonArray sent;
+    for (const PreviewLine &line : lines) {
+        QJsonObject object{{QStringLiteral("link"), line.link}};
+        if (!line.line.isEmpty())
+            object.insert(QStringLiteral("line"), line.line);
+        if (!line.note.isEmpty())
+            object.insert(QStringLiteral("note"), line.note);
+        sent.append(object);
+    }
+    return {{QStringLiteral("schema"), ReportSchema},
+            {QStringLiteral("type"), QStringLiteral("check")},
+            {QStringLiteral("board"), board.name()},
+            {QStringLiteral("row"), board.place()},
+            {QStringLiteral("rowKind"),
+             board.fromJson() ? QStringLiteral("board") : QStringLiteral("line")},
+            {QStringLiteral("rowDigest"), rowDigest(board)},
+            {QStringLiteral("lines"), sent}};
 }
 
 } // namespace BoardCtl

@@ -133,7 +133,9 @@ QJsonObject boardBase(const BoardPlan &plan, const QString &outcome)
     return {{QStringLiteral("schema"), ReportSchema},
             {QStringLiteral("type"), QStringLiteral("board")},
             {QStringLiteral("board"), plan.name()},
-            {QStringLiteral("row"), plan.where()},
+            {QStringLiteral("row"), plan.place()},
+            {QStringLiteral("rowKind"),
+             plan.fromJson() ? QStringLiteral("board") : QStringLiteral("line")},
             {QStringLiteral("rowDigest"), rowDigest(plan)},
             {QStringLiteral("links"), linksJson(plan)},
             {QStringLiteral("outcome"), outcome}};
@@ -222,6 +224,12 @@ QString summaryLine(const RunSummary &summary)
                        {counted(int(summary.sharedMacs.size()), QStringLiteral("MAC"),
                                 QStringLiteral("MACs"))});
     return line + u'\n';
+}
+
+QString encodingLine(const QString &planPath)
+{
+    return filled(u"%1: read as Windows-1252, since it is not valid UTF-8\n",
+                  {escapedText(planPath)});
 }
 
 QJsonObject planJson(const QString &path, const Plan &plan)

@@ -6,14 +6,13 @@
 // in whole, in one formatting step, with their control characters spelt out.
 #pragma once
 
+#include "tools/boardctl/report/report_schema.h"
 #include "tools/boardctl/run/provisioner.h"
 
 #include <QJsonObject>
 #include <QString>
 
 namespace BoardCtl {
-
-inline constexpr int ReportSchema = 1;
 
 struct RunSummary
 {
@@ -36,6 +35,8 @@ QString reportLine(const BoardReport &report, qsizetype nameWidth);
 QString skippedLine(const BoardPlan &plan, qsizetype nameWidth);
 QString notStartedLine(const BoardPlan &plan, qsizetype nameWidth);
 QString summaryLine(const RunSummary &summary);
+// The report's first line for a plan read as Windows-1252.
+QString encodingLine(const QString &planPath);
 
 QJsonObject planJson(const QString &path, const Plan &plan);
 QJsonObject reportJson(const BoardReport &report);

@@ -39,8 +39,7 @@ void ReportStream::begin(const QString &planPath)
 {
     emitObject(planJson(planPath, plan_));
     if (!json_ && plan_.encoding == PlanEncoding::Windows1252)
-        print_(filled(u"%1: read as Windows-1252, since it is not valid UTF-8\n",
-                      {escapedText(planPath)}));
+        print_(encodingLine(planPath));
 }
 
 void ReportStream::settled(int index, const BoardReport &report)

@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
 
 namespace BoardCtl {
 
@@ -60,6 +61,62 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
     return run;
 }
 
+// --check: each board to run, what it would be sent, then a closing line (or object) with the
+// totals and what the reading passed over.
+int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun, bool json)
+{
+    const bool windows1252 = plan.encoding == PlanEncoding::Windows1252;
+    if (windows1252 && !json)
+        printOut(encodingLine(planPath));
+    int boards = 0;
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < plan.boards.size(); ++i) {
+        if (!toRun[i])
+            continue;
+        const QList<PreviewLine> preview = previewLines(plan.boards[i]);
+        ++boards;
+        lines += lineCount(preview);
+        printOut(json ? QString::fromUtf8(QJsonDocument(previewJson(plan.boards[i], preview))
+                                              .toJson(QJsonDocument::Compact)) +
+                            u'\n'
+                      : previewText(plan.boards[i], preview));
+    }
+    if (json) {
+        const QJsonObject summary{{QStringLiteral("schema"), ReportSchema},
+                                  {QStringLiteral("type"), QStringLiteral("checkSummary")},
+                                  {QStringLiteral("plan"), planPath},
+                                  {QStringLiteral("encoding"), windows1252
+                                                                   ? QStringLiteral("windows-1252")
+                                                                   : QStringLiteral("utf-8")},
+                                  {QStringLiteral("boards"), boards},
+                                  {QStringLiteral("lines"), lines},
+                                  {QStringLiteral("emptyColumns"), plan.emptyColumns},
+                                  {QStringLiteral("emptyRows"), plan.emptyRows}};
+        printOut(QString::fromUtf8(QJsonDocument(summary).toJson(QJsonDocument::Compact)) + u'\n');
+    } else {
+        QString closing = filled(u"%1 %2, plan checked: would send %3 %4",
+                                 {QString::number(boards),
+                                  boards == 1 ? QStringLiteral("board") : QStringLiteral("boards"),
+                                  QString::number(lines),
+                                  lines == 1 ? QStringLiteral("line") : QStringLiteral("lines")});
+        QStringList passed;
+        if (plan.emptyColumns > 0)
+            passed << filled(u"%1 empty %2 at the end of the header",
+                             {QString::number(plan.emptyColumns), plan.emptyColumns == 1
+                                                                      ? QStringLiteral("column")
+                                                                      : QStringLiteral("columns")});
+        if (plan.emptyRows > 0)
+            passed << filled(u"%1 %2 of nothing but separators",
+                             {QString::number(plan.emptyRows), plan.emptyRows == 1
+                                                                   ? QStringLiteral("row")
+                                                                   : QStringLiteral("rows")});
+        if (!passed.isEmpty())
+            closing += QStringLiteral(" (passed over: ") + passed.join(QStringLiteral(", ")) + u')';
+        printOut(closing + u'\n');
+    }
+    return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
+}
+
 } // namespace
 
 int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
@@ -92,13 +149,8 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         setup.file.handle().abandon(settings.reportPath);
         return ExitStatus::Usage;
     }
-    if (settings.check) {
-        for (qsizetype i = 0; i < plan->boards.size(); ++i) {
-            if ((*toRun)[i])
-                printOut(previewText(plan->boards[i]));
-        }
-        return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
-    }
+    if (settings.check)
+        return printCheck(invocation.planPath, *plan, *toRun, settings.json);
     ReportFile &file = setup.file;
 
     QElapsedTimer clock;
@@ -187,6 +239,9 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     if (stop) {
         summary.signal = stop->name;
         summary.exitStatus = stop->exitStatus;
+    } else if (file.failed() || outputLost()) {
+        // The status the process will end with: what was written so far is already lost.
+        summary.exitStatus = ExitStatus::ReportLost;
     } else {
         summary.exitStatus = summary.failed == 0 ? ExitStatus::Done : ExitStatus::Failed;
     }
