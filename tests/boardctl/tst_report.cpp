@@ -5,6 +5,7 @@
 // standard output.
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/plan_files.h"
+#include "tests/boardctl/report_schema.h"
 #include "tests/boardctl/scripted_board.h"
 #include "tests/boardctl/serial_responder.h"
 
@@ -66,6 +67,8 @@ private slots:
     void everyAttemptKept();
     void everyCheckReported();
     void macReadFromTwoBoards();
+    void schemaHoldsEveryField_data();
+    void schemaHoldsEveryField();
 };
 
 void ReportTest::earlierReportKept_data()
@@ -439,6 +442,56 @@ void ReportTest::macReadFromTwoBoards()
     QVERIFY2(
         text.out.endsWith(u"3 boards: 3 done, 0 failed; 1 MAC read from more than one board\n"_s),
         qPrintable(text.out));
+}
+
+void ReportTest::schemaHoldsEveryField_data()
+{
+    QTest::addColumn<QString>("type");  // the record to change
+    QTest::addColumn<QString>("field"); // set to the value below, or taken away when it is null
+    QTest::addColumn<QJsonValue>("value");
+    QTest::addColumn<QString>("error"); // a part of the validator's message
+    QTest::newRow("a field not described")
+        << u"board"_s << u"colour"_s << QJsonValue(u"red"_s) << u"$.colour is not described"_s;
+    QTest::newRow("row as text") << u"board"_s << u"row"_s << QJsonValue(u"line 2"_s)
+                                 << u"$.row is not of type integer"_s;
+    QTest::newRow("no row digest")
+        << u"board"_s << u"rowDigest"_s << QJsonValue() << u"$ lacks rowDigest"_s;
+    QTest::newRow("an outcome of its own")
+        << u"board"_s << u"outcome"_s << QJsonValue(u"half done"_s) << u"$.outcome is none"_s;
+    QTest::newRow("a summary field not described")
+        << u"summary"_s << u"boardsPerSecond"_s << QJsonValue(3) << u"is not described"_s;
+    QTest::newRow("an older schema")
+        << u"plan"_s << u"schema"_s << QJsonValue(1) << u"$.schema is not [2]"_s;
+}
+
+void ReportTest::schemaHoldsEveryField()
+{
+    // A real report is what the schema describes (every test that reads one holds it to the
+    // schema); changed, it is not, so the check is one that can fail.
+    QFETCH(QString, type);
+    QFETCH(QString, field);
+    QFETCH(QJsonValue, value);
+    QFETCH(QString, error);
+    SlowFleet fleet(1, 0);
+    PlanFile plan(fleet.plan());
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s});
+    QCOMPARE(run.exitCode, 0);
+    const QList<QJsonObject> lines = BoardCtlRun::lines(run.out);
+    QCOMPARE(lines.size(), 3);
+    const ReportSchema &schema = ReportSchema::shipped();
+    QVERIFY(schema.isValid());
+    for (const QJsonObject &line : lines) {
+        QCOMPARE(schema.check(line), QString());
+        if (line.value(u"type"_s).toString() != type)
+            continue;
+        QJsonObject changed = line;
+        if (value.isNull())
+            changed.remove(field);
+        else
+            changed.insert(field, value);
+        const QString wrong = schema.check(changed);
+        QVERIFY2(wrong.contains(error), qPrintable(wrong));
+    }
 }
 
 QTEST_GUILESS_MAIN(ReportTest)
