@@ -47,10 +47,7 @@ private:
         const QString ref = schema.value(QStringLiteral("$ref")).toString();
         if (!ref.startsWith(QStringLiteral("#/$defs/")))
             return schema;
-        return root_.value(QStringLiteral("$defs"))
-            .toObject()
-            .value(ref.mid(8))
-            .toObject();
+        return root_.value(QStringLiteral("$defs")).toObject().value(ref.mid(8)).toObject();
     }
 
     static bool hasType(const QJsonValue &value, const QString &type)
@@ -94,10 +91,10 @@ private:
         }
         if (schema.contains(QStringLiteral("const")) &&
             value != schema.value(QStringLiteral("const")))
-            return errors->append(path + QStringLiteral(" is not ") +
-                                  QString::fromUtf8(QJsonDocument(QJsonArray{schema.value(
-                                                                      QStringLiteral("const"))})
-                                                        .toJson(QJsonDocument::Compact)));
+            return errors->append(
+                path + QStringLiteral(" is not ") +
+                QString::fromUtf8(QJsonDocument(QJsonArray{schema.value(QStringLiteral("const"))})
+                                      .toJson(QJsonDocument::Compact)));
         if (schema.contains(QStringLiteral("enum")) &&
             !schema.value(QStringLiteral("enum")).toArray().contains(value))
             return errors->append(path + QStringLiteral(" is none of its values"));

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QTest>
 
 using namespace BoardCtl;
@@ -45,6 +46,7 @@ private slots:
     void stopsInTwoLines_data();
     void stopsInTwoLines();
     void helpAll();
+    void readmeExamplesParse();
 };
 
 void ArgumentsTest::tcpTargets_data()
@@ -447,6 +449,55 @@ void ArgumentsTest::commandLines()
         QCOMPARE(serial->steps.size(), steps);
     else
         QCOMPARE(std::get<ProvisionInvocation>(command).planPath, u"plan.csv"_s);
+}
+
+void ArgumentsTest::readmeExamplesParse()
+{
+    // Each example of the README's client section, pasted into a shell as it stands, is one
+    // command line the client takes: no "|" a shell would read as a pipe, no "<" or ">".
+    QFile readme(QStringLiteral(VBT_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(u"## From the command line"_s);
+    QVERIFY(start >= 0);
+    const qsizetype block = text.indexOf(u"```sh\n"_s, start);
+    const qsizetype end = text.indexOf(u"```"_s, block + 6);
+    QVERIFY(block > 0 && end > block);
+    int examples = 0;
+    for (const QString &line : text.mid(block + 6, end - block - 6).split(u'\n')) {
+        if (!line.startsWith(u"velmora-boardctl "_s))
+            continue;
+        // A shell's words: split at spaces outside double quotes, up to a comment.
+        QStringList words;
+        QString word;
+        bool quoted = false;
+        bool inWord = false;
+        for (const QChar c : line) {
+            if (c == u'"') {
+                quoted = !quoted;
+                inWord = true;
+            } else if (!quoted && c == u'#' && !inWord) {
+                break;
+            } else if (!quoted && c == u' ') {
+                if (inWord)
+                    words << word;
+                word.clear();
+                inWord = false;
+            } else {
+                QVERIFY2(quoted || (c != u'|' && c != u'<' && c != u'>' && c != u';' && c != u'&'),
+                         qPrintable(line));
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord)
+            words << word;
+        const auto parsed = parseCommandLine(words.mid(1));
+        const auto *stop = std::get_if<UsageStop>(&parsed);
+        QVERIFY2(!stop, qPrintable(line + u": "_s + (stop ? stop->message : QString())));
+        ++examples;
+    }
+    QVERIFY(examples > 0);
 }
 
 QTEST_GUILESS_MAIN(ArgumentsTest)

@@ -464,6 +464,22 @@ void ProvisionTest::checkSendsNothing()
           u"    LI\\x0d\\x0a"_s, u"  "_s + board.address() + u":"_s, u"    1;4;1;\\x0d"_s,
           u"    2;4;\\x0d"_s})
         QVERIFY2(run.out.split(u'\n').contains(line), qPrintable(line + u"\n"_s + run.out));
+    // Two serial lines, the acknowledgement's question, the write and its read-back.
+    QVERIFY2(run.out.endsWith(u"\n1 board, plan checked: would send 5 lines\n"_s),
+             qPrintable(run.out));
+
+    // The same as JSON: an object a board with its lines as they go out, then the totals.
+    const BoardCtlRun json = runBoardCtl({u"provision"_s, plan.path(), u"--check"_s, u"--json"_s});
+    QCOMPARE(json.exitCode, 0);
+    const QList<QJsonObject> objects = BoardCtlRun::lines(json.out);
+    QCOMPARE(objects.size(), 2);
+    QCOMPARE(objects[0].value(u"type"_s).toString(), u"check"_s);
+    QCOMPARE(objects[0].value(u"row"_s).toInt(), 2);
+    const QJsonArray lines = objects[0].value(u"lines"_s).toArray();
+    QCOMPARE(lines.at(0)[u"line"_s].toString(), u"LI10.0.0.7\r\n"_s);
+    QCOMPARE(lines.at(0)[u"link"_s].toString(), u"COM%1"_s.arg(Com));
+    QCOMPARE(objects[1].value(u"type"_s).toString(), u"checkSummary"_s);
+    QCOMPARE(objects[1].value(u"lines"_s).toInt(), 5);
     QTest::qWait(50);
     QCOMPARE(board.connections(), 0);
     QCOMPARE(serial.received(), QByteArray());
@@ -523,6 +539,11 @@ void ProvisionTest::windows1252Plan()
     QVERIFY(objects.size() == 3);
     QCOMPARE(objects.front().value(u"encoding"_s).toString(), u"windows-1252"_s);
     QCOMPARE(objects.at(1).value(u"board"_s).toString(), u"baía-01"_s);
+    // --check says so too, before what it would send.
+    const BoardCtlRun check = runBoardCtl({u"provision"_s, file.fileName(), u"--check"_s});
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY2(check.out.startsWith(u"%1: read as Windows-1252"_s.arg(file.fileName())),
+             qPrintable(check.out));
 }
 
 void ProvisionTest::jobsHeldToTheDescriptorLimit()

@@ -234,11 +234,15 @@ void SerialCommandsTest::devicePaths()
         QVERIFY2(run.exitCode == 0, qPrintable(path + u": "_s + run.err));
         QCOMPARE(run.out, u"li=192.168.0.200\tEndereço IP Local\n"_s);
     }
-    // A path that is no device is refused before anything is opened.
-    const BoardCtlRun none =
-        runBoardCtl({u"serial"_s, folder.filePath(u"ttyUSB9"_s), u"get"_s, u"li"_s});
-    QCOMPARE(none.exitCode, 2);
-    QVERIFY2(none.err.contains(u"no such device"_s), qPrintable(none.err));
+    // A path that names no device is a board that is not there, as a COMn without a device is.
+    const QString missing = folder.filePath(u"ttyUSB9"_s);
+    const BoardCtlRun none = runBoardCtl({u"serial"_s, missing, u"get"_s, u"li"_s});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.err, u"velmora-boardctl: %1: open: no such device\n"_s.arg(missing));
+    const BoardCtlRun json = runBoardCtl({u"serial"_s, missing, u"get"_s, u"li"_s, u"--json"_s});
+    QCOMPARE(json.exitCode, 1);
+    QCOMPARE(json.json().value(u"board"_s).toString(), missing);
+    QCOMPARE(json.json().value(u"ok"_s).toBool(), false);
 }
 
 void SerialCommandsTest::simulatorsSerialSide()

@@ -235,8 +235,11 @@ decltype(Invocation::command) command(const QStringList &positional, int waitMs)
         const Words words = verbAndArguments(positional, link, QStringLiteral("COMn"));
         if (waitMs > 0 && words.verb != QStringLiteral("restart"))
             refuse(QStringLiteral("--wait is for restart only."));
+        const QList<SerialStep> steps = serialSteps(words, waitMs);
+        if (isMissingDevicePath(positional[1]))
+            return SerialInvocation{0, steps, positional[1]};
         const int number = orRefuse(parseComPort(positional[1], &error), error);
-        return SerialInvocation{number, serialSteps(words, waitMs)};
+        return SerialInvocation{number, steps, {}};
     }
     if (link == QStringLiteral("provision")) {
         if (positional.size() != 2)

@@ -38,8 +38,9 @@ struct TcpInvocation
 
 struct SerialInvocation
 {
-    int comNumber = 0;
+    int comNumber = 0; // 0: the device path named no device
     QList<SerialStep> steps;
+    QString devicePath; // as given, when the port was named by its device
 };
 
 struct ProvisionInvocation

@@ -80,6 +80,13 @@ int runTcp(const TcpInvocation &invocation, const RunSettings &settings)
 
 int runSerial(const SerialInvocation &invocation, const RunSettings &settings)
 {
+    if (invocation.comNumber == 0) {
+        TaskOutcome missing;
+        missing.ok = false;
+        missing.failedStep = QStringLiteral("open");
+        missing.error = QStringLiteral("no such device");
+        return report(QStringLiteral("serial"), invocation.devicePath, missing, settings);
+    }
     SerialTask task(invocation.comNumber, invocation.steps, settings.timeoutMs);
     const TaskOutcome outcome = runToEnd(task);
     return report(QStringLiteral("serial"), QStringLiteral("COM%1").arg(invocation.comNumber),

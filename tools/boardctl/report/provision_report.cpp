@@ -195,7 +195,7 @@ QString reportLine(const BoardReport &report, qsizetype nameWidth)
 
 QString skippedLine(const BoardPlan &plan, qsizetype nameWidth)
 {
-    return filled(u"%1  skipped: done in the report resumed from\n",
+    return filled(u"%1  skipped: the report resumed from shows it done from this row\n",
                   {escapedText(plan.name()).leftJustified(nameWidth)});
 }
 
@@ -286,7 +286,8 @@ QJsonObject skippedJson(const BoardPlan &plan)
 {
     QJsonObject board = boardBase(plan, QStringLiteral("skipped"));
     board.insert(QStringLiteral("ok"), true);
-    board.insert(QStringLiteral("reason"), QStringLiteral("done in the report resumed from"));
+    board.insert(QStringLiteral("reason"),
+                 QStringLiteral("the report resumed from shows it done from this row"));
     return board;
 }
 

@@ -95,6 +95,16 @@ std::optional<int> comNumberOfDevice(const QString &path, QString *error)
 }
 #endif
 
+bool isMissingDevicePath(const QString &text)
+{
+#ifndef Q_OS_WIN
+    return text.startsWith(u'/') && QFileInfo(text).canonicalFilePath().isEmpty();
+#else
+    Q_UNUSED(text);
+    return false;
+#endif
+}
+
 std::optional<int> parseComPort(const QString &text, QString *error)
 {
 #ifndef Q_OS_WIN

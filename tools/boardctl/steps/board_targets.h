@@ -28,5 +28,8 @@ std::optional<TcpTarget> parseTcpTarget(const QString &text, QString *error);
 // "COMn" (any case) with n from 1 to 256: the port number the COM mapping opens. On Linux also a
 // device path (/dev/ttyUSB0, /dev/serial/by-id/...), taken as the COM number that opens it.
 std::optional<int> parseComPort(const QString &text, QString *error);
+// A device path that names nothing on this machine: a board not there, as a COMn without a
+// device is, rather than a mistake on the command line. Always false where COMn is the only form.
+bool isMissingDevicePath(const QString &text);
 
 } // namespace BoardCtl
