@@ -63,6 +63,7 @@ private slots:
     void resumeTrustsOnlyWhatParses();
     void editedRowDoneAgain();
     void reportOnStandardOutput();
+    void reportToAFifo();
     void writeCutShortTakenBack();
     void everyAttemptKept();
     void everyCheckReported();
@@ -305,6 +306,35 @@ void ReportTest::reportOnStandardOutput()
     QCOMPARE(lines.size(), 1 + 2 + 1);
     QCOMPARE(countType(lines, u"board"_s), 2);
     QVERIFY(QDir(folder.path()).isEmpty());
+}
+
+void ReportTest::reportToAFifo()
+{
+    // A FIFO with a reader takes the report as a file does; one that nothing reads is refused at
+    // once rather than waited on before the first board.
+    SlowFleet fleet(1, 0);
+    PlanFile plan(fleet.plan());
+    const QString fifo = plan.path() + u".fifo"_s;
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const BoardCtlRun unread = runBoardCtl({u"provision"_s, plan.path(), u"--report"_s, fifo});
+    QCOMPARE(unread.exitCode, 2);
+    QVERIFY2(unread.err.contains(u"a FIFO that nothing reads"_s), qPrintable(unread.err));
+    QCOMPARE(fleet.boards[0]->connections(), 0);
+
+    QProcess reader;
+    reader.start(u"cat"_s, {fifo});
+    QVERIFY(reader.waitForStarted());
+    // cat opens the FIFO only once it runs: until then a writer finds no reader.
+    BoardCtlRun read;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            read = runBoardCtl({u"provision"_s, plan.path(), u"--report"_s, fifo});
+            return read.exitCode != 2;
+        },
+        10000));
+    QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+    QVERIFY(QTest::qWaitFor([&] { return reader.state() == QProcess::NotRunning; }, 10000));
+    QCOMPARE(BoardCtlRun::lines(QString::fromUtf8(reader.readAllStandardOutput())).size(), 3);
 }
 
 void ReportTest::writeCutShortTakenBack()
