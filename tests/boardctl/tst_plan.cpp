@@ -194,7 +194,8 @@ void PlanTest::jsonReadBoardByBoard_data()
     QTest::newRow("left open") << QByteArray(R"([{"tcp": "h:1"})") << QStringList{}
                                << u"not JSON"_s;
     QTest::newRow("a board that is no object")
-        << QByteArray(R"([{"tcp": "h:1"}, 5])") << QStringList{} << u"board 2: must be an object"_s;
+        << QByteArray(R"([{"tcp": "h:1"}, 5])") << QStringList{}
+        << u"board 2 (line 1): must be an object"_s;
     QTest::newRow("boards that are no array") << QByteArray(R"({"boards": {"tcp": "h:1"}})")
                                               << QStringList{} << u"must be an array of boards"_s;
     QTest::newRow("a key twice goes before a wrong board")
@@ -202,8 +203,10 @@ void PlanTest::jsonReadBoardByBoard_data()
         << u"the key \"tcp\" comes twice"_s;
     QTest::newRow("text that is not JSON goes before a wrong board")
         << QByteArray(R"([{"tcp": "h:1", "x": 1}, {"tcp": }])") << QStringList{} << u"not JSON"_s;
-    QTest::newRow("a wrong board") << QByteArray(R"([{"tcp": "h:1"}, {"tcp": "h:2", "x": 1}])")
-                                   << QStringList{} << u"board 2: \"x\" is none of"_s;
+    // Named by its number and the line its object starts on.
+    QTest::newRow("a wrong board")
+        << QByteArray("[{\"tcp\": \"h:1\"},\n\n {\"tcp\": \"h:2\", \"x\": 1}]") << QStringList{}
+        << u"board 2 (line 3): \"x\" is none of"_s;
 }
 
 void PlanTest::jsonReadBoardByBoard()

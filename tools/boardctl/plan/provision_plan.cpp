@@ -585,6 +585,18 @@ std::optional<QJsonValue> sliceValue(const QByteArray &content, const JsonSlice 
     return document.array().at(0);
 }
 
+// A board's message with the line its object starts on, as an editor shows the file:
+// "board 3 (line 12): ...".
+QString withLine(const QString &message, int number, const QByteArray &content, qsizetype start)
+{
+    const QString prefix = QStringLiteral("board %1: ").arg(number);
+    if (!message.startsWith(prefix))
+        return message;
+    const qsizetype line = QByteArrayView(content).first(start).count('\n') + 1;
+    return QStringLiteral("board %1 (line %2): ").arg(number).arg(line) +
+           message.mid(prefix.size());
+}
+
 // The plan read a board at a time, the document never built whole. False when a part is not
 // JSON, or not of the plain shape: the whole text is then parsed the usual way, for its own
 // message. A plan that is JSON gets the same verdict either way, in the same order: duplicate
@@ -613,6 +625,8 @@ bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QSt
         auto board = jsonBoard(*value, number, &boardError);
         if (board)
             plan.boards << std::move(*board);
+        else
+            boardError = withLine(boardError, number, content, slice.start);
     }
     if (const auto twice = firstDuplicateKey(content)) {
         *error = QStringLiteral("line %1: the key \"%2\" comes twice in one object")
