@@ -170,9 +170,9 @@ double scheduleMs(const QTemporaryDir &home, int rows)
         text += "board-" + QByteArray::number(i) + ",COM200,10.0.0.5\n";
     file.write(text);
     file.close();
-    const Run run = boardctl(
-        {"provision", QFile::encodeName(path), "--allow-shared-links", "--retries", "0", "--json"},
-        QFile::encodeName(home.path()));
+    const Run run = boardctl({"provision", QFile::encodeName(path), "--allow-shared-links",
+                              "--allow-shared-addresses", "--retries", "0", "--json"},
+                             QFile::encodeName(home.path()));
     if (run.status != 1)
         fail("the scheduling run did not end with every board failed");
     return run.wallMs;

@@ -1,7 +1,11 @@
 // velmora-boardctl as a child process of a test: started with its arguments, the test's own
 // event loop served while it runs (so boards played inside the test answer it), and what it
-// printed and its exit status kept.
+// printed and its exit status kept. Every record read back from it (a report's lines, a
+// command's --json object) is held to the schema file the program ships: one it does not
+// describe fails the test that read it.
 #pragma once
+
+#include "tests/boardctl/report_schema.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -17,7 +21,20 @@ struct BoardCtlRun
     QString out;
     QString err;
 
-    QJsonObject json() const { return QJsonDocument::fromJson(out.toUtf8()).object(); }
+    QJsonObject json() const
+    {
+        const QJsonObject object = QJsonDocument::fromJson(out.toUtf8()).object();
+        holdToSchema(object);
+        return object;
+    }
+
+    static void holdToSchema(const QJsonObject &record)
+    {
+        const QString wrong = ReportSchema::shipped().check(record);
+        if (!wrong.isEmpty())
+            QTest::qVerify(false, "the record is one the schema describes", qPrintable(wrong),
+                           __FILE__, __LINE__);
+    }
 
     // A provisioning report in JSON Lines (--json, or a --report file's text): every line an
     // object, or an empty list when one is not.
@@ -29,6 +46,7 @@ struct BoardCtlRun
             const QJsonDocument document = QJsonDocument::fromJson(line.toUtf8(), &error);
             if (error.error != QJsonParseError::NoError || !document.isObject())
                 return {};
+            holdToSchema(document.object());
             objects << document.object();
         }
         return objects;

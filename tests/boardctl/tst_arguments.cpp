@@ -3,15 +3,16 @@
 // raw lines, and the command line as a whole.
 #include "protocol/board_protocol.h"
 #include "protocol/network_settings_protocol.h"
-#include "tools/boardctl/board_targets.h"
-#include "tools/boardctl/cli_options.h"
-#include "tools/boardctl/parameter_arguments.h"
-#include "tools/boardctl/raw_text.h"
-#include "tools/boardctl/reply_lines.h"
-#include "tools/boardctl/setting_arguments.h"
+#include "tools/boardctl/cli/cli_options.h"
+#include "tools/boardctl/links/reply_lines.h"
+#include "tools/boardctl/steps/board_targets.h"
+#include "tools/boardctl/steps/parameter_arguments.h"
+#include "tools/boardctl/steps/raw_text.h"
+#include "tools/boardctl/steps/setting_arguments.h"
 
 #include <algorithm>
 
+#include <QFile>
 #include <QTest>
 
 using namespace BoardCtl;
@@ -47,6 +48,7 @@ private slots:
     void helpAll();
     void helpFitsAConsoleLine_data();
     void helpFitsAConsoleLine();
+    void readmeExamplesParse();
 };
 
 void ArgumentsTest::tcpTargets_data()
@@ -376,6 +378,14 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("--report without a plan")
         << QStringList{u"tcp"_s, u"h"_s, u"--report"_s, u"r"_s, u"get"_s, u"1"_s}
         << u"--report is for provision only"_s << 0;
+    QTest::newRow("--only with no name")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--only"_s, u""_s} << u"--only needs"_s << 0;
+    QTest::newRow("--only with commas alone")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--only"_s, u",,"_s} << u"--only needs"_s << 0;
+    QTest::newRow("--resume from standard input")
+        << QStringList{u"provision"_s, u"p.csv"_s, u"--resume"_s, u"-"_s} << u"--resume"_s << 0;
+    QTest::newRow("--report to standard output")
+        << QStringList{u"provision"_s, u"plan.csv"_s, u"--report"_s, u"-"_s} << QString() << 0;
     QTest::newRow("a line end in a host")
         << QStringList{u"tcp"_s, u"h\n"_s, u"get"_s, u"1"_s} << u"\\x0a"_s << 0;
     QTest::newRow("restart, waiting")
@@ -465,6 +475,55 @@ void ArgumentsTest::commandLines()
         QCOMPARE(serial->steps.size(), steps);
     else
         QCOMPARE(std::get<ProvisionInvocation>(command).planPath, u"plan.csv"_s);
+}
+
+void ArgumentsTest::readmeExamplesParse()
+{
+    // Each example of the README's client section, pasted into a shell as it stands, is one
+    // command line the client takes: no "|" a shell would read as a pipe, no "<" or ">".
+    QFile readme(QStringLiteral(VBT_README));
+    QVERIFY(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(u"## From the command line"_s);
+    QVERIFY(start >= 0);
+    const qsizetype block = text.indexOf(u"```sh\n"_s, start);
+    const qsizetype end = text.indexOf(u"```"_s, block + 6);
+    QVERIFY(block > 0 && end > block);
+    int examples = 0;
+    for (const QString &line : text.mid(block + 6, end - block - 6).split(u'\n')) {
+        if (!line.startsWith(u"velmora-boardctl "_s))
+            continue;
+        // A shell's words: split at spaces outside double quotes, up to a comment.
+        QStringList words;
+        QString word;
+        bool quoted = false;
+        bool inWord = false;
+        for (const QChar c : line) {
+            if (c == u'"') {
+                quoted = !quoted;
+                inWord = true;
+            } else if (!quoted && c == u'#' && !inWord) {
+                break;
+            } else if (!quoted && c == u' ') {
+                if (inWord)
+                    words << word;
+                word.clear();
+                inWord = false;
+            } else {
+                QVERIFY2(quoted || (c != u'|' && c != u'<' && c != u'>' && c != u';' && c != u'&'),
+                         qPrintable(line));
+                word += c;
+                inWord = true;
+            }
+        }
+        if (inWord)
+            words << word;
+        const auto parsed = parseCommandLine(words.mid(1));
+        const auto *stop = std::get_if<UsageStop>(&parsed);
+        QVERIFY2(!stop, qPrintable(line + u": "_s + (stop ? stop->message : QString())));
+        ++examples;
+    }
+    QVERIFY(examples > 0);
 }
 
 QTEST_GUILESS_MAIN(ArgumentsTest)

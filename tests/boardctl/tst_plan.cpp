@@ -1,15 +1,19 @@
 // Provisioning plans: the CSV reader, both plan formats with the same boards, the steps a row
 // becomes, and every kind of mistake refused with the row and the cell it is in.
-#include "tools/boardctl/csv_reader.h"
-#include "tools/boardctl/link_queues.h"
-#include "tools/boardctl/plain_text.h"
-#include "tools/boardctl/plan_lint.h"
-#include "tools/boardctl/provision_plan.h"
+#include "tools/boardctl/cli/plain_text.h"
+#include "tools/boardctl/plan/csv_reader.h"
+#include "tools/boardctl/plan/plan_lint.h"
+#include "tools/boardctl/plan/provision_plan.h"
+#include "tools/boardctl/run/link_queues.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
+#include <pty.h>
+#include <unistd.h>
 
 using namespace BoardCtl;
 using namespace Qt::StringLiterals;
@@ -58,6 +62,11 @@ private slots:
     void clashes_data();
     void clashes();
     void linkQueues();
+    void spreadsheetLeftovers_data();
+    void spreadsheetLeftovers();
+    void comNamesOfOneDevice();
+    void sharedAddresses_data();
+    void sharedAddresses();
     void filledInOnePass();
 };
 
@@ -185,7 +194,8 @@ void PlanTest::jsonReadBoardByBoard_data()
     QTest::newRow("left open") << QByteArray(R"([{"tcp": "h:1"})") << QStringList{}
                                << u"not JSON"_s;
     QTest::newRow("a board that is no object")
-        << QByteArray(R"([{"tcp": "h:1"}, 5])") << QStringList{} << u"board 2: must be an object"_s;
+        << QByteArray(R"([{"tcp": "h:1"}, 5])") << QStringList{}
+        << u"board 2 (line 1): must be an object"_s;
     QTest::newRow("boards that are no array") << QByteArray(R"({"boards": {"tcp": "h:1"}})")
                                               << QStringList{} << u"must be an array of boards"_s;
     QTest::newRow("a key twice goes before a wrong board")
@@ -193,8 +203,10 @@ void PlanTest::jsonReadBoardByBoard_data()
         << u"the key \"tcp\" comes twice"_s;
     QTest::newRow("text that is not JSON goes before a wrong board")
         << QByteArray(R"([{"tcp": "h:1", "x": 1}, {"tcp": }])") << QStringList{} << u"not JSON"_s;
-    QTest::newRow("a wrong board") << QByteArray(R"([{"tcp": "h:1"}, {"tcp": "h:2", "x": 1}])")
-                                   << QStringList{} << u"board 2: \"x\" is none of"_s;
+    // Named by its number and the line its object starts on.
+    QTest::newRow("a wrong board")
+        << QByteArray("[{\"tcp\": \"h:1\"},\n\n {\"tcp\": \"h:2\", \"x\": 1}]") << QStringList{}
+        << u"board 2 (line 3): \"x\" is none of"_s;
 }
 
 void PlanTest::jsonReadBoardByBoard()
@@ -269,7 +281,8 @@ void PlanTest::refusals_data()
     QTest::newRow("no link") << QByteArray("board,1\nbay,1\n") << csv
                              << QStringList{u"line 2"_s, u"reaches no board"_s};
     QTest::newRow("more cells") << QByteArray("tcp\nh,1\n") << csv
-                                << QStringList{u"line 2"_s, u"more cells"_s};
+                                << QStringList{u"line 2, column 2: a cell beyond the header's 1 "
+                                               u"columns"_s};
     QTest::newRow("none and checks")
         << QByteArray("tcp,verify\nh,none 1=1\n") << csv << QStringList{u"\"none\" goes alone"_s};
     QTest::newRow("bad check") << QByteArray("tcp,verify\nh,relay=1\n") << csv
@@ -324,6 +337,49 @@ void PlanTest::refusals_data()
         << QByteArray("tcp,record\nh,mc\n") << csv << QStringList{u"mc"_s, u"serial"_s};
     QTest::newRow("board not an object")
         << QByteArray("[\"h\"]") << json << QStringList{u"board 1"_s, u"object"_s};
+    // What a spreadsheet or a hand leaves: each message names the line and the column, by
+    // number and as the header spells it, and a header close to a known name suggests it.
+    QTest::newRow("a value, its column as typed")
+        << QByteArray("TCP,Li,serial\nh,1.2.3,COM1\n") << csv
+        << QStringList{u"line 2, column 2 (Li): \"1.2.3\" is not a value for li"_s};
+    QTest::newRow("ip for li") << QByteArray("serial,IP\nCOM1,10.0.0.1\n") << csv
+                               << QStringList{u"line 1, column 2: the column \"IP\""_s,
+                                              u"did you mean li (the local IP address)?"_s};
+    QTest::newRow("a name one letter off")
+        << QByteArray("tcp,Bord\nh,b\n") << csv << QStringList{u"did you mean board?"_s};
+    QTest::newRow("an unnamed column before named ones")
+        << QByteArray("tcp,,1\nh,,1\n") << csv
+        << QStringList{u"line 1, column 2: a column without a name"_s};
+    QTest::newRow("a cell under an unnamed last column")
+        << QByteArray("tcp,1,,\nh,1,,x\n") << csv
+        << QStringList{u"line 2, column 4: a cell beyond the header's 2 columns"_s};
+    QTest::newRow("JSON that is not, by line and column")
+        << QByteArray("{\"boards\": [{\"tcp\": \"h\",\n  \"parameters\": {\"1\": 1},}]}") << json
+        << QStringList{u"line 2, column 27: not JSON: "_s};
+}
+
+void PlanTest::spreadsheetLeftovers_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("boards");
+    QTest::addColumn<int>("emptyColumns");
+    QTest::addColumn<int>("emptyRows");
+    QTest::newRow("trailing columns and rows of separators")
+        << QByteArray("tcp;1;;;\nh:1;1;;;\n;;;;\nh:2;0;;;\n;;;;\n ; ;;;\n") << 2 << 3 << 3;
+    QTest::newRow("rows shorter than the header")
+        << QByteArray("tcp,1,\nh:1,1\n,\n") << 1 << 1 << 1;
+    QTest::newRow("nothing left over") << QByteArray("tcp,1\nh:1,1\n") << 1 << 0 << 0;
+}
+
+void PlanTest::spreadsheetLeftovers()
+{
+    QFETCH(QByteArray, content);
+    QString error;
+    const auto plan = parsePlan(content, PlanFormat::Csv, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QTEST(int(plan->boards.size()), "boards");
+    QTEST(plan->emptyColumns, "emptyColumns");
+    QTEST(plan->emptyRows, "emptyRows");
 }
 
 void PlanTest::refusals()
@@ -539,6 +595,82 @@ void PlanTest::linkQueues()
     QCOMPARE(links.release(2), QList<int>{});
     QCOMPARE(links.release(5), QList<int>{});
     QCOMPARE(heading(), QList<int>{});
+}
+
+void PlanTest::comNamesOfOneDevice()
+{
+    // COM201 and COM202 are override links to one pseudo-terminal (the second through a link of
+    // its own), COM203 to another: the first two are one link, however they are spelt.
+    QTemporaryDir home;
+    const QByteArray homeBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const QString ports = home.filePath(u"VelmoraBoardTool/ports"_s);
+    QVERIFY(QDir().mkpath(ports));
+    int masters[2];
+    int slaves[2];
+    char names[2][128];
+    for (int i = 0; i < 2; ++i)
+        QCOMPARE(::openpty(&masters[i], &slaves[i], names[i], nullptr, nullptr), 0);
+    const QString first = QString::fromLocal8Bit(names[0]);
+    QVERIFY(QFile::link(first, home.filePath(u"adapter"_s)));
+    QVERIFY(QFile::link(first, ports + u"/COM201"_s));
+    QVERIFY(QFile::link(home.filePath(u"adapter"_s), ports + u"/COM202"_s));
+    QVERIFY(QFile::link(QString::fromLocal8Bit(names[1]), ports + u"/COM203"_s));
+
+    QString error;
+    auto plan = parsePlan("serial\nCOM201\nCOM203\nCOM202\n", PlanFormat::Csv, &error);
+    QVERIFY2(plan, qPrintable(error));
+    QVERIFY(!checkClashes(*plan, false, &error));
+    QVERIFY2(error.startsWith(u"line 2 and line 4 both reach COM202 (written COM201 on line 2; "
+                              u"both are %1)"_s.arg(first)),
+             qPrintable(error));
+    // Allowed to share, they wait for each other; COM203 does not.
+    QVERIFY2(checkClashes(*plan, true, &error), qPrintable(error));
+    QCOMPARE(linkKeys(*plan, plan->boards[0]), linkKeys(*plan, plan->boards[2]));
+    QVERIFY(linkKeys(*plan, plan->boards[0]) != linkKeys(*plan, plan->boards[1]));
+    for (int i = 0; i < 2; ++i) {
+        ::close(masters[i]);
+        ::close(slaves[i]);
+    }
+    qputenv("XDG_DATA_HOME", homeBefore);
+}
+
+void PlanTest::sharedAddresses_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error"); // empty: accepted
+    QTest::newRow("one li") << QByteArray("serial,li\nCOM1,10.0.0.21\nCOM2,10.0.0.22\nCOM3,"
+                                          "10.0.0.21\n")
+                            << u"line 2 and line 4 both give li 10.0.0.21: two boards would end "
+                               u"with one address (give --allow-shared-addresses if that is "
+                               u"meant)"_s;
+    QTest::newRow("one li, spelt two ways")
+        << QByteArray("serial,li\nCOM1,10.0.0.021\nCOM2,10.0.0.21\n")
+        << u"line 2 and line 3 both give li 10.0.0.21"_s;
+    QTest::newRow("one mc, in two cases")
+        << QByteArray("serial,mc\nCOM1,40:d8:55:10:40:01\nCOM2,40:D8:55:10:40:01\n")
+        << u"line 2 and line 3 both give mc 40:D8:55:10:40:01"_s;
+    QTest::newRow("one li as another's gw") << QByteArray("serial,li,gw\nCOM1,10.0.0.21,10.0.0.1\n"
+                                                          "COM2,10.0.0.1,10.0.0.1\n")
+                                            << QString();
+    QTest::newRow("a JSON plan")
+        << QByteArray(R"([{"serial": "COM1", "settings": {"mc": "40:D8:55:10:40:02"}},)"
+                      R"( {"serial": "COM2", "settings": {"MC": "40:d8:55:10:40:02"}}])")
+        << u"board 1 and board 2 both give mc 40:D8:55:10:40:02"_s;
+}
+
+void PlanTest::sharedAddresses()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QString why;
+    const auto plan =
+        parsePlan(content, content.startsWith('[') ? PlanFormat::Json : PlanFormat::Csv, &why);
+    QVERIFY2(plan, qPrintable(why));
+    const bool accepted = checkSharedAddresses(*plan, &why);
+    QCOMPARE(accepted, error.isEmpty());
+    if (!accepted)
+        QVERIFY2(why.startsWith(error), qPrintable(why));
 }
 
 void PlanTest::filledInOnePass()

@@ -2,7 +2,7 @@
 // terminal (carriage return, erase to the end of the line, characters overwriting), each way of
 // rewriting leaves exactly the newest line, and clearing it leaves nothing, however much shorter
 // a later line is than an earlier one.
-#include "tools/boardctl/progress_line.h"
+#include "tools/boardctl/run/progress_line.h"
 
 #include <QTest>
 

@@ -6,6 +6,7 @@
 #include "protocol/board_protocol.h"
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/fleet_process.h"
+#include "tests/boardctl/plan_files.h"
 #include "tests/boardctl/scripted_board.h"
 #include "tests/boardctl/serial_responder.h"
 #include "tests/support/boardsim_process.h"
@@ -39,23 +40,6 @@ QMap<int, int> factoryValuesWith(const QMap<int, int> &written)
 const QString AllTen = u"1,2,3,4,21,22,23,24,52,53"_s;
 const QString TenValues = u"1,0,1,0,0,1,0,1,2,1"_s;
 
-class PlanFile
-{
-public:
-    explicit PlanFile(const QString &text, const QString &name = u"plan.csv"_s)
-    {
-        QFile file(folder_.filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        path_ = file.fileName();
-    }
-    QString path() const { return path_; }
-
-private:
-    QTemporaryDir folder_;
-    QString path_;
-};
-
 QJsonObject boardIn(const QJsonObject &report, const QString &name)
 {
     for (const QJsonValue &board : report.value(u"boards"_s).toArray()) {
@@ -70,7 +54,7 @@ QMap<int, int> valuesOf(const QString &tcp)
     const BoardCtlRun run = runBoardCtl({u"tcp"_s, tcp, u"--json"_s, u"get"_s, u"all"_s});
     QMap<int, int> values;
     for (const QJsonValue &result : run.json().value(u"results"_s).toArray())
-        values[result[u"address"_s].toInt()] = result[u"value"_s].toInt();
+        values[result[u"address"_s].toInt()] = result[u"value"_s].toString().toInt();
     return values;
 }
 
@@ -223,12 +207,12 @@ void ProvisionTest::bothLinksOfABoard()
     QVERIFY2(
         run.out.contains(u"COM150: 2 set, 4 verified; %1: 1 set, 1 verified"_s.arg(fleet.tcp(1))),
         qPrintable(run.out));
-    // The serial side failed: its TCP steps were never tried.
+    // A check failed on the serial side: the board's TCP steps were still made.
     QVERIFY2(
         run.out.contains(u"bay-02  FAILED  1 attempt "_s) &&
             run.out.contains(u"COM151: verify vr=9.9: the board holds \"1.0.7\", not \"9.9\""_s),
         qPrintable(run.out));
-    QCOMPARE(valuesOf(fleet.tcp(2)).value(1), 0);
+    QCOMPARE(valuesOf(fleet.tcp(2)).value(1), 1);
     const BoardCtlRun li = runBoardCtl({u"serial"_s, u"COM150"_s, u"get"_s, u"li"_s});
     QCOMPARE(li.out, u"li=10.0.0.21\tEndereço IP Local\n"_s);
 }
@@ -292,44 +276,6 @@ void ProvisionTest::wrongPlanTouchesNoBoard()
     QTest::qWait(50);
     QCOMPARE(board.connections(), 0);
 }
-
-namespace {
-
-QList<QJsonObject> fileLines(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return BoardCtlRun::lines(QString::fromUtf8(file.readAll()));
-}
-
-// Boards that answer each message after a while, so that a run of them takes long enough to
-// be stopped in the middle.
-struct SlowFleet
-{
-    explicit SlowFleet(int count, int delayMs)
-    {
-        for (int i = 0; i < count; ++i) {
-            auto regular = ScriptedBoard::regularBoard();
-            boards.push_back(
-                std::make_unique<ScriptedBoard>([regular, delayMs](const QByteArray &m) {
-                    ScriptedBoard::Answer answer = regular(m);
-                    answer.delayMs = delayMs;
-                    return answer;
-                }));
-        }
-    }
-    QString plan() const
-    {
-        QString text = u"board,tcp,1,2,3\n"_s;
-        for (std::size_t i = 0; i < boards.size(); ++i)
-            text += u"b%1,"_s.arg(i + 1) + boards[i]->address() + u",1,1,1\n"_s;
-        return text;
-    }
-    std::vector<std::unique_ptr<ScriptedBoard>> boards;
-};
-
-} // namespace
 
 void ProvisionTest::stoppedBySignal_data()
 {
@@ -409,10 +355,15 @@ void ProvisionTest::stoppedWithBoardsAtWorkTogether()
     QCOMPARE(summary.value(u"interrupted"_s).toInt(), 4);
     QCOMPARE(summary.value(u"failed"_s).toInt(), 0);
     QCOMPARE(summary.value(u"notStarted"_s).toInt(), 4);
-    // The plan's line, a line for each board that started, the summary.
-    QCOMPARE(lines.size(), 1 + 8 + 1);
-    for (std::size_t i = 8; i < fleet.boards.size(); ++i)
+    // The plan's line, a line for every board of the plan, the summary: the four the stop left
+    // untouched each named as not started, in the plan's order.
+    QCOMPARE(lines.size(), 1 + 12 + 1);
+    for (std::size_t i = 8; i < fleet.boards.size(); ++i) {
         QCOMPARE(fleet.boards[i]->connections(), 0);
+        const QJsonObject board = lines[int(i) + 1];
+        QCOMPARE(board.value(u"board"_s).toString(), u"b%1"_s.arg(i + 1));
+        QCOMPARE(board.value(u"outcome"_s).toString(), u"not started"_s);
+    }
 }
 
 void ProvisionTest::secondSignalEndsAtOnce()
@@ -554,6 +505,22 @@ void ProvisionTest::checkSendsNothing()
           u"    LI\\x0d\\x0a"_s, u"  "_s + board.address() + u":"_s, u"    1;4;1;\\x0d"_s,
           u"    2;4;\\x0d"_s})
         QVERIFY2(run.out.split(u'\n').contains(line), qPrintable(line + u"\n"_s + run.out));
+    // Two serial lines, the acknowledgement's question, the write and its read-back.
+    QVERIFY2(run.out.endsWith(u"\n1 board, plan checked: would send 5 lines\n"_s),
+             qPrintable(run.out));
+
+    // The same as JSON: an object a board with its lines as they go out, then the totals.
+    const BoardCtlRun json = runBoardCtl({u"provision"_s, plan.path(), u"--check"_s, u"--json"_s});
+    QCOMPARE(json.exitCode, 0);
+    const QList<QJsonObject> objects = BoardCtlRun::lines(json.out);
+    QCOMPARE(objects.size(), 2);
+    QCOMPARE(objects[0].value(u"type"_s).toString(), u"check"_s);
+    QCOMPARE(objects[0].value(u"row"_s).toInt(), 2);
+    const QJsonArray lines = objects[0].value(u"lines"_s).toArray();
+    QCOMPARE(lines.at(0)[u"line"_s].toString(), u"LI10.0.0.7\r\n"_s);
+    QCOMPARE(lines.at(0)[u"link"_s].toString(), u"COM%1"_s.arg(Com));
+    QCOMPARE(objects[1].value(u"type"_s).toString(), u"checkSummary"_s);
+    QCOMPARE(objects[1].value(u"lines"_s).toInt(), 5);
     QTest::qWait(50);
     QCOMPARE(board.connections(), 0);
     QCOMPARE(serial.received(), QByteArray());
@@ -613,6 +580,11 @@ void ProvisionTest::windows1252Plan()
     QVERIFY(objects.size() == 3);
     QCOMPARE(objects.front().value(u"encoding"_s).toString(), u"windows-1252"_s);
     QCOMPARE(objects.at(1).value(u"board"_s).toString(), u"baía-01"_s);
+    // --check says so too, before what it would send.
+    const BoardCtlRun check = runBoardCtl({u"provision"_s, file.fileName(), u"--check"_s});
+    QCOMPARE(check.exitCode, 0);
+    QVERIFY2(check.out.startsWith(u"%1: read as Windows-1252"_s.arg(file.fileName())),
+             qPrintable(check.out));
 }
 
 void ProvisionTest::jobsHeldToTheDescriptorLimit()
@@ -651,9 +623,9 @@ void ProvisionTest::rowsScheduledInLinearTime()
         PlanFile plan(text);
         QElapsedTimer clock;
         clock.start();
-        const BoardCtlRun run = runBoardCtl(
-            {u"provision"_s, plan.path(), u"--allow-shared-links"_s, u"--retries"_s, u"0"_s},
-            120000);
+        const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--allow-shared-links"_s,
+                                             u"--allow-shared-addresses"_s, u"--retries"_s, u"0"_s},
+                                            120000);
         const qint64 elapsed = clock.elapsed();
         return run.exitCode == 1 ? elapsed : qint64(-1);
     };
@@ -708,7 +680,8 @@ void ProvisionTest::lostOutputIsAStatus()
         const BoardCtlRun toFile =
             runBoardCtl(arguments + QStringList{u"--report"_s, u"/dev/full"_s});
         QCOMPARE(toFile.exitCode, 3);
-        QVERIFY2(toFile.err.contains(u"/dev/full"_s), qPrintable(toFile.err));
+        QVERIFY2(toFile.err.contains(u"/dev/full could not be written: No space left on device"_s),
+                 qPrintable(toFile.err));
     }
 }
 
@@ -734,8 +707,9 @@ void ProvisionTest::attackPlansRefused_data()
         << QStringList{u"board 1"_s, u"tcp"_s, u"\\x0d"_s};
     QTest::newRow("columns 1 and 01") << QByteArray("tcp,1,01\n@TCP,1,0\n") << u"plan.csv"_s
                                       << QStringList{u"\"1\""_s, u"\"01\""_s, u"parameter"_s};
-    QTest::newRow("columns li and LI") << QByteArray("serial,li,LI\n@COM,10.0.0.1,10.0.0.2\n")
-                                       << u"plan.csv"_s << QStringList{u"\"li\" comes twice"_s};
+    QTest::newRow("columns li and LI")
+        << QByteArray("serial,li,LI\n@COM,10.0.0.1,10.0.0.2\n") << u"plan.csv"_s
+        << QStringList{u"\"li\" and \"LI\" are the same setting"_s};
     QTest::newRow("JSON keys 1 and 01")
         << QByteArray(R"([{"tcp": "@TCP", "parameters": {"1": 1, "01": 0}}])") << u"plan.json"_s
         << QStringList{u"board 1"_s, u"parameter 1 is given twice"_s};

@@ -141,15 +141,19 @@ void SerialCommandsTest::refusedBeforeOpening()
 void SerialCommandsTest::boardKeepsItsValue()
 {
     SerialResponder board(Port, [](const QByteArray &line) -> QByteArray {
-        return line.startsWith("LI") ? QByteArray("LI192.168.0.200\r\n") : QByteArray();
+        if (line.startsWith("LI"))
+            return "LI192.168.0.200\r\n";
+        return line.startsWith("LP") ? QByteArray("LP2052\r\n") : QByteArray();
     });
     QVERIFY(board.isValid());
     const BoardCtlRun run = runBoardCtl(serial({u"set"_s, u"li=10.0.0.5"_s, u"lp=2052"_s}));
     QCOMPARE(run.exitCode, 1);
     QVERIFY2(run.err.contains(u"set li=10.0.0.5: the board kept \"192.168.0.200\""_s),
              qPrintable(run.err));
-    // The step after it is not tried.
-    QCOMPARE(board.received(), QByteArray("LI10.0.0.5\r\n"));
+    // The step after it is still made, and what the board holds is shown for both.
+    QCOMPARE(board.received(), QByteArray("LI10.0.0.5\r\nLP2052\r\n"));
+    QVERIFY2(run.out.startsWith(u"li=192.168.0.200\t"_s) && run.out.contains(u"\nlp=2052\t"_s),
+             qPrintable(run.out));
 }
 
 void SerialCommandsTest::boardThatDoesNotAnswer()
@@ -270,11 +274,15 @@ void SerialCommandsTest::devicePaths()
         QVERIFY2(run.exitCode == 0, qPrintable(path + u": "_s + run.err));
         QCOMPARE(run.out, u"li=192.168.0.200\tEndereço IP Local\n"_s);
     }
-    // A path that is no device is refused before anything is opened.
-    const BoardCtlRun none =
-        runBoardCtl({u"serial"_s, folder.filePath(u"ttyUSB9"_s), u"get"_s, u"li"_s});
-    QCOMPARE(none.exitCode, 2);
-    QVERIFY2(none.err.contains(u"no such device"_s), qPrintable(none.err));
+    // A path that names no device is a board that is not there, as a COMn without a device is.
+    const QString missing = folder.filePath(u"ttyUSB9"_s);
+    const BoardCtlRun none = runBoardCtl({u"serial"_s, missing, u"get"_s, u"li"_s});
+    QCOMPARE(none.exitCode, 1);
+    QCOMPARE(none.err, u"velmora-boardctl: %1: open: no such device\n"_s.arg(missing));
+    const BoardCtlRun json = runBoardCtl({u"serial"_s, missing, u"get"_s, u"li"_s, u"--json"_s});
+    QCOMPARE(json.exitCode, 1);
+    QCOMPARE(json.json().value(u"board"_s).toString(), missing);
+    QCOMPARE(json.json().value(u"ok"_s).toBool(), false);
 }
 
 void SerialCommandsTest::simulatorsSerialSide()

@@ -134,7 +134,7 @@ void TcpCommandsTest::jsonOutput()
     const QJsonObject result = json.value(u"results"_s).toArray().at(0).toObject();
     QCOMPARE(result.value(u"step"_s).toString(), u"set 52=1"_s);
     QCOMPARE(result.value(u"address"_s).toInt(), 52);
-    QCOMPARE(result.value(u"value"_s).toInt(), 1);
+    QCOMPARE(result.value(u"value"_s).toString(), u"1"_s);
     QCOMPARE(result.value(u"item"_s).toString(), u"Todos Ligados"_s);
 }
 
@@ -394,7 +394,7 @@ void TcpCommandsTest::simulatorFaults()
     QVERIFY2(get.exitCode == 0, qPrintable(get.err));
     QMap<int, int> values;
     for (const QJsonValue &result : get.json().value(u"results"_s).toArray())
-        values[result[u"address"_s].toInt()] = result[u"value"_s].toInt();
+        values[result[u"address"_s].toInt()] = result[u"value"_s].toString().toInt();
     QCOMPARE(values, factoryValuesWith({{53, 1}, {1, 1}, {52, 2}, {22, 0}, {3, 1}}));
 }
 

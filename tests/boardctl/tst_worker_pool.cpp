@@ -2,7 +2,7 @@
 // that worker's own thread, in the order it was posted, each worker on a thread of its own; and
 // what the work parented to the worker's home goes with the pool, deleted on that same thread
 // (a socket or timer deleted from another thread is a fault Qt only warns of).
-#include "tools/boardctl/worker_pool.h"
+#include "tools/boardctl/run/worker_pool.h"
 
 #include <QMutex>
 #include <QSet>

@@ -31,6 +31,8 @@ private slots:
     void powerOn();
     void settingsLines_data();
     void settingsLines();
+    void eachBoardItsOwnMac_data();
+    void eachBoardItsOwnMac();
     void splitting_data();
     void splitting();
     void faultShapes_data();
@@ -216,6 +218,29 @@ void BoardSimCoreTest::settingsLines()
         last = answerSettingsLine(store, line);
     QCOMPARE(last.lines.join(), answer);
     QCOMPARE(last.restart, restart);
+}
+
+void BoardSimCoreTest::eachBoardItsOwnMac_data()
+{
+    QTest::addColumn<int>("board");
+    QTest::addColumn<QByteArray>("mac");
+    QTest::newRow("a board on its own") << 0 << QByteArray("40:D8:55:10:40:00");
+    QTest::newRow("board 1 of a fleet") << 1 << QByteArray("40:D8:55:10:40:01");
+    QTest::newRow("board 255") << 255 << QByteArray("40:D8:55:10:40:FF");
+    QTest::newRow("board 256, into the byte before") << 256 << QByteArray("40:D8:55:10:41:00");
+}
+
+void BoardSimCoreTest::eachBoardItsOwnMac()
+{
+    // A fleet's boards each leave the factory with a MAC of their own, and a factory reset
+    // gives each its own back.
+    QFETCH(int, board);
+    QFETCH(QByteArray, mac);
+    SettingsStore store(board);
+    QCOMPARE(store.value("MC"), mac);
+    QVERIFY(store.set("MC", "40:D8:55:10:99:99"));
+    store.restoreDefaults();
+    QCOMPARE(store.value("MC"), mac);
 }
 
 void BoardSimCoreTest::splitting_data()

@@ -24,7 +24,7 @@ QString logPrefix(int number)
 Board::Board(const Options &options, int number, QObject *parent)
     : QObject(parent), options_(options), number_(number),
       channel_(number == 0 ? QStringLiteral("board") : QStringLiteral("board%1").arg(number)),
-      address_(options.address),
+      address_(options.address), settings_(number),
       tcp_(new TcpSide(parameters_, options_.faults, logPrefix(number), this)),
       serial_(new SerialSide(settings_, options_.faults, logPrefix(number), this))
 {

@@ -13,7 +13,25 @@ QList<QByteArray> settingCodes()
     return codes;
 }
 
-SettingsStore::SettingsStore()
+namespace {
+
+// "40:D8:55:10:40:00" with n added to the number its last two bytes make.
+QByteArray macOfBoard(const QString &table, int n)
+{
+    const QStringList bytes = table.split(u':');
+    if (bytes.size() != 6 || n == 0)
+        return toWireText(table);
+    const int last = ((bytes[4].toInt(nullptr, 16) << 8) | bytes[5].toInt(nullptr, 16)) + n;
+    return toWireText(QStringLiteral("%1:%2:%3")
+                          .arg(QStringList(bytes.mid(0, 4)).join(u':'))
+                          .arg((last >> 8) & 0xFF, 2, 16, QChar(u'0'))
+                          .arg(last & 0xFF, 2, 16, QChar(u'0'))
+                          .toUpper());
+}
+
+} // namespace
+
+SettingsStore::SettingsStore(int boardNumber) : boardNumber_(boardNumber)
 {
     restoreDefaults();
 }
@@ -39,7 +57,9 @@ void SettingsStore::restoreDefaults()
 {
     values_.clear();
     for (const NetworkSettingsProtocol::Setting &setting : NetworkSettingsProtocol::settings())
-        values_[toWireText(setting.code)] = toWireText(setting.defaultText);
+        values_[toWireText(setting.code)] = setting.code == NetworkSettingsProtocol::MacAddress
+                                                ? macOfBoard(setting.defaultText, boardNumber_)
+                                                : toWireText(setting.defaultText);
 }
 
 } // namespace BoardSim

@@ -22,7 +22,10 @@ inline constexpr char BoardModel[] = "VLM-4RE-ETH";
 class SettingsStore
 {
 public:
-    SettingsStore(); // at the defaults
+    // At the defaults. Board n of a fleet (from 1) left the factory with a MAC address of its
+    // own, the table's with n added to its last two bytes, as every real board has its own; a
+    // board on its own (0) has the table's.
+    explicit SettingsStore(int boardNumber = 0);
 
     std::optional<QByteArray> value(QByteArrayView code) const;
     // Values are free text: the board keeps whatever it is given. False for an unknown code.
@@ -30,6 +33,7 @@ public:
     void restoreDefaults();
 
 private:
+    int boardNumber_;
     std::map<QByteArray, QByteArray> values_;
 };
 

@@ -1,0 +1,136 @@
+#include "tools/boardctl/run/board_job.h"
+
+#include "tools/boardctl/links/serial_task.h"
+#include "tools/boardctl/links/tcp_task.h"
+
+#include <QDateTime>
+
+namespace BoardCtl {
+
+BoardJob::BoardJob(const BoardPlan &plan, const RunSettings &settings, QObject *parent)
+    : QObject(parent), plan_(plan), settings_(settings)
+{
+    deadline_.setSingleShot(true);
+    connect(&deadline_, &QTimer::timeout, this, [this] { timedOut(); });
+}
+
+BoardJob::~BoardJob() = default;
+
+void BoardJob::start()
+{
+    clock_.start();
+    attempt_.startedMs = QDateTime::currentMSecsSinceEpoch();
+    deadline_.start(settings_.boardTimeoutMs);
+    startSerial();
+}
+
+void BoardJob::startSerial()
+{
+    if (!plan_.comNumber())
+        return startTcp();
+    runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber());
+    serial_ = new SerialTask(*plan_.comNumber(), plan_.serialSteps(), settings_.timeoutMs, this);
+    serial_->onFinished = [this](const TaskOutcome &outcome) {
+        linkDone(runningLink_, outcome, !plan_.tcp());
+        // The next link starts once this one's own event has unwound; a board that answered
+        // unlike what was asked still gets its parameters.
+        if ((outcome.ok || outcome.mismatched) && plan_.tcp() && !finished_)
+            QMetaObject::invokeMethod(
+                this, [this] { startTcp(); }, Qt::QueuedConnection);
+    };
+    serial_->start();
+}
+
+void BoardJob::startTcp()
+{
+    if (finished_)
+        return;
+    if (!plan_.tcp())
+        return finish(QString());
+    runningLink_ = plan_.tcp()->text();
+    tcp_ = new TcpTask(*plan_.tcp(), plan_.tcpSteps(), settings_.timeoutMs, this);
+    tcp_->onFinished = [this](const TaskOutcome &outcome) {
+        linkDone(runningLink_, outcome, true);
+    };
+    tcp_->start();
+}
+
+void BoardJob::interrupt(int graceMs)
+{
+    if (finished_ || interrupted_)
+        return;
+    interrupted_ = true;
+    if (serial_)
+        serial_->stopBeforeNextStep();
+    if (tcp_)
+        tcp_->stopBeforeNextStep();
+    if (!deadline_.isActive() || deadline_.remainingTime() > graceMs)
+        deadline_.start(graceMs);
+}
+
+void BoardJob::linkDone(const QString &link, const TaskOutcome &outcome, bool last)
+{
+    for (StepRecord record : outcome.records) {
+        record.link = link;
+        attempt_.outcome.records << record;
+    }
+    const bool sound = outcome.ok || outcome.mismatched;
+    if (sound && !last && interrupted_) {
+        attempt_.outcome.ok = false;
+        attempt_.outcome.mismatched = false;
+        attempt_.outcome.interrupted = true;
+        attempt_.outcome.failedStep = QStringLiteral("connect");
+        attempt_.outcome.error = QStringLiteral("interrupted before this link");
+        return finish(plan_.tcp()->text());
+    }
+    // The first answer unlike what was asked names the failure, unless a link then fails: that
+    // ended the attempt, and says whether another could do better.
+    if (!outcome.ok && (attempt_.outcome.ok || !outcome.mismatched)) {
+        attempt_.outcome.interrupted = outcome.interrupted || stopping_;
+        attempt_.outcome.ok = false;
+        attempt_.outcome.mismatched = outcome.mismatched;
+        attempt_.outcome.failedStep = outcome.failedStep;
+        attempt_.outcome.error = outcome.error;
+        attempt_.outcome.retryable = outcome.retryable;
+        failedLink_ = link;
+    }
+    if (!sound || last)
+        finish(failedLink_);
+}
+
+void BoardJob::timedOut()
+{
+    const QString error =
+        interrupted_
+            ? QStringLiteral("interrupted during this step")
+            : QStringLiteral("the board took longer than %1 ms").arg(settings_.boardTimeoutMs);
+    stopping_ = interrupted_;
+    if (tcp_)
+        tcp_->abort(error, true);
+    else if (serial_)
+        serial_->abort(error, true);
+    // Between its two links no task is there to stop.
+    if (finished_)
+        return;
+    attempt_.outcome.ok = false;
+    attempt_.outcome.mismatched = false;
+    attempt_.outcome.failedStep = tcp_ ? tcp_->currentStep() : QStringLiteral("connect");
+    attempt_.outcome.error = error;
+    attempt_.outcome.retryable = !interrupted_;
+    attempt_.outcome.interrupted = interrupted_;
+    finish(runningLink_);
+}
+
+void BoardJob::finish(const QString &failedLink)
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    deadline_.stop();
+    attempt_.failedLink = failedLink;
+    attempt_.elapsedMs = clock_.elapsed();
+    if (onFinished)
+        onFinished(attempt_);
+}
+
+} // namespace BoardCtl
