@@ -3,7 +3,7 @@
 // there by Windows, holding winpthreads' key lock, and the program then never ends (seen as
 // velmora-boardctl.exe staying after its summary). The race is narrow, so each case is tried
 // many times over.
-#include "tools/boardctl/worker_pool.h"
+#include "tools/boardctl/run/worker_pool.h"
 
 #include <QMutex>
 #include <QTest>
