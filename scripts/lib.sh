@@ -4,6 +4,7 @@
 #   root             the repository's top folder
 #   say, die         a line on stderr that starts with the script's name; die then exits with 1
 #   as_root          sets the array sudo to what runs a command as root (nothing for root)
+#   install_missing  installs those of the Debian packages named that are not installed yet
 #   project_version  the version CMakeLists.txt gives the project
 #   release_argument reads "[--release CLONE]" and sets release to CLONE's full path, or to ""
 # shellcheck shell=bash
@@ -23,6 +24,22 @@ as_root() {
     sudo=(sudo)
     command -v sudo >/dev/null 2>&1
   fi
+}
+
+# Asks apt for nothing that is already there. Everything it says goes to stderr: some callers' last
+# line on stdout is their result.
+install_missing() {
+  local missing=() p sudo
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
+  as_root || die "missing packages (${missing[*]}) and no sudo to install them: run as root or install sudo."
+  say "installing: ${missing[*]}"
+  local start=$SECONDS
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
+  say "packages installed in $((SECONDS - start)) s"
 }
 
 # The one place the version is written is the project line; the packages and the installer take it
