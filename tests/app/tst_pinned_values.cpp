@@ -1,15 +1,19 @@
 // The literal values the board and its documentation fix, in one place: the parameters'
-// addresses, the settings' and commands' codes, the places of the documented controls and the
-// windows' sizes. Every other test derives its expectations from the tables, so a row added to a
-// table fails here and nowhere else; a deliberate change is made here too.
+// addresses, the settings' and commands' codes, the places of the documented controls, the
+// windows' sizes and the order in which the keyboard visits each window's controls. Every other
+// test derives its expectations from the tables, so a row added to a table fails here and nowhere
+// else; a deliberate change is made here too.
 #include "app/application.h"
 #include "console/console_window.h"
 #include "protocol/board_protocol.h"
 #include "protocol/network_settings_protocol.h"
 #include "settings/settings_layout.h"
 #include "settings/settings_window.h"
+#include "tests/support/console_fixture.h"
+#include "tests/support/loopback_peer.h"
 #include "tests/support/recording_presenter.h"
 
+#include <QRadioButton>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +46,7 @@ private slots:
     void settingRows();
     void commandButtons();
     void windows();
+    void consoleTabChain();
 };
 
 void PinnedValuesTest::parameters()
@@ -163,6 +168,53 @@ void PinnedValuesTest::windows()
     settings->show();
     QVERIFY(QTest::qWaitForWindowExposed(settings));
     QCOMPARE(chainFrom(settings->findChild<QWidget *>(u"ComboBox1"_s), chain), chain);
+}
+
+void PinnedValuesTest::consoleTabChain()
+{
+    // In the connected state every button takes focus, so the whole chain shows.
+    BoardPeer board;
+    ConsoleFixture c;
+    QVERIFY(c.connectTo(board.port()));
+    QVERIFY(ConsoleControls::inConnectedState(c.form));
+    QStringList chain;
+    QWidget *const first = c.button(1);
+    QWidget *w = first;
+    for (int i = 0; i < 200; ++i) {
+        QWidget *owner = w;
+        if (!(w->focusPolicy() & Qt::TabFocus)) {
+            w = w->nextInFocusChain();
+            if (w == first)
+                break;
+            continue;
+        }
+        if (qobject_cast<QRadioButton *>(w))
+            owner = w->parentWidget();
+        const QString name = owner->objectName();
+        if (!name.isEmpty() && (chain.isEmpty() || chain.last() != name))
+            chain << name;
+        w = w->nextInFocusChain();
+        if (w == first)
+            break;
+    }
+    const QStringList expected = {
+        u"Button1"_s,     u"Button2"_s,     u"MaskEdit1"_s,   u"MaskEdit2"_s,   u"Edit1"_s,
+        u"Button3"_s,     u"Button24"_s,    u"Button25"_s,    u"pgc1"_s,        u"RadioGroup2"_s,
+        u"RadioGroup1"_s, u"Button4"_s,     u"Button5"_s,     u"Button6"_s,     u"Button7"_s,
+        u"RadioGroup4"_s, u"RadioGroup3"_s, u"Button8"_s,     u"Button9"_s,     u"Button10"_s,
+        u"Button11"_s,    u"RadioGroup5"_s, u"RadioGroup6"_s, u"Button12"_s,    u"Button13"_s,
+        u"Button14"_s,    u"Button15"_s,    u"RadioGroup7"_s, u"RadioGroup8"_s, u"Button16"_s,
+        u"Button17"_s,    u"Button18"_s,    u"Button19"_s,    u"RadioGroup9"_s, u"RadioGroup10"_s,
+        u"Button20"_s,    u"Button21"_s,    u"Button22"_s,    u"Button23"_s,    u"Memo1"_s,
+        u"Button26"_s};
+    QStringList ours;
+    for (const QString &name : chain) {
+        if (expected.contains(name))
+            ours << name;
+    }
+    for (qsizetype i = 0; i < std::min(ours.size(), expected.size()); ++i)
+        QCOMPARE(ours[i], expected[i]);
+    QCOMPARE(ours.size(), expected.size());
 }
 
 QTEST_MAIN(PinnedValuesTest)

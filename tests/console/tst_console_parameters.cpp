@@ -252,7 +252,7 @@ void ConsoleParametersTest::replies()
             lines[i].prepend(QString(TrafficLog::RxPrefix.size(), u' '));
     }
     QCOMPARE(c.fixture.logText(), lines.join(u'\n'));
-    for (int n = 1; n <= 10; ++n)
+    for (int n = 1; n <= int(BoardProtocol::parameters().size()); ++n)
         QCOMPARE(c.group(n)->itemIndex(), n == group ? selection : 0);
     if (failure.isEmpty()) {
         QTest::qWait(10);
