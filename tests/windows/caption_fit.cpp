@@ -257,6 +257,15 @@ void CaptionFitUnderWine::captions()
                                             : static_cast<QWidget *>(app_->aboutDialog());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Where it opens: its title bar on the screen's work area, whatever the scale (a window
+    // taller than the work area keeps its top there).
+    const QRect frame = form->frameGeometry();
+    const QRect workArea = form->screen()->availableGeometry();
+    qInfo("%s opens at %d,%d %dx%d on a work area of %dx%d", qPrintable(window), frame.x(),
+          frame.y(), frame.width(), frame.height(), workArea.width(), workArea.height());
+    QVERIFY2(frame.top() >= workArea.top() && frame.left() >= workArea.left() &&
+                 frame.top() + 20 <= workArea.bottom() && frame.right() <= workArea.right() + 1,
+             "the title bar is not on the work area");
     const QString renders = qEnvironmentVariable("VBT_RENDERS");
     const QString scale = qEnvironmentVariable("VBT_SCALE", u"100"_s);
     QStringList cut;

@@ -18,8 +18,7 @@
 namespace NativeInput {
 
 // A click of `button` at a point of the screen, in the system's (device) pixels.
-inline void clickAt(QPoint point, DWORD down = MOUSEEVENTF_LEFTDOWN,
-                    DWORD up = MOUSEEVENTF_LEFTUP)
+inline void clickAt(QPoint point, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP)
 {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -83,8 +82,7 @@ inline std::optional<QPoint> taskbarButtonOf(HWND window)
     const HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
     if (!tray)
         return std::nullopt;
-    for (HWND button = GetWindow(tray, GW_CHILD); button;
-         button = GetWindow(button, GW_HWNDNEXT)) {
+    for (HWND button = GetWindow(tray, GW_CHILD); button; button = GetWindow(button, GW_HWNDNEXT)) {
         if (HWND(GetWindowLongPtrW(button, GWLP_ID)) != window || !IsWindowVisible(button))
             continue;
         RECT rect = {};
