@@ -22,31 +22,7 @@
 #include <QTextDocument>
 #include <QVarLengthArray>
 
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
-
 namespace {
-
-#ifdef Q_OS_WIN
-// Qt's registry settings make HKCU\Software\QtProject (with an empty OrganizationDefaults in it)
-// as soon as anything opens them, the dialog included, and never take it away.
-const wchar_t QtProjectKey[] = L"Software\\QtProject";
-
-bool qtProjectKeyExists()
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, QtProjectKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
-}
-#else
-bool qtProjectKeyExists()
-{
-    return false;
-}
-#endif
 
 // Qt's file dialog keeps its last folder, history and view in the user's shared "QtProject"
 // settings (~/.config/QtProject.conf, HKCU\Software\QtProject) whatever the program wants. The
@@ -74,18 +50,9 @@ public:
             settings_.format() == QSettings::NativeFormat &&
             QFileInfo(settings_.fileName()).isFile())
             QFile::remove(settings_.fileName());
-#ifdef Q_OS_WIN
-        // The registry's counterpart of that file: the key the settings made, with nothing in it.
-        if (!keyExisted_ && settings_.allKeys().isEmpty() && settings_.childGroups().isEmpty()) {
-            RegDeleteTreeW(HKEY_CURRENT_USER, QtProjectKey); // what is under it
-            RegDeleteKeyW(HKEY_CURRENT_USER, QtProjectKey);  // and the key itself
-        }
-#endif
     }
 
 private:
-    // Looked at before the settings below are opened, which make the key.
-    const bool keyExisted_ = qtProjectKeyExists();
     static inline const QString Group = QStringLiteral("FileDialog");
     QSettings settings_{QSettings::UserScope, QStringLiteral("QtProject")};
     QVariantMap before_;

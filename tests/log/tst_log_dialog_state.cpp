@@ -67,6 +67,8 @@ void LogDialogStateTest::init()
     if (settings.format() == QSettings::NativeFormat && QFileInfo(settings.fileName()).isFile())
         QFile::remove(settings.fileName());
 #ifdef Q_OS_WIN
+    // Cleared, the registry keeps the key the settings made: the test takes it away, so it leaves
+    // nothing of Qt's in the registry either.
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QtProject");
     RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QtProject");
 #endif
