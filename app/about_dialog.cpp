@@ -22,6 +22,7 @@ QLabel *centredLabel(QWidget *parent, const char *name, const QString &text, int
     auto *label = place(new QLabel(text, parent), name, left, top, width, height);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setTextFormat(Qt::PlainText);
+    keepLettersInside(label);
     return label;
 }
 

@@ -95,8 +95,15 @@ Application::Application(MessagePresenter *presenter)
       ownPresenter_(presenter ? nullptr : std::make_unique<ModalMessagePresenter>()),
       presenter_(presenter ? presenter : ownPresenter_.get()),
       context_(std::make_unique<QObject>()), errorHandler_(*presenter_, context_.get()),
-      guard_(
-          [this](const QString &message, FailureKind kind) { errorHandler_.handle(message, kind); })
+      guard_([this](const QString &message, FailureKind kind) {
+          errorHandler_.handle(message, kind);
+      }),
+      consoleGuard_([this](const QString &message, FailureKind kind) {
+          errorHandler_.handle(message, kind, consoleWindow_);
+      }),
+      settingsGuard_([this](const QString &message, FailureKind kind) {
+          errorHandler_.handle(message, kind, settingsWindow_);
+      })
 {
 }
 
@@ -116,7 +123,7 @@ void Application::createWindows()
 
 void Application::createConsoleWindow()
 {
-    consoleWindow_ = new ConsoleWindow(guard_, *presenter_);
+    consoleWindow_ = new ConsoleWindow(consoleGuard_, *presenter_);
     StartupTiming::mark("console");
     // Every event loop ends at once, the nested ones of open failure reports included; quit()
     // would first ask every window to close, and a box may refuse.
@@ -130,7 +137,7 @@ void Application::createRemainingWindows()
         return;
     aboutDialog_ = new AboutDialog();
     StartupTiming::mark("about");
-    settingsWindow_ = new SettingsWindow(guard_, *presenter_);
+    settingsWindow_ = new SettingsWindow(settingsGuard_, *presenter_);
     StartupTiming::mark("settings");
     consoleWindow()->setAboutDialog(aboutDialog());
     consoleWindow()->setSettingsWindow(settingsWindow());

@@ -53,6 +53,9 @@ private:
     std::unique_ptr<QObject> context_;
     DefaultErrorHandler errorHandler_;
     EventGuard guard_;
+    // Each window's own: its failures' reports stand over it.
+    EventGuard consoleGuard_;
+    EventGuard settingsGuard_;
     ConsoleWindow *consoleWindow_ = nullptr;
     AboutDialog *aboutDialog_ = nullptr;
     SettingsWindow *settingsWindow_ = nullptr;

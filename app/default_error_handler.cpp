@@ -5,6 +5,7 @@
 
 #include <QMetaObject>
 #include <QStringList>
+#include <QWidget>
 
 struct DefaultErrorHandler::OpenReport
 {
@@ -53,13 +54,15 @@ QString DefaultErrorHandler::caption()
     return AppIdentity::title();
 }
 
-void DefaultErrorHandler::handle(const QString &message, FailureKind kind)
+void DefaultErrorHandler::handle(const QString &message, FailureKind kind, const QWidget *origin)
 {
     // The handler lives as long as its context (the application object holds both), so a report
     // still queued when they go is dropped by Qt.
     const QString text = withFullStop(message);
     QMetaObject::invokeMethod(
-        context_, [this, text, kind] { show(text, kind); }, Qt::QueuedConnection);
+        context_,
+        [this, text, kind, origin = QPointer<const QWidget>(origin)] { show(text, kind, origin); },
+        Qt::QueuedConnection);
 }
 
 DefaultErrorHandler::OpenReport *DefaultErrorHandler::openReportWith(const QString &text) const
@@ -82,7 +85,7 @@ DefaultErrorHandler::OpenReport *DefaultErrorHandler::openReportOf(FailureKind k
     return nullptr;
 }
 
-void DefaultErrorHandler::show(const QString &text, FailureKind kind)
+void DefaultErrorHandler::show(const QString &text, FailureKind kind, const QWidget *origin)
 {
     if (OpenReport *same = openReportWith(text)) {
         ++same->alike;
@@ -104,6 +107,6 @@ void DefaultErrorHandler::show(const QString &text, FailureKind kind)
     open_.back()->text = text;
     open_.back()->kind = kind;
     // Folded by the text as it came; shown as the log would show it, within bounds.
-    presenter_.showReport(caption(), ReportText::shown(text), open_.back()->note);
+    presenter_.showReportOver(caption(), ReportText::shown(text), open_.back()->note, origin);
     open_.pop_back();
 }

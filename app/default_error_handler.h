@@ -6,6 +6,7 @@
 #include "widgets/message_presenter.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <memory>
@@ -38,15 +39,17 @@ public:
     ~DefaultErrorHandler();
 
     // Never opens the box on the spot: the call that failed may be a link's I/O callback, which
-    // must finish its own bookkeeping first. The report is posted to the event loop instead.
-    void handle(const QString &message, FailureKind kind = FailureKind::Other);
+    // must finish its own bookkeeping first. The report is posted to the event loop instead. It
+    // stands over `origin`, the window whose handler or link failed (none: the console).
+    void handle(const QString &message, FailureKind kind = FailureKind::Other,
+                const QWidget *origin = nullptr);
 
     static QString caption();
 
 private:
     struct OpenReport;
 
-    void show(const QString &text, FailureKind kind);
+    void show(const QString &text, FailureKind kind, const QWidget *origin);
     OpenReport *openReportWith(const QString &text) const;
     OpenReport *openReportOf(FailureKind kind) const;
 

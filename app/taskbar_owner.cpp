@@ -5,7 +5,41 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
-#include <QWindow>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
+namespace {
+
+#ifdef Q_OS_WIN
+HWND handleOf(QWidget &widget)
+{
+    return reinterpret_cast<HWND>(widget.winId());
+}
+
+bool isTopLevel(HWND window)
+{
+    return GetAncestor(window, GA_PARENT) == GetDesktopWindow() &&
+           !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD);
+}
+
+// A window of the program the user sees and works in: shown, not minimised, owned by the owner.
+bool isShownWindowOf(HWND window, HWND owner)
+{
+    return window && window != owner && IsWindowVisible(window) && !IsIconic(window) &&
+           GetAncestor(window, GA_ROOTOWNER) == owner;
+}
+#endif
+
+// The program's own windows the user works in: not the owner, no popup or tooltip.
+bool isWorkWindow(const QWidget *window, const QWidget *owner)
+{
+    return window != owner && window->isWindow() && window->windowType() != Qt::Popup &&
+           window->windowType() != Qt::ToolTip;
+}
+
+} // namespace
 
 TaskbarOwner::TaskbarOwner() : owner_(nullptr, Qt::Window | Qt::FramelessWindowHint)
 {
@@ -15,53 +49,95 @@ TaskbarOwner::TaskbarOwner() : owner_(nullptr, Qt::Window | Qt::FramelessWindowH
     // Shown, as a taskbar button needs, but nowhere on any screen.
     owner_.setGeometry(-32000, -32000, 1, 1);
     owner_.show();
-    owner_.installEventFilter(this);
     qApp->installEventFilter(this);
+    qApp->installNativeEventFilter(this);
 }
 
 TaskbarOwner::~TaskbarOwner()
 {
+    qApp->removeNativeEventFilter(this);
     qApp->removeEventFilter(this);
-}
-
-void TaskbarOwner::adopt(QWidget *window)
-{
-    QWindow *handle = window->windowHandle();
-    if (!handle) {
-        window->winId();
-        handle = window->windowHandle();
-    }
-    if (handle && !handle->transientParent())
-        handle->setTransientParent(owner_.windowHandle());
 }
 
 void TaskbarOwner::bringProgramForward()
 {
+    // Whatever was minimised comes back first, each window as it was.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (isWorkWindow(window, &owner_) && window->isVisible() && window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    }
     QWidget *target = QApplication::activeModalWidget();
-    if (!target)
-        target = lastActive_;
     if (!target || !target->isVisible())
+        target = lastActive_;
+    if (!target || !target->isVisible()) {
+        // The window last worked in is gone (the settings window closed): the first shown.
+        target = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (isWorkWindow(window, &owner_) && window->isVisible()) {
+                target = window;
+                break;
+            }
+        }
+    }
+    if (!target)
         return;
     target->raise();
     target->activateWindow();
 }
 
-bool TaskbarOwner::eventFilter(QObject *watched, QEvent *event)
+void TaskbarOwner::minimiseProgram()
 {
-    if (watched == &owner_) {
-        // The button was clicked: the program's own window takes the activation.
-        if (event->type() == QEvent::WindowActivate)
-            QTimer::singleShot(0, this, &TaskbarOwner::bringProgramForward);
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (isWorkWindow(window, &owner_) && window->isVisible() && !window->isMinimized())
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+    }
+}
+
+bool TaskbarOwner::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
+{
+    Q_UNUSED(result);
+#ifdef Q_OS_WIN
+    if (eventType != "windows_generic_MSG" || !owner_.testAttribute(Qt::WA_WState_Created))
+        return false;
+    const MSG *msg = static_cast<const MSG *>(message);
+    const HWND owner = handleOf(owner_);
+    if (msg->hwnd == owner) {
+        // Activated by the system: a click on the taskbar button (Wine's and Windows' taskbars
+        // activate the window of a button not in front), the task switcher, or a window of ours
+        // that went. While the user works in a window of the program, the click minimises the
+        // program; otherwise its windows come back (from minimised, or from behind another).
+        if (msg->message == WM_ACTIVATE && LOWORD(msg->wParam) != WA_INACTIVE) {
+            const bool fromShownWindow =
+                isShownWindowOf(reinterpret_cast<HWND>(msg->lParam), owner);
+            QTimer::singleShot(0, this, [this, fromShownWindow] {
+                if (fromShownWindow)
+                    minimiseProgram();
+                else
+                    bringProgramForward();
+            });
+        }
         return false;
     }
-    auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !widget->isWindow() || widget == &owner_)
+    // As a window appears, before the taskbar looks at it. Qt sets each top-level window's owner
+    // to its transient parent (none) every time it shows one, so this is done at every show,
+    // after Qt's; popups and tooltips, which Qt leaves unowned, get no button either.
+    if (msg->message == WM_SHOWWINDOW && msg->wParam && isTopLevel(msg->hwnd) &&
+        !GetWindow(msg->hwnd, GW_OWNER))
+        SetWindowLongPtrW(msg->hwnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+    return false;
+#else
+    Q_UNUSED(eventType);
+    Q_UNUSED(message);
+    return false;
+#endif
+}
+
+bool TaskbarOwner::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::WindowActivate)
         return false;
-    // Before the native window is shown: Windows reads the owner when it first shows it.
-    if (event->type() == QEvent::Show && !widget->testAttribute(Qt::WA_DontShowOnScreen) &&
-        widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip)
-        adopt(widget);
-    if (event->type() == QEvent::WindowActivate)
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && widget->isWindow() && widget != &owner_)
         lastActive_ = widget;
     return false;
 }

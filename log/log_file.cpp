@@ -41,6 +41,31 @@ QByteArray droppedNote(qsizetype entries, qint64 newestDroppedAtMs)
     return (stamp(newestDroppedAtMs) + note.arg(entries)).toUtf8();
 }
 
+QByteArray withWindowsLineEnds(const QByteArray &lines)
+{
+    QByteArray ended;
+    ended.reserve(lines.size() + lines.count('\n'));
+    for (const char c : lines) {
+        if (c == '\n')
+            ended.append('\r');
+        ended.append(c);
+    }
+    return ended;
+}
+
+namespace {
+
+void writeLines(QSaveFile &file, const QByteArray &lines)
+{
+#ifdef Q_OS_WIN
+    file.write(withWindowsLineEnds(lines));
+#else
+    file.write(lines);
+#endif
+}
+
+} // namespace
+
 bool save(const LogRecord &record, const QString &path, QString *error)
 {
     QSaveFile file(path);
@@ -48,10 +73,13 @@ bool save(const LogRecord &record, const QString &path, QString *error)
         *error = file.errorString();
         return false;
     }
+#ifdef Q_OS_WIN
+    file.write(Utf8ByteOrderMark, sizeof Utf8ByteOrderMark - 1);
+#endif
     if (record.droppedEntries() > 0)
-        file.write(droppedNote(record.droppedEntries(), record.lastDroppedAtMs()));
+        writeLines(file, droppedNote(record.droppedEntries(), record.lastDroppedAtMs()));
     record.forEach([&file](qint64 loggedAtMs, const QString &text) {
-        file.write(entryLines(loggedAtMs, text));
+        writeLines(file, entryLines(loggedAtMs, text));
     });
     // A write that failed on the way makes commit() fail too, and leaves the old file alone.
     if (!file.commit()) {

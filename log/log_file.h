@@ -15,6 +15,12 @@
 // are written by name, as the log shows them ("<ESC>"), so every tool takes the file for text and
 // `cat` never hands a terminal a control sequence. When the scrollback had already let older
 // entries go, the first line says how many.
+//
+// On Windows the file is written as Windows' own programs read it: UTF-8 marked by its byte order
+// mark (a Notepad or an older program that does not guess UTF-8 takes a file without it for the
+// ANSI code page and shows "Â§" for "§") and every line ended by CR LF (an older Notepad shows a
+// file of LF ends as one line). Elsewhere it stays UTF-8 without a mark, ended by LF, as every
+// Linux tool expects.
 #pragma once
 
 #include <QByteArray>
@@ -33,6 +39,12 @@ QByteArray entryLines(qint64 loggedAtMs, QStringView text);
 
 // The first line of a file whose oldest entries had already left the log.
 QByteArray droppedNote(qsizetype entries, qint64 newestDroppedAtMs);
+
+// The mark that opens a saved log on Windows.
+inline constexpr char Utf8ByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The lines with each LF made CR LF, as Windows ends them.
+QByteArray withWindowsLineEnds(const QByteArray &lines);
 
 // Writes the whole record to the file, replacing it only once all of it is written; on failure,
 // leaves any file there as it was and returns false with the reason in `error`.

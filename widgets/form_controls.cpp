@@ -129,8 +129,44 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption, i
 QLabel *label(QWidget *parent, const char *name, const QString &caption, int left, int top,
               int width, int height)
 {
-    return fitToText(place(new QLabel(caption, parent), name, left, top, width, height), width,
-                     height);
+    QLabel *made = fitToText(place(new QLabel(caption, parent), name, left, top, width, height),
+                             width, height);
+    keepLettersInside(made);
+    return made;
+}
+
+void keepLettersInside(QLabel *label)
+{
+    if (label->wordWrap() || label->text().isEmpty() || !isPlainCaption(label))
+        return;
+    const QFontMetrics &metrics = FormFonts::metrics(label->font());
+    const QRect ink = metrics.tightBoundingRect(label->text());
+    const QRect room = label->contentsRect();
+    const Qt::Alignment vertical = label->alignment() & Qt::AlignVertical_Mask;
+    // Where the label puts the line: at its top, its bottom, or centred.
+    int lineTop = room.top() + (room.height() - metrics.height()) / 2;
+    if (vertical & Qt::AlignTop)
+        lineTop = room.top();
+    else if (vertical & Qt::AlignBottom)
+        lineTop = room.bottom() + 1 - metrics.height();
+    const int baseline = lineTop + metrics.ascent();
+    const int over = std::max(0, room.top() - (baseline + ink.top()));
+    const int under = std::max(0, baseline + ink.bottom() - room.bottom());
+    if (over == 0 && under == 0)
+        return;
+    const QRect at = label->geometry();
+    if (vertical & Qt::AlignTop) {
+        // The line stays at the top of the text: the margin above takes the accents.
+        label->setContentsMargins(0, over, 0, 0);
+        label->setGeometry(at.x(), at.y() - over, at.width(), at.height() + over + under);
+    } else if (vertical & Qt::AlignBottom) {
+        label->setContentsMargins(0, 0, 0, under);
+        label->setGeometry(at.x(), at.y() - over, at.width(), at.height() + over + under);
+    } else {
+        // Grown alike on both sides, the centre and so the line stay.
+        const int both = std::max(over, under);
+        label->setGeometry(at.x(), at.y() - both, at.width(), at.height() + 2 * both);
+    }
 }
 
 QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, int left, int top,

@@ -35,6 +35,10 @@ QCheckBox *checkBox(QWidget *parent, const char *name, const QString &caption, i
 // control beside it, within the space the layout leaves; a label's or check box's caption that
 // still does not fit its control is set a little narrower (the font's stretch) until it does.
 void fitCaptions(QWidget *container);
+// Where a face reports less ascent or descent than its letters ink (Wine's Tahoma at a display
+// scale other than 100 %), a label's own edge would cut its accents or descenders: the label grows
+// by the overhang, its text staying where it was drawn. Labels the builders make get this.
+void keepLettersInside(QLabel *label);
 // Edits take text of any length: a value the board or the user gives is never cut short.
 QLineEdit *edit(QWidget *parent, const char *name, const QString &text, int left, int top,
                 int width, int height);

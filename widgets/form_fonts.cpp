@@ -1,8 +1,10 @@
 #include "widgets/form_fonts.h"
 
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QHash>
 #include <QList>
+#include <QScreen>
 #include <QStringList>
 
 #include <memory>
@@ -10,17 +12,50 @@
 
 namespace {
 
-QFont elevenPixel(const QString &family, QFont::StyleHint hint)
+QFont elevenPixelIn(const QString &drawnFamily, QFont::StyleHint hint)
 {
-    QFont font(FormFonts::resolvedFamily(family));
+    QFont font(drawnFamily);
     font.setPixelSize(FormFonts::PixelSize);
     font.setStyleHint(hint);
     return font;
 }
 
+QFont elevenPixel(const QString &family, QFont::StyleHint hint)
+{
+    return elevenPixelIn(FormFonts::resolvedFamily(family), hint);
+}
+
+// The family names this desktop has, without the foundry Qt adds to a name two foundries share.
+QStringList installedFamilies()
+{
+    QStringList names;
+    for (const QString &listed : QFontDatabase::families()) {
+        const qsizetype bracket = listed.indexOf(QStringLiteral(" ["));
+        names << (bracket < 0 ? listed : listed.left(bracket));
+    }
+    return names;
+}
+
+// Windows' "MS Sans Serif" is a bitmap face whose strikes were drawn for 96 dpi: its 11-pixel
+// characters exist only at 100 %. At any other scale Windows hands out the next strike up (at
+// 125 % the 10-point one, a quarter larger again in every direction), and captions sized for the
+// 11-pixel letters run out of their controls. There a scalable face of the same metrics is drawn
+// at the scale instead; at 100 % the bitmap face stays, exactly as the windows were laid out.
+QFont sansSerifAtScale()
+{
+    const QString resolved = FormFonts::resolvedFamily(FormFonts::SansSerifFamily);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    if (qFuzzyCompare(ratio, 1.0))
+        return elevenPixelIn(resolved, QFont::SansSerif);
+    const bool bitmap = !QFontDatabase::isSmoothlyScalable(resolved);
+    return elevenPixelIn(FormFonts::familyAtScale(resolved, bitmap, ratio, installedFamilies()),
+                         QFont::SansSerif);
+}
+
 struct Fonts
 {
-    QFont sansSerif = elevenPixel(FormFonts::SansSerifFamily, QFont::SansSerif);
+    QFont sansSerif = sansSerifAtScale();
     QFont tahoma = elevenPixel(FormFonts::TahomaFamily, QFont::SansSerif);
     QFont courierNew = elevenPixel(FormFonts::CourierNewFamily, QFont::Monospace);
     // Few fonts: the three, and the narrower ones captions are condensed to.
@@ -83,6 +118,25 @@ QString resolvedFamily(const QString &family)
     }
     return family;
 #endif
+}
+
+QStringList scalableStandIns(const QString &family)
+{
+    if (family.compare(SansSerifFamily, Qt::CaseInsensitive) != 0)
+        return {};
+    return {QStringLiteral("Microsoft Sans Serif"), TahomaFamily};
+}
+
+QString familyAtScale(const QString &family, bool bitmapFace, qreal devicePixelRatio,
+                      const QStringList &installed)
+{
+    if (!bitmapFace || qFuzzyCompare(devicePixelRatio, 1.0))
+        return family;
+    for (const QString &standIn : scalableStandIns(family)) {
+        if (installed.contains(standIn, Qt::CaseInsensitive))
+            return standIn;
+    }
+    return family;
 }
 
 QFont sansSerif()

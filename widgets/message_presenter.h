@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+class QWidget;
+
 // The lines an open failure report shows beneath its text: how many more failures were counted
 // into it while it stood. The error handler changes it; the box follows.
 class ReportNote : public QObject
@@ -34,6 +36,14 @@ public:
         Q_UNUSED(note);
         showError(caption, text);
     }
+    // The report of a failure in a window's own handlers or link, standing over that window
+    // (none: the window the program was started in).
+    virtual void showReportOver(const QString &caption, const QString &text, const ReportNote &note,
+                                const QWidget *over)
+    {
+        Q_UNUSED(over);
+        showReport(caption, text, note);
+    }
 };
 
 class ModalMessagePresenter : public MessagePresenter
@@ -41,4 +51,6 @@ class ModalMessagePresenter : public MessagePresenter
 public:
     void showError(const QString &caption, const QString &text) override;
     void showReport(const QString &caption, const QString &text, const ReportNote &note) override;
+    void showReportOver(const QString &caption, const QString &text, const ReportNote &note,
+                        const QWidget *over) override;
 };

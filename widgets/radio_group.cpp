@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <algorithm>
+
 RadioGroup::RadioGroup(const QString &caption, const QStringList &items, int columns,
                        QWidget *parent)
     : QGroupBox(caption, parent), columns_(columns < 1 ? 1 : columns),
@@ -86,6 +88,13 @@ void RadioGroup::arrangeButtons()
     }
 }
 
+QPoint RadioGroup::captionOrigin() const
+{
+    // On the ascent is where a line of the font's height, centred in that height, stands.
+    const QFontMetrics metrics = fontMetrics();
+    return {8, std::max(metrics.ascent(), -metrics.tightBoundingRect(title()).top())};
+}
+
 void RadioGroup::paintEvent(QPaintEvent *)
 {
     // An etched frame whose top edge runs through the middle of the caption, the caption
@@ -95,10 +104,10 @@ void RadioGroup::paintEvent(QPaintEvent *)
     const QFontMetrics metrics = fontMetrics();
     const int frameTop = metrics.height() / 2;
     const QString text = title();
-    const QRect textRect(8, 0, metrics.horizontalAdvance(text), metrics.height());
+    const int gapEnd = 8 + metrics.horizontalAdvance(text);
     CrispEdges::etchedFrame(painter, QRectF(0, frameTop, width(), height() - frameTop),
-                            frameShades(palette()), textRect.left(), textRect.right() + 1);
+                            frameShades(palette()), 8, gapEnd);
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    painter.drawText(captionOrigin(), text);
 }

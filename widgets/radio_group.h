@@ -27,6 +27,10 @@ public:
     int columns() const { return columns_; }
     QStringList items() const;
     const QList<QRadioButton *> &buttons() const { return buttons_; }
+    // Where the caption's baseline starts: 8 pixels in, on the font's ascent, or lower where the
+    // caption's letters ink above it (a face that reports less ascent than its accents take, as
+    // Wine's Tahoma does at a display scale other than 100 %), so no accent is cut by the top edge.
+    QPoint captionOrigin() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -14,9 +14,28 @@
 #include <QTest>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 using namespace Qt::StringLiterals;
 
 namespace {
+
+// Whether HKCU\Software\QtProject is there (no such key elsewhere).
+bool qtProjectKeyExists()
+{
+#ifdef Q_OS_WIN
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\QtProject", 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+#else
+    return false;
+#endif
+}
 
 QVariantMap everything()
 {
@@ -47,6 +66,12 @@ void LogDialogStateTest::init()
     settings.sync();
     if (settings.format() == QSettings::NativeFormat && QFileInfo(settings.fileName()).isFile())
         QFile::remove(settings.fileName());
+#ifdef Q_OS_WIN
+    // Cleared, the registry keeps the key the settings made: the test takes it away, so it leaves
+    // nothing of Qt's in the registry either.
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\QtProject");
+    RegDeleteKeyW(HKEY_CURRENT_USER, L"Software\\QtProject");
+#endif
 }
 
 void LogDialogStateTest::cleanup()
@@ -77,6 +102,7 @@ void LogDialogStateTest::theDialogLeavesNoState()
     }
     const QVariantMap before = everything();
     const bool fileBefore = QFileInfo::exists(settingsFile);
+    const bool keyBefore = qtProjectKeyExists();
 
     RecordingPresenter presenter;
     TrafficLog log;
@@ -108,6 +134,8 @@ void LogDialogStateTest::theDialogLeavesNoState()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), accept ? 1 : 0);
     QCOMPARE(everything(), before);
     QCOMPARE(QFileInfo::exists(settingsFile), fileBefore);
+    // On Windows, not even the empty key the settings make.
+    QCOMPARE(qtProjectKeyExists(), keyBefore);
 }
 
 QTEST_MAIN(LogDialogStateTest)

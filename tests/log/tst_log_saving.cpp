@@ -2,6 +2,7 @@
 // plain text (control characters by name, one LF per line) that every tool takes for text;
 // nothing written unless asked, a failure shown in the error box with nothing lost, and nothing
 // claimed of what the scrollback had already let go. Reached from the log's context menu.
+#include "log/log_file.h"
 #include "log/traffic_log.h"
 
 #include "protocol/wire_text.h"
@@ -30,6 +31,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// How a saved log ends its lines here: CR LF on Windows, LF elsewhere.
+#ifdef Q_OS_WIN
+constexpr bool WindowsLineEnds = true;
+#else
+constexpr bool WindowsLineEnds = false;
+#endif
+
 struct SavedLine
 {
     QString stamp;
@@ -43,8 +51,15 @@ QList<SavedLine> readSaved(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    QByteArray bytes = file.readAll();
+#ifdef Q_OS_WIN
+    // Marked as UTF-8, and every line ended by CR LF, no LF alone.
+    if (!bytes.startsWith(LogFile::Utf8ByteOrderMark) || bytes.count('\n') != bytes.count("\r\n"))
+        return {};
+    bytes = bytes.sliced(3).replace("\r\n", "\n");
+#endif
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString content = utf8(file.readAll());
+    const QString content = utf8(bytes);
     if (utf8.hasError() || !content.endsWith(u'\n'))
         return {};
     static const QRegularExpression line(
@@ -111,6 +126,8 @@ private slots:
     void theFileDialogAsksWhere();
     void theFileDialogStartsInTheDocuments_data();
     void theFileDialogStartsInTheDocuments();
+    void windowsLineEnds_data();
+    void windowsLineEnds();
 };
 
 void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
@@ -151,7 +168,12 @@ void LogSavingTest::savesEveryEntryAsTheLogShowsIt()
     const QByteArray bytes = file.readAll();
     QVERIFY(bytes.contains("red<NUL><BEL><DEL> \xE2\x82\xAC\xC3\xA9")); // UTF-8
     QVERIFY(bytes.contains("\xF0\x9F\x98\x80"));
+    // No CR of the entries' own: on Windows only the one that ends each line.
+#ifdef Q_OS_WIN
+    QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+#else
     QVERIFY(!bytes.contains('\r'));
+#endif
 }
 
 void LogSavingTest::receivedBytesBecomeTheSavedLine_data()
@@ -212,7 +234,9 @@ void LogSavingTest::everyByteValueSavesAsText()
     // Nothing a terminal takes for a control: no C0 but the LFs, no DEL, no C1 in UTF-8.
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         const auto b = static_cast<unsigned char>(bytes[i]);
-        QVERIFY2((b >= 0x20 && b != 0x7F) || b == '\n' || b == '\t',
+        const bool lineEnd = b == '\n' || (b == '\r' && WindowsLineEnds && i + 1 < bytes.size() &&
+                                           bytes[i + 1] == '\n');
+        QVERIFY2((b >= 0x20 && b != 0x7F) || lineEnd || b == '\t',
                  qPrintable(u"byte %1 at %2"_s.arg(b).arg(i)));
         if (b == 0xC2 && i + 1 < bytes.size()) {
             const auto next = static_cast<unsigned char>(bytes[i + 1]);
@@ -453,6 +477,25 @@ void LogSavingTest::theFileDialogStartsInTheDocuments()
     answer.stop();
     QCOMPARE(QFileInfo(shownFolder).canonicalFilePath(),
              QFileInfo(QDir(home.path()).filePath(start)).canonicalFilePath());
+}
+
+void LogSavingTest::windowsLineEnds_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QByteArray>("ended");
+    QTest::newRow("none") << QByteArray() << QByteArray();
+    QTest::newRow("one line") << QByteArray("a\n") << QByteArray("a\r\n");
+    QTest::newRow("an empty line between")
+        << QByteArray("a\n\nb\n") << QByteArray("a\r\n\r\nb\r\n");
+    QTest::newRow("UTF-8 kept byte for byte")
+        << QByteArray("\xC3\xA9 \xE2\x82\xAC\n") << QByteArray("\xC3\xA9 \xE2\x82\xAC\r\n");
+}
+
+void LogSavingTest::windowsLineEnds()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QByteArray, ended);
+    QCOMPARE(LogFile::withWindowsLineEnds(lines), ended);
 }
 
 QTEST_MAIN(LogSavingTest)

@@ -66,6 +66,8 @@ private slots:
     void drawnAsTheRequestIs_data();
     void drawnAsTheRequestIs();
     void madeOnce();
+    void familyAtScale_data();
+    void familyAtScale();
     void labelWidthIsItsSizeHint_data();
     void labelWidthIsItsSizeHint();
 };
@@ -127,6 +129,42 @@ void FormFontsTest::madeOnce()
     QVERIFY(&FormFonts::metrics(narrower) != &FormFonts::metrics(FormFonts::sansSerif()));
     QCOMPARE(FormFonts::metrics(narrower).horizontalAdvance(u"Endereço IP:"_s),
              QFontMetrics(narrower).horizontalAdvance(u"Endereço IP:"_s));
+}
+
+void FormFontsTest::familyAtScale_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bitmap");
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QStringList>("installed");
+    QTest::addColumn<QString>("drawn");
+    const QStringList windows = {u"MS Sans Serif"_s, u"Microsoft Sans Serif"_s, u"Tahoma"_s};
+    const QStringList wine = {u"MS Sans Serif"_s, u"tahoma"_s};
+    QTest::newRow("100 %: the bitmap face as laid out")
+        << u"MS Sans Serif"_s << true << 1.0 << windows << u"MS Sans Serif"_s;
+    QTest::newRow("125 %: Windows' scalable face of its metrics")
+        << u"MS Sans Serif"_s << true << 1.25 << windows << u"Microsoft Sans Serif"_s;
+    QTest::newRow("150 % without it: the dialog face")
+        << u"MS Sans Serif"_s << true << 1.5 << wine << u"Tahoma"_s;
+    QTest::newRow("200 % with no stand-in: the face itself")
+        << u"MS Sans Serif"_s << true << 2.0 << QStringList{u"MS Sans Serif"_s}
+        << u"MS Sans Serif"_s;
+    QTest::newRow("a scalable face stays at any scale")
+        << u"Liberation Sans"_s << false << 1.75 << windows << u"Liberation Sans"_s;
+    QTest::newRow("a scalable face of the name stays")
+        << u"MS Sans Serif"_s << false << 1.25 << windows << u"MS Sans Serif"_s;
+    QTest::newRow("no stand-ins for another bitmap face")
+        << u"Courier"_s << true << 1.25 << windows << u"Courier"_s;
+}
+
+void FormFontsTest::familyAtScale()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, bitmap);
+    QFETCH(qreal, ratio);
+    QFETCH(QStringList, installed);
+    QFETCH(QString, drawn);
+    QCOMPARE(FormFonts::familyAtScale(family, bitmap, ratio, installed), drawn);
 }
 
 void FormFontsTest::labelWidthIsItsSizeHint_data()

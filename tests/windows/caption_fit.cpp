@@ -1,28 +1,34 @@
 // Every caption of every control of every window fits its control, drawn by the Windows platform
-// with the fonts the Wine prefix has (scripts/check-windows installs Wine's own "MS Sans Serif",
-// "Tahoma" and "Courier New"), at the display scale the desktop is set to. Each caption's letters
-// are measured with the control's own font metrics against the room the control draws them in:
-// a push button's label inside its frame and margins, a check box's or radio item's contents beside
-// its box, a label's contents, a radio group's caption inside its frame, a page tab's face.
+// with the fonts the Wine prefix has (scripts/check-windows installs Wine's own bitmap "MS Sans
+// Serif", "Tahoma" and "Courier", and no TrueType face of the bitmap one's name), at the display
+// scale the desktop is set to (Windows' own, LogPixels, or Qt's scale factor). Each caption's
+// letters are drawn as the control draws them and their ink is found on the pixels, against the
+// room the control draws them in: a push button's label inside its frame and margins, a check
+// box's or radio item's contents beside its box, a label's contents, a radio group's caption where
+// the group clips it, a page tab's face.
 //
 // Not a CTest test: it needs Wine's display and the fonts; scripts/check-windows runs it from a
 // copy of the installed folder, once per scale, with
 //   VBT_RENDERS   a folder (a Windows path) to save a picture of each window into (optional)
-//   VBT_SCALE     the scale's name for the pictures' file names ("100", "125", "150")
+//   VBT_SCALE     the scale's name for the pictures' file names ("100", "125", "150-qt")
 #include "app/about_dialog.h"
 #include "app/application.h"
 #include "console/console_window.h"
 #include "settings/settings_window.h"
 #include "tests/support/recording_presenter.h"
+#include "widgets/form_fonts.h"
 #include "widgets/radio_group.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -32,6 +38,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include <optional>
 
 using namespace Qt::StringLiterals;
 
@@ -48,7 +56,10 @@ QString shownText(QString text)
 struct Caption
 {
     QString text;
-    QRect room; // where the control draws it, in its own coordinates
+    QRect room;              // where its letters must stay, in the control's own coordinates
+    QRect drawnIn;           // the rectangle the control draws it in, aligned there
+    Qt::Alignment alignment; // how it is placed there
+    std::optional<QPoint> origin = {}; // or the baseline's start, where the control draws it so
 };
 
 // The room a button draws its caption in, as the control lays it out for painting.
@@ -70,14 +81,29 @@ QRect buttonRoom(QAbstractButton *control)
 
 QList<Caption> captionsOf(QWidget *control)
 {
-    if (auto *button = qobject_cast<QAbstractButton *>(control))
-        return {{shownText(button->text()), buttonRoom(button)}};
+    constexpr Qt::Alignment besideBox = Qt::AlignLeft | Qt::AlignVCenter;
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        const bool push = qobject_cast<QPushButton *>(control);
+        const QRect room = buttonRoom(button);
+        return {{shownText(button->text()), room, room,
+                 push ? Qt::Alignment(Qt::AlignCenter) : besideBox}};
+    }
     if (auto *label = qobject_cast<QLabel *>(control); label && !label->wordWrap())
-        return {{label->buddy() ? shownText(label->text()) : label->text(), label->contentsRect()}};
+        // Laid out in its contents, inside the label's own box.
+        return {{label->buddy() ? shownText(label->text()) : label->text(), label->rect(),
+                 label->contentsRect(), label->alignment()}};
+    if (auto *group = qobject_cast<RadioGroup *>(control)) {
+        // In the frame's gap (its advance from 8 pixels in), above the first item.
+        int itemsTop = group->height();
+        for (const QRadioButton *item : group->buttons())
+            itemsTop = std::min(itemsTop, item->y());
+        const QRect gap(8, 0, group->fontMetrics().horizontalAdvance(group->title()), itemsTop);
+        return {{group->title(), gap, gap, besideBox, group->captionOrigin()}};
+    }
     if (auto *group = qobject_cast<QGroupBox *>(control)) {
-        // The caption starts 8 pixels in and must end before the frame's right edge does.
         const int height = group->fontMetrics().height();
-        return {{group->title(), QRect(8, 0, std::max(group->width() - 16, 0), height)}};
+        const QRect room(8, 0, std::max(group->width() - 16, 0), height);
+        return {{group->title(), room, room, besideBox}};
     }
     if (auto *tabs = qobject_cast<QTabBar *>(control)) {
         QList<Caption> captions;
@@ -88,46 +114,83 @@ QList<Caption> captionsOf(QWidget *control)
             option.text = tabs->tabText(i);
             const QRect face =
                 tabs->style()->subElementRect(QStyle::SE_TabBarTabText, &option, tabs);
-            captions.append({shownText(tabs->tabText(i)), face});
+            captions.append({shownText(tabs->tabText(i)), face, face, Qt::AlignCenter});
         }
         return captions;
     }
     return {};
 }
 
-// Where the caption's letters are inked when drawn centred in the room (vertically; a caption
-// that is too wide is caught by its advance alone): a descender or an accent outside the room is
-// cut off.
-QRect inkIn(const QFontMetrics &metrics, const QRect &room, const QString &text)
+// Where the caption's letters are inked, in device pixels of the control's window, when drawn as
+// the control draws it (the same font, alignment and scale, through the same rasteriser) but
+// without the clip: measured on the pixels, because at a scale other than 100 % Qt's metrics of a
+// face and the glyphs it rasterises can disagree by a pixel or more.
+QRect inkOf(const QWidget &control, const Caption &caption, qreal ratio)
 {
-    const int baseline = room.top() + (room.height() - metrics.height()) / 2 + metrics.ascent();
-    return metrics.tightBoundingRect(text).translated(room.left(), baseline);
+    // The image covers the control and a margin around it, its origin the control's.
+    constexpr int margin = 40;
+    const QSize logical = control.size() + QSize(2 * margin, 2 * margin);
+    QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.translate(margin, margin);
+        painter.setFont(control.font());
+        painter.setPen(Qt::black);
+        if (caption.origin)
+            painter.drawText(*caption.origin, caption.text);
+        else
+            painter.drawText(caption.drawnIn,
+                             int(caption.alignment) | Qt::TextSingleLine | Qt::TextDontClip,
+                             caption.text);
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            // Half covered or more: what reads as part of a letter.
+            if (qAlpha(line[x]) >= 128)
+                ink |= QRect(x, y, 1, 1);
+        }
+    }
+    const QPointF shift = QPointF(-margin, -margin) * ratio;
+    return ink.translated(shift.toPoint());
 }
 
-// The captions wider or taller than the room their control gives them, of the controls shown.
+// The device pixels the room touches: at a fractional scale its edges fall inside a pixel, which
+// the control's painting still reaches.
+QRect inDevicePixels(const QRect &room, qreal ratio)
+{
+    return QRectF(QPointF(room.topLeft()) * ratio, QSizeF(room.size()) * ratio).toAlignedRect();
+}
+
+// The captions whose letters reach outside the room their control gives them, of the controls
+// shown.
 QStringList cutCaptions(const QWidget &window)
 {
     QStringList cut;
+    const qreal ratio = window.devicePixelRatioF();
     for (QWidget *control : window.findChildren<QWidget *>()) {
         if (!control->isVisibleTo(&window) ||
             (control->objectName().startsWith(u"qt_") && !qobject_cast<QTabBar *>(control)))
             continue;
-        const QFontMetrics metrics = control->fontMetrics();
         for (const Caption &caption : captionsOf(control)) {
             if (caption.text.isEmpty())
                 continue;
-            const int width = metrics.horizontalAdvance(caption.text);
-            const QRect ink = inkIn(metrics, caption.room, caption.text);
-            if (width > caption.room.width() || ink.top() < caption.room.top() ||
-                ink.bottom() > caption.room.bottom())
-                cut << u"%1 \"%2\" needs %3 of %4 pixels across, inks rows %5 to %6 of %7 to %8"_s
-                           .arg(control->objectName(), caption.text)
-                           .arg(width)
-                           .arg(caption.room.width())
+            const QRect ink = inkOf(*control, caption, ratio);
+            const QRect room = inDevicePixels(caption.room, ratio);
+            if (!room.contains(ink))
+                cut << u"%1 \"%2\" inks columns %3 to %4, rows %5 to %6 of its room's %7 to %8, "
+                       "%9 to %10 (device pixels)"_s.arg(control->objectName(), caption.text)
+                           .arg(ink.left())
+                           .arg(ink.right())
                            .arg(ink.top())
                            .arg(ink.bottom())
-                           .arg(caption.room.top())
-                           .arg(caption.room.bottom());
+                           .arg(room.left())
+                           .arg(room.right())
+                           .arg(room.top())
+                           .arg(room.bottom());
         }
         // A tab bar that scrolls hides some of its pages' captions.
         if (auto *tabs = qobject_cast<QTabBar *>(control);
@@ -164,7 +227,17 @@ void CaptionFitUnderWine::initTestCase()
     qInfo("scale %.2f; the console draws in %s, %d pixels high, \"Receber\" %d pixels across",
           QGuiApplication::primaryScreen()->devicePixelRatio(), qPrintable(console.family()),
           metrics.height(), metrics.horizontalAdvance(u"Receber"_s));
-    QCOMPARE(console.family(), u"MS Sans Serif"_s);
+    // Windows' "MS Sans Serif" is the bitmap face (a prefix with fonts-wine's TrueType face of that
+    // name would pass where Windows does not); at any scale but 100 % a scalable stand-in of it.
+    if (qFuzzyCompare(QGuiApplication::primaryScreen()->devicePixelRatio(), 1.0)) {
+        QCOMPARE(console.family(), u"MS Sans Serif"_s);
+        QVERIFY2(!QFontDatabase::isSmoothlyScalable(console.family()),
+                 "\"MS Sans Serif\" is a scalable face here, not Windows' bitmap one");
+    } else {
+        QVERIFY2(FormFonts::scalableStandIns(u"MS Sans Serif"_s).contains(console.family()),
+                 qPrintable(console.family()));
+        QVERIFY(QFontDatabase::isSmoothlyScalable(console.family()));
+    }
     QCOMPARE(QFontInfo(app_->aboutDialog()->font()).family(), u"Tahoma"_s);
 }
 
@@ -184,6 +257,15 @@ void CaptionFitUnderWine::captions()
                                             : static_cast<QWidget *>(app_->aboutDialog());
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form));
+    // Where it opens: its title bar on the screen's work area, whatever the scale (a window
+    // taller than the work area keeps its top there).
+    const QRect frame = form->frameGeometry();
+    const QRect workArea = form->screen()->availableGeometry();
+    qInfo("%s opens at %d,%d %dx%d on a work area of %dx%d", qPrintable(window), frame.x(),
+          frame.y(), frame.width(), frame.height(), workArea.width(), workArea.height());
+    QVERIFY2(frame.top() >= workArea.top() && frame.left() >= workArea.left() &&
+                 frame.top() + 20 <= workArea.bottom() && frame.right() <= workArea.right() + 1,
+             "the title bar is not on the work area");
     const QString renders = qEnvironmentVariable("VBT_RENDERS");
     const QString scale = qEnvironmentVariable("VBT_SCALE", u"100"_s);
     QStringList cut;

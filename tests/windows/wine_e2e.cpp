@@ -16,17 +16,23 @@
 #include "app/translations.h"
 #include "console/console_window.h"
 #include "log/traffic_log.h"
+#include "protocol/failure.h"
 #include "settings/settings_window.h"
 #include "tests/support/console_controls.h"
 #include "tests/support/loopback_peer.h"
+#include "tests/windows/native_input.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <functional>
 
 #include <windows.h>
@@ -50,10 +56,15 @@ struct ReportCatcher
             if (!box || !box->isVisible())
                 return;
             if (whileOpen) {
-                // Inside the box's own event loop: what is looked at while it is up.
+                // Inside the box's own event loop: what is looked at (or done) while it is up,
+                // with this catcher held off until it is over.
                 const auto look = std::move(whileOpen);
                 whileOpen = nullptr;
+                timer.stop();
                 look();
+                timer.start(20);
+                if (QApplication::activeModalWidget() != box)
+                    return;
             }
             seen << box->windowTitle() + u" | "_qs + box->text();
             box->button(QMessageBox::Ok)->click();
@@ -65,8 +76,9 @@ struct ReportCatcher
     std::function<void()> whileOpen;
 };
 
-// The windows of this program that get a taskbar button, by the shell's rule: shown, and owned
-// by no other window, unless marked as an application window; never a tool window.
+// The windows of this program that get a taskbar button, by the shell's rule (shown, and owned
+// by no other window, unless marked as an application window; never a tool window) and by Wine's
+// taskbar's (shown and owned by no other window, tool window or not).
 QStringList taskbarButtons()
 {
     QStringList titles;
@@ -75,8 +87,10 @@ QStringList taskbarButtons()
             DWORD process = 0;
             GetWindowThreadProcessId(window, &process);
             const LONG_PTR extended = GetWindowLongPtrW(window, GWL_EXSTYLE);
-            const bool button = IsWindowVisible(window) && !(extended & WS_EX_TOOLWINDOW) &&
-                                (!GetWindow(window, GW_OWNER) || (extended & WS_EX_APPWINDOW));
+            const bool unowned = !GetWindow(window, GW_OWNER);
+            const bool shell =
+                !(extended & WS_EX_TOOLWINDOW) && (unowned || (extended & WS_EX_APPWINDOW));
+            const bool button = IsWindowVisible(window) && (shell || unowned);
             if (process == GetCurrentProcessId() && button) {
                 wchar_t title[256] = {};
                 GetWindowTextW(window, title, 256);
@@ -113,6 +127,38 @@ QString statusText(const QObject &window)
     return statusBar(window)->currentMessage();
 }
 
+HWND handleOf(QWidget *widget)
+{
+    return reinterpret_cast<HWND>(widget->window()->winId());
+}
+
+// The middle of a control, where a user would click it, in the system's pixels.
+QPoint middleOf(const QWidget *control)
+{
+    return control->mapToGlobal(control->rect().center()) * control->devicePixelRatioF();
+}
+
+QPoint middleOf(const QWidget *control, const QRect &part)
+{
+    return control->mapToGlobal(part.center()) * control->devicePixelRatioF();
+}
+
+// The window that carries the program's taskbar button.
+QWidget *taskbarOwner()
+{
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == u"TaskbarOwner"_qs)
+            return window;
+    }
+    return nullptr;
+}
+
+QMessageBox *standingBox()
+{
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    return box && box->isVisible() ? box : nullptr;
+}
+
 } // namespace
 
 class WineEndToEnd : public QObject
@@ -129,14 +175,23 @@ private slots:
     void settingsQueryAndSetByteForByte();
     void oneTaskbarButtonWithAReportOpen();
     void altLetterIsAMenuKey();
+    void reportsStandOverTheirWindow_data();
+    void reportsStandOverTheirWindow();
+    void reportLetsTheExitsThrough_data();
+    void reportLetsTheExitsThrough();
+    void taskbarButtonMinimisesAndRestores();
+    void popupsGetNoTaskbarButton_data();
+    void popupsGetNoTaskbarButton();
 
 private:
     ConsoleWindow &console() { return *app_->consoleWindow(); }
     bool connectConsole(quint16 port);
     void closeConsole();
+    bool openSettingsPort();
 
     std::unique_ptr<Application> app_;
     std::unique_ptr<ReportCatcher> reports_;
+    int endRequests_ = 0;
 };
 
 void WineEndToEnd::initTestCase()
@@ -146,6 +201,8 @@ void WineEndToEnd::initTestCase()
     QVERIFY2(environmentNumber("VBT_BOARD_PORT") > 0, "VBT_BOARD_PORT is not set");
     app_ = std::make_unique<Application>();
     app_->createWindows();
+    // The way out of the program is tried here: it is counted instead of taken.
+    console().setEndProgram([this] { ++endRequests_; });
     console().show();
     QVERIFY(QTest::qWaitForWindowExposed(&console()));
     reports_ = std::make_unique<ReportCatcher>();
@@ -341,6 +398,247 @@ void WineEndToEnd::altLetterIsAMenuKey()
     QTRY_VERIFY_WITH_TIMEOUT(app_->settingsWindow()->isVisible(), 5000);
     QCOMPARE(commandLine->text(), u"w"_qs);
     app_->settingsWindow()->hide();
+}
+
+bool WineEndToEnd::openSettingsPort()
+{
+    SettingsWindow &settings = *app_->settingsWindow();
+    settings.show();
+    if (!QTest::qWaitForWindowExposed(&settings))
+        return false;
+    find<QComboBox>(settings, u"ComboBox1"_qs)
+        ->setCurrentIndex(environmentNumber("VBT_BOARD_COM") - 1);
+    QTest::mouseClick(button(settings, 1), Qt::LeftButton);
+    return button(settings, 2)->isEnabled();
+}
+
+void WineEndToEnd::reportsStandOverTheirWindow_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::newRow("failure report of the console's link") << u"report"_qs;
+    QTest::newRow("error box of the settings window") << u"error box"_qs;
+}
+
+void WineEndToEnd::reportsStandOverTheirWindow()
+{
+    // Centred over the window that raised it, whole on the screen's work area: not over the
+    // program's taskbar window, far off every screen.
+    QFETCH(QString, box);
+    reports_->seen.clear();
+    QWidget *over = &console();
+    QRect frame;
+    QRect workArea;
+    reports_->whileOpen = [&] {
+        QMessageBox *standing = standingBox();
+        if (!QTest::qWaitFor([&] { return standing->windowHandle()->isExposed(); }, 5000))
+            return;
+        frame = standing->frameGeometry();
+        workArea = standing->screen()->availableGeometry();
+    };
+    if (box == u"report"_qs) {
+        console().move(40, 30);
+        open(console(), u"127.0.0.1"_qs, QString::number(refusingPort()));
+    } else {
+        SettingsWindow &settings = *app_->settingsWindow();
+        settings.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&settings));
+        settings.move(300, 200);
+        over = &settings;
+        // COM8 is mapped to nothing: its open fails into the window's error box.
+        find<QComboBox>(settings, u"ComboBox1"_qs)
+            ->setCurrentIndex(environmentNumber("VBT_DANGLING_COM") - 1);
+        QTest::mouseClick(button(settings, 1), Qt::LeftButton);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(reports_->seen.size(), 1, 10000);
+    const QRect window = over->frameGeometry();
+    qInfo("%s at %d,%d %dx%d over %d,%d %dx%d", qPrintable(box), frame.x(), frame.y(),
+          frame.width(), frame.height(), window.x(), window.y(), window.width(), window.height());
+    app_->settingsWindow()->hide();
+    QVERIFY2(workArea.contains(frame), "the box is not whole on the work area");
+    QVERIFY2((frame.center() - window.center()).manhattanLength() <= 2,
+             "the box is not centred over its window");
+}
+
+void WineEndToEnd::reportLetsTheExitsThrough_data()
+{
+    // What the way out is, and whether it ends the program (else it closes a link).
+    QTest::addColumn<QString>("exit");
+    QTest::addColumn<bool>("ends");
+    QTest::newRow("the console's Fechar") << u"console Fechar"_qs << false;
+    QTest::newRow("the settings window's Fechar") << u"settings Fechar"_qs << false;
+    QTest::newRow("Arquivo, Sair") << u"Sair"_qs << true;
+    QTest::newRow("the console's close button") << u"close button"_qs << true;
+    QTest::newRow("Alt+F4 in the console") << u"Alt+F4"_qs << true;
+}
+
+void WineEndToEnd::reportLetsTheExitsThrough()
+{
+    // With a failure report standing, the user's own clicks and keys, through the window system.
+    QFETCH(QString, exit);
+    QFETCH(bool, ends);
+    reports_->seen.clear();
+    SettingsWindow &settings = *app_->settingsWindow();
+    if (exit == u"console Fechar"_qs)
+        QVERIFY(connectConsole(quint16(environmentNumber("VBT_BOARD_PORT"))));
+    if (exit == u"settings Fechar"_qs)
+        QVERIFY(openSettingsPort());
+    // The window whose control is clicked in front.
+    QWidget *front = exit == u"settings Fechar"_qs ? static_cast<QWidget *>(&settings) : &console();
+    front->raise();
+    front->activateWindow();
+    QTRY_VERIFY(front->isActiveWindow());
+    const int endsBefore = endRequests_;
+    const auto done = [&] {
+        if (ends)
+            return endRequests_ == endsBefore + 1;
+        if (exit == u"console Fechar"_qs)
+            return !link(console())->isConnected();
+        return button(settings, 1)->isEnabled();
+    };
+    bool tried = false;
+    bool doneWhileStanding = false;
+    bool stoodThroughout = false;
+    reports_->whileOpen = [&] {
+        QMessageBox *standing = standingBox();
+        if (!QTest::qWaitFor([&] { return standing->windowHandle()->isExposed(); }, 5000))
+            return;
+        QTest::qWait(200); // its first paint, as a user sees it before acting
+        if (exit == u"console Fechar"_qs) {
+            NativeInput::clickAt(middleOf(button(console(), 2)));
+        } else if (exit == u"settings Fechar"_qs) {
+            NativeInput::clickAt(middleOf(button(settings, 2)));
+        } else if (exit == u"Sair"_qs) {
+            QMenuBar *bar = console().menuBar();
+            auto *fileMenu = find<QMenu>(console(), u"Arquivo1"_qs);
+            NativeInput::clickAt(middleOf(bar, bar->actionGeometry(fileMenu->menuAction())));
+            if (!QTest::qWaitFor([&] { return fileMenu->isVisible(); }, 5000))
+                return;
+            QTest::qWait(100);
+            QAction *quit = fileMenu->actions().constFirst();
+            NativeInput::clickAt(middleOf(fileMenu, fileMenu->actionGeometry(quit)));
+        } else if (exit == u"close button"_qs) {
+            const auto close = NativeInput::titleBarPoint(handleOf(&console()), HTCLOSE);
+            if (!close)
+                return;
+            NativeInput::clickAt(*close);
+        } else {
+            // The title bar clicked, as a user brings the console forward, then Alt+F4.
+            const auto caption = NativeInput::titleBarPoint(handleOf(&console()), HTCAPTION);
+            if (!caption)
+                return;
+            NativeInput::clickAt(*caption);
+            QTest::qWait(200);
+            NativeInput::pressKeys({VK_MENU, VK_F4});
+        }
+        tried = true;
+        doneWhileStanding = QTest::qWaitFor(done, 5000);
+        stoodThroughout = standingBox() == standing;
+    };
+    app_->guard().run([] { throw Failure(u"A failure whose report stands"_qs); });
+    QTRY_COMPARE_WITH_TIMEOUT(reports_->seen.size(), 1, 10000);
+    settings.hide();
+    if (!console().isVisible()) {
+        console().show();
+        QVERIFY(QTest::qWaitForWindowExposed(&console()));
+    }
+    closeConsole();
+    QVERIFY2(tried, "the way out was not found on the screen");
+    QVERIFY2(doneWhileStanding, "the way out did nothing while the report stood");
+    QVERIFY2(stoodThroughout, "the report did not stand while the way out was taken");
+}
+
+void WineEndToEnd::taskbarButtonMinimisesAndRestores()
+{
+    QWidget *owner = taskbarOwner();
+    QVERIFY(owner);
+    const HWND ownerHandle = handleOf(owner);
+    const HWND consoleHandle = handleOf(&console());
+    SettingsWindow &settings = *app_->settingsWindow();
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    console().raise();
+    console().activateWindow();
+    QTRY_VERIFY(GetForegroundWindow() == consoleHandle);
+    // Out of sight: minimised or hidden.
+    const auto away = [](HWND window) { return IsIconic(window) || !IsWindowVisible(window); };
+    const auto restored = [&] {
+        return !away(consoleHandle) && !away(handleOf(&settings)) &&
+               GetAncestor(GetForegroundWindow(), GA_ROOTOWNER) == ownerHandle;
+    };
+    const auto describe = [&] {
+        return QByteArray("console ") + (away(consoleHandle) ? "away" : "shown") + ", settings " +
+               (away(handleOf(&settings)) ? "away" : "shown") + ", in front " +
+               (GetAncestor(GetForegroundWindow(), GA_ROOTOWNER) == ownerHandle ? "ours" : "not");
+    };
+    const auto clickTheButton = [&] {
+        const auto button = NativeInput::taskbarButtonOf(ownerHandle);
+        if (button)
+            NativeInput::clickAt(*button);
+        return bool(button);
+    };
+
+    // The console minimised with its own button comes back from the taskbar.
+    const auto minimise = NativeInput::titleBarPoint(consoleHandle, HTMINBUTTON);
+    QVERIFY2(minimise, "the console has no minimise button");
+    NativeInput::clickAt(*minimise);
+    QTRY_VERIFY2_WITH_TIMEOUT(away(consoleHandle), describe().constData(), 5000);
+    QVERIFY2(clickTheButton(), "the program has no taskbar button");
+    QTRY_VERIFY2_WITH_TIMEOUT(restored(), describe().constData(), 5000);
+    QVERIFY2(console().screen()->availableGeometry().intersects(console().frameGeometry()),
+             "the console came back off the screen");
+    settings.hide();
+}
+
+void WineEndToEnd::popupsGetNoTaskbarButton_data()
+{
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("the port list's drop-down") << u"drop-down"_qs;
+    QTest::newRow("the log's context menu") << u"context menu"_qs;
+    QTest::newRow("a tooltip") << u"tooltip"_qs;
+}
+
+void WineEndToEnd::popupsGetNoTaskbarButton()
+{
+    QFETCH(QString, popup);
+    SettingsWindow &settings = *app_->settingsWindow();
+    settings.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    settings.raise();
+    settings.activateWindow();
+    QTRY_VERIFY(settings.isActiveWindow());
+    QStringList buttons;
+    bool shown = false;
+    if (popup == u"drop-down"_qs) {
+        auto *ports = find<QComboBox>(settings, u"ComboBox1"_qs);
+        ports->showPopup();
+        QTRY_VERIFY_WITH_TIMEOUT(ports->view()->window()->isVisible(), 5000);
+        QTest::qWait(300);
+        shown = true;
+        buttons = taskbarButtons();
+        NativeInput::pressKeys({VK_ESCAPE});
+        QTRY_VERIFY(!ports->view()->window()->isVisible());
+    } else if (popup == u"context menu"_qs) {
+        // The menu runs a loop of its own: looked at and closed from inside it.
+        QTimer::singleShot(500, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            shown = menu && menu->isVisible();
+            buttons = taskbarButtons();
+            if (menu)
+                menu->close();
+        });
+        NativeInput::rightClickAt(middleOf(find<TrafficLog>(settings, u"Memo1"_qs)));
+        QTRY_VERIFY_WITH_TIMEOUT(shown, 5000);
+    } else {
+        QWidget *control = button(settings, 1);
+        QToolTip::showText(control->mapToGlobal(control->rect().center()), u"COM1"_qs, control);
+        shown = QTest::qWaitFor([] { return QToolTip::isVisible(); }, 3000);
+        QTest::qWait(300);
+        buttons = taskbarButtons();
+        QToolTip::hideText();
+    }
+    settings.hide();
+    QVERIFY2(shown, "the popup did not open");
+    QCOMPARE(buttons, QStringList{u"VelmoraBoardTool"_qs});
 }
 
 QTEST_MAIN(WineEndToEnd)
