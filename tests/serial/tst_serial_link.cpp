@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -114,11 +116,23 @@ QString processUserOf(qint64 pid)
 
 // Runs the port holder on the port as the user nobody and returns what it said on its way out,
 // or a null text when this machine cannot run it so (not root, or no way to become nobody).
-QString holderAsNobody(int portNumber)
+QString holderAsNobody(int portNumber, const QString &devicePath)
 {
     if (geteuid() != 0)
         return {};
+    // The test's own folders may lie under one that only root may enter (a clone in a folder made
+    // by mktemp): nobody finds the port through a COM link of its own, in a folder it may enter.
+    QTemporaryDir data(QDir::tempPath() + u"/vbt-nobody-XXXXXX"_s);
+    const QString ports = data.filePath(u"VelmoraBoardTool/ports"_s);
+    if (!data.isValid() || !QDir().mkpath(ports) ||
+        !QFile::link(devicePath, ports + u"/COM"_s + QString::number(portNumber)))
+        return {};
+    for (const QString &folder : {data.path(), data.filePath(u"VelmoraBoardTool"_s), ports})
+        ::chmod(QFile::encodeName(folder).constData(), 0755);
     QProcess holder;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"XDG_DATA_HOME"_s, data.path());
+    holder.setProcessEnvironment(environment);
     holder.start(u"setpriv"_s, {u"--reuid=65534"_s, u"--regid=65534"_s, u"--clear-groups"_s,
                                 QStringLiteral(VBT_PORT_HOLDER), QString::number(portNumber)});
     if (!holder.waitForFinished(Patience) || holder.exitStatus() != QProcess::NormalExit ||
@@ -548,7 +562,7 @@ void TestSerialLink::lockVariantsAndWhatTheySay()
                                 : u"only user %1 or root can remove it"_s.arg(userOf(geteuid())));
     if (asNobody) {
         QVERIFY(::chmod(QFile::encodeName(board.devicePath()).constData(), 0666) == 0);
-        const QString said = holderAsNobody(114);
+        const QString said = holderAsNobody(114, board.devicePath());
         if (said.isNull())
             QSKIP("cannot run the port holder as nobody here");
         QCOMPARE(said, u"port holder: "_s + refusal);
