@@ -39,13 +39,13 @@ void collectFiles(const QString &folder, const QStringList &suffixes, QStringLis
     const QDir dir(SourceDir + u'/' + folder);
     for (const QFileInfo &entry :
          dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        const QString relative = folder.isEmpty() ? entry.fileName() : folder + u'/' + entry.fileName();
+        const QString relative =
+            folder.isEmpty() ? entry.fileName() : folder + u'/' + entry.fileName();
         if (entry.isDir()) {
             if (!skippedFolder(entry.fileName()) && !entry.isSymLink())
                 collectFiles(relative, suffixes, found);
-        } else if (std::any_of(suffixes.begin(), suffixes.end(), [&](const QString &suffix) {
-                       return relative.endsWith(suffix);
-                   })) {
+        } else if (std::any_of(suffixes.begin(), suffixes.end(),
+                               [&](const QString &suffix) { return relative.endsWith(suffix); })) {
             *found << relative;
         }
     }
@@ -135,7 +135,7 @@ QList<std::pair<QString, QString>> proseTexts()
 
 struct Command
 {
-    QString name;     // tcp, serial, provision
+    QString name;      // tcp, serial, provision
     QStringList verbs; // what follows its board, if anything
 };
 
@@ -182,7 +182,8 @@ QList<Command> synopsisCommands(const QString &manPage)
         for (const QString &request : part.split(u'\n')) {
             if (request.startsWith(u".B "_s) && !request.contains(u"velmora"_s))
                 command.name = request.mid(3).trimmed();
-            if (request.startsWith(u".BR "_s) && request.contains(u" | "_s) && !command.name.isEmpty())
+            if (request.startsWith(u".BR "_s) && request.contains(u" | "_s) &&
+                !command.name.isEmpty())
                 command.verbs = request.mid(4).split(u" | "_s);
         }
         commands << command;
@@ -231,15 +232,18 @@ void ProseTablesTest::listsAreWhole()
     QFETCH(QStringList, entries);
     const qsizetype wholeFrom = (entries.size() * 2 + 2) / 3;
     int lists = 0;
+    QStringList wrong;
     for (const auto &[place, text] : proseTexts()) {
         for (const QStringList &run : runsOf(text, entries)) {
             if (run.size() < wholeFrom)
                 continue;
             ++lists;
-            QVERIFY2(run == entries, qPrintable(u"%1 lists \"%2\"; the table holds \"%3\""_s.arg(
-                                         place, run.join(u' '), entries.join(u' '))));
+            if (run != entries)
+                wrong << u"%1 lists \"%2\""_s.arg(place, run.join(u' '));
         }
     }
+    QVERIFY2(wrong.isEmpty(), qPrintable(u"the table holds \"%1\":\n"_s.arg(entries.join(u' ')) +
+                                         wrong.join(u'\n')));
     // The man page and the help list them at least; a list the reading misses would pass.
     QVERIFY(lists >= 2);
 }
@@ -250,14 +254,15 @@ void ProseTablesTest::countsAreTheTables()
     // prose or in a comment: it is the size the table has. "a row with three settings" is not a
     // count of the table.
     static const QStringList numbers = {
-        u"zero"_s,  u"one"_s,   u"two"_s,    u"three"_s,    u"four"_s,     u"five"_s,
-        u"six"_s,   u"seven"_s, u"eight"_s,  u"nine"_s,     u"ten"_s,      u"eleven"_s,
+        u"zero"_s,   u"one"_s,      u"two"_s,      u"three"_s,   u"four"_s,   u"five"_s,
+        u"six"_s,    u"seven"_s,    u"eight"_s,    u"nine"_s,    u"ten"_s,    u"eleven"_s,
         u"twelve"_s, u"thirteen"_s, u"fourteen"_s, u"fifteen"_s, u"sixteen"_s};
     static const QRegularExpression count(
         u"\\b(?:the|its|their|all|board's)\\s+(\\w+)\\s+(?:network\\s+)?(parameters|settings)\\b"_s,
         QRegularExpression::CaseInsensitiveOption);
     const qsizetype sizes[] = {qsizetype(BoardProtocol::parameters().size()),
                                qsizetype(NetworkSettingsProtocol::settings().size())};
+    QStringList wrong;
     for (const QString &path : sourceFiles({u".md"_s, u".in"_s, u".h"_s, u".cpp"_s, u".json"_s})) {
         const QString text = plainProse(readText(SourceDir + u'/' + path));
         for (auto match = count.globalMatch(text); match.hasNext();) {
@@ -272,10 +277,13 @@ void ProseTablesTest::countsAreTheTables()
             if (!isNumber)
                 continue;
             const qsizetype size = sizes[found.captured(2).toLower() == u"settings"_s ? 1 : 0];
-            QVERIFY2(said == size, qPrintable(u"%1: \"%2\", and the table holds %3"_s.arg(
-                                       path, found.captured().simplified()).arg(size)));
+            if (said != size)
+                wrong << u"%1: \"%2\", and the table holds %3"_s
+                             .arg(path, found.captured().simplified())
+                             .arg(size);
         }
     }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 void ProseTablesTest::manPageNamesEveryVerb()
@@ -301,7 +309,8 @@ void ProseTablesTest::manPageNamesEveryVerb()
                  qPrintable(u"synopsis of %1: %2; the help: %3"_s.arg(
                      command.name, manVerbs.join(u' '), helpVerbs.join(u' '))));
         for (const QString &verb : command.verbs) {
-            const QRegularExpression entry(u"\n\\.B[IR]? (?:[^\n]*\", \" )?\"?"_s + verb + u"\\b"_s);
+            const QRegularExpression entry(u"\n\\.B[IR]? (?:[^\n]*\", \" )?\"?"_s + verb +
+                                           u"\\b"_s);
             QVERIFY2(entry.match(commandsPart).hasMatch(),
                      qPrintable(u"COMMANDS: no entry for %1 %2"_s.arg(command.name, verb)));
         }
