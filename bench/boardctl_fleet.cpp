@@ -4,7 +4,7 @@
 // ports in a folder of its own, one velmora-boardsim for each serial board; a TCP fleet of more
 // than PerSimulator boards is shared out among several simulators, so that one simulator's event
 // loop is not what the client waits on), writes a plan that sets and verifies every
-// parameter (over TCP) or every network setting (over serial) of each board, and runs
+// parameter (TCP: all ten) or every network setting (serial: all six) of each board, and runs
 // velmora-boardctl provision on it with --jobs J. The floor is the round trips the protocol needs
 // for one board (TCP: the connection, the question whether the board acknowledges, nine
 // acknowledged writes and ten reads; serial: six sets and six queries), each at the round-trip
