@@ -1,4 +1,4 @@
-// The board command protocol: the ten parameters by logical address, the text of every message
+// The board command protocol: the parameters by logical address, the text of every message
 // a client sends, and the reading of a parameter reply.
 //
 // A message is decimal fields, each followed by ";". Type 1 writes a parameter, type 2 reads one

@@ -44,7 +44,7 @@ public:
     // Every message so far, each followed by the CR it came with, across connections.
     QByteArray received() const { return received_; }
 
-    // A board that holds its ten parameters at the factory values, answers reads and
+    // A board that holds every parameter at its factory value, answers reads and
     // acknowledges writes while 53 is on, as the simulator does.
     static Script regularBoard(std::map<int, int> values = {})
     {

@@ -47,7 +47,7 @@ QString commandsText()
                "  tcp HOST[:PORT] factory              restore the factory parameters\n"
                "  tcp HOST[:PORT] restart              restart the board\n"
                "  tcp HOST[:PORT] send TEXT            send one raw line, print what comes back\n"
-               "  serial COMn get CODE...|all          query settings: li lp sm gw ds mc\n") +
+               "  serial COMn get CODE...|all          query network settings\n") +
            serialDevices +
            QStringLiteral(
                "  serial COMn set CODE=VALUE...        set network settings\n"
@@ -55,9 +55,10 @@ QString commandsText()
                "  serial COMn factory|restart          restore the factory settings, restart\n"
                "  provision PLAN                       set up every board of a CSV or JSON plan\n"
                "\nParameter addresses: %1.\n"
+               "Setting codes: %2.\n"
                "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when\n"
                "the command line or the plan is wrong (and then nothing is sent), 3 when the\n")
-               .arg(addressList()) +
+               .arg(addressList(), codeList()) +
            stopped + described;
 }
 

@@ -21,7 +21,7 @@ struct SettingValue
     bool operator==(const SettingValue &) const = default;
 };
 
-// "all" stands for the six settings in the window's order.
+// "all" stands for every setting, in the window's order.
 std::optional<QStringList> parseSettingCodes(const QStringList &words, QString *error);
 
 std::optional<SettingValue> parseSettingValue(const QString &word, QString *error);
