@@ -110,6 +110,24 @@ public:
         return true;
     }
 
+    // yes or no; nothing given is no.
+    bool setRestart(const QString &raw)
+    {
+        if (!checkText(QStringLiteral("restart"), raw))
+            return false;
+        const QString text = raw.trimmed().toLower();
+        if (text.isEmpty() || text == QStringLiteral("no")) {
+            plan_.restart = false;
+            return true;
+        }
+        if (text == QStringLiteral("yes")) {
+            plan_.restart = true;
+            return true;
+        }
+        return refuse(
+            QStringLiteral("restart is yes or no, not \"%1\"").arg(escapedText(raw.trimmed())));
+    }
+
     bool setVerify(const QStringList &words)
     {
         bool all = words.isEmpty(), none = false;
@@ -343,13 +361,13 @@ bool checkHeader(const QStringList &columns, const QStringList &typed, QString *
         }
         const bool known = name == QStringLiteral("board") || name == QStringLiteral("serial") ||
                            name == QStringLiteral("tcp") || name == QStringLiteral("verify") ||
-                           name == QStringLiteral("record") || isSettingColumn(name) ||
-                           isParameterColumn(name);
+                           name == QStringLiteral("record") || name == QStringLiteral("restart") ||
+                           isSettingColumn(name) || isParameterColumn(name);
         if (!known) {
             const QString meant = likelyColumn(name);
             *error = where +
                      filled(u"the column \"%1\" is none of board, serial, tcp, verify, "
-                            u"record, a setting (%2) or a parameter address (%3)%4",
+                            u"record, restart, a setting (%2) or a parameter address (%3)%4",
                             {escapedText(typed[i]), codeList(), addressList(),
                              meant.isEmpty() ? QString() : filled(u"; did you mean %1?", {meant})});
             return false;
@@ -383,6 +401,8 @@ bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
         return row.checkText(column, cell) && row.setVerify(words(cell.trimmed()));
     if (column == QStringLiteral("record"))
         return row.checkText(column, cell) && row.addRecord(words(cell.trimmed()));
+    if (column == QStringLiteral("restart"))
+        return row.setRestart(cell);
     if (isSettingColumn(column))
         return row.addSetting(column, cell);
     return row.addParameter(column, cell);
@@ -535,12 +555,21 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
         }
         return key == QStringLiteral("record") ? row.addRecord(*list) : row.setVerify(*list);
     }
+    if (key == QStringLiteral("restart")) {
+        if (value.isBool())
+            return row.setRestart(value.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (!value.isString()) {
+            *error = QStringLiteral("\"restart\" must be \"yes\", \"no\", true or false");
+            return false;
+        }
+        return row.setRestart(value.toString());
+    }
     const bool known = key == QStringLiteral("board") || key == QStringLiteral("serial") ||
                        key == QStringLiteral("tcp");
     if (!known) {
         *error =
             QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify, "
-                           "record")
+                           "record, restart")
                 .arg(key);
         return false;
     }
