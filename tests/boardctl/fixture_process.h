@@ -13,7 +13,8 @@ public:
         : FleetProcess(QStringList{QStringLiteral("--fixture"), QStringLiteral("--com"),
                                    QString::number(comNumber)} +
                        more)
-    {}
+    {
+    }
 
     quint16 port()
     {

@@ -3,18 +3,115 @@
 #include "tests/boardctl/boardctl_run.h"
 #include "tests/boardctl/fixture_process.h"
 #include "tests/boardctl/plan_files.h"
+#include "tools/boardctl/cli/outcome_banner.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// A station run at work: what it has printed so far, waited on by what it says.
+class StationRun
+{
+public:
+    explicit StationRun(const QStringList &arguments)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"NO_COLOR"_s, u"1"_s);
+        process_.setProcessEnvironment(environment);
+        startBoardCtl(process_, arguments);
+    }
+    ~StationRun()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    QString out()
+    {
+        out_ += QString::fromUtf8(process_.readAllStandardOutput());
+        return out_;
+    }
+    // Until it has printed text `times` times in all.
+    bool waitFor(const QString &text, int times = 1)
+    {
+        return QTest::qWaitFor([&] { return out().count(text) >= times; }, 30000);
+    }
+    BoardCtlRun finish()
+    {
+        BoardCtlRun run = finishBoardCtl(process_);
+        run.out = out_ + run.out;
+        return run;
+    }
+    void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+
+private:
+    QProcess process_;
+    QString out_;
+};
+
+// The report file's board records, each checked against the schema, and the last summary.
+QList<QJsonObject> boardRecords(const QString &path, QJsonObject *summary = nullptr)
+{
+    QList<QJsonObject> boards;
+    for (const QJsonObject &object : fileLines(path)) {
+        if (object[u"type"_s] == u"board"_s)
+            boards << object;
+        else if (summary && object[u"type"_s] == u"summary"_s)
+            *summary = object;
+    }
+    return boards;
+}
+
+} // namespace
 
 class StationTest : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void bannerSeenAcrossTheBench_data();
+    void bannerSeenAcrossTheBench();
     void fixtureSwapsBoards();
+    void batchOnOneFixture();
 };
+
+void StationTest::bannerSeenAcrossTheBench_data()
+{
+    QTest::addColumn<bool>("terminal");
+    QTest::addColumn<bool>("noColor");
+    QTest::addColumn<bool>("pass");
+    QTest::addColumn<QString>("banner");
+    const QString passLine = u"==========  PASS  bay-07  =========="_s;
+    const QString failLine = u"##########  FAIL  bay-07: verify li=10.0.0.7: no  ##########"_s;
+    QTest::newRow("pass, a file") << false << false << true << u"\n"_s + passLine + u"\n\n"_s;
+    QTest::newRow("fail, a file: no bell, no colour")
+        << false << false << false << u"\n"_s + failLine + u"\n\n"_s;
+    QTest::newRow("pass, a terminal: green")
+        << true << false << true << u"\n\x1b[1;30;42m"_s + passLine + u"\x1b[0m\n\n"_s;
+    QTest::newRow("fail, a terminal: red and the bell")
+        << true << false << false << u"\n\x1b[1;37;41m"_s + failLine + u"\x1b[0m\a\n\n"_s;
+    QTest::newRow("fail, a terminal with NO_COLOR: the bell alone")
+        << true << true << false << u"\n"_s + failLine + u"\a\n\n"_s;
+}
+
+void StationTest::bannerSeenAcrossTheBench()
+{
+    QFETCH(bool, terminal);
+    QFETCH(bool, noColor);
+    QFETCH(bool, pass);
+    QFETCH(QString, banner);
+    QCOMPARE(BoardCtl::outcomeBanner(u"bay-07"_s, pass, u"verify li=10.0.0.7: no"_s,
+                                     BoardCtl::bannerStyle(terminal, noColor)),
+             banner);
+}
 
 void StationTest::fixtureSwapsBoards()
 {
@@ -57,6 +154,94 @@ void StationTest::fixtureSwapsBoards()
     QCOMPARE(runBoardCtl({u"serial"_s, u"COM190"_s, u"get"_s, u"li"_s}).out,
              u"li=192.168.0.200\tEndereço IP Local\n"_s);
     QVERIFY(fixture.stop());
+}
+
+void StationTest::batchOnOneFixture()
+{
+    FixtureProcess fixture(191, {u"--restart-ms"_s, u"200"_s});
+    QVERIFY(fixture.start());
+    const QString tcp = fixture.tcp();
+    QString rows = u"board,li,22,restart\n"_s;
+    for (int k = 1; k <= 5; ++k)
+        rows += u"bay-0%1,10.0.0.%2,1,yes\n"_s.arg(k).arg(50 + k);
+    PlanFile plan(rows);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(u"r.jsonl"_s);
+    const QStringList arguments{u"station"_s, plan.path(), u"--serial"_s, u"COM191"_s,
+                                u"--tcp"_s,   tcp,         u"--report"_s, report};
+    // The operator's loop: the station names the board, the fixture gets one, the station says
+    // how it went and waits for it to go.
+    const auto serve = [&](StationRun &station, const QString &prompt, const QString &insert,
+                           int times, const QString &outcome) {
+        QVERIFY2(station.waitFor(prompt, times), qPrintable(station.out()));
+        QVERIFY(fixture.act(insert) > 0);
+        QVERIFY2(station.waitFor(outcome), qPrintable(station.out()));
+        QVERIFY(fixture.act(u"remove"_s) > 0);
+    };
+    {
+        StationRun station(arguments);
+        serve(station, u"insert bay-01 (row 1 of 5)"_s, u"insert"_s, 1, u"PASS  bay-01"_s);
+        // Board 1 put back by mistake: refused by its MAC, and the row still waits.
+        serve(station, u"insert bay-02 (row 2 of 5)"_s, u"insert 1"_s, 1,
+              u"FAIL  bay-02: this board (MAC 40:D8:55:10:40:01) is done already, as bay-01"_s);
+        // A board that loses its settings as it restarts fails its checks, and another takes
+        // its row.
+        serve(station, u"insert bay-02 (row 2 of 5)"_s, u"insert faulty"_s, 2,
+              u"FAIL  bay-02: verify li=10.0.0.52: the board holds \"192.168.0.200\""_s);
+        serve(station, u"insert bay-02 (row 2 of 5), another board"_s, u"insert"_s, 1,
+              u"PASS  bay-02"_s);
+        QVERIFY2(station.waitFor(u"insert bay-03 (row 3 of 5)"_s), qPrintable(station.out()));
+        station.signal(SIGTERM);
+        const BoardCtlRun stopped = station.finish();
+        QCOMPARE(stopped.exitCode, 128 + SIGTERM);
+        QVERIFY2(stopped.out.contains(u"5 boards: 2 done, 0 failed, 3 not started"_s),
+                 qPrintable(stopped.out));
+    }
+    {
+        // The next run goes on at the next row not done.
+        StationRun station(arguments);
+        serve(station, u"insert bay-03 (row 3 of 5)"_s, u"insert"_s, 1, u"PASS  bay-03"_s);
+        QVERIFY2(!station.out().contains(u"insert bay-01"_s), qPrintable(station.out()));
+        serve(station, u"insert bay-04 (row 4 of 5)"_s, u"insert"_s, 1, u"PASS  bay-04"_s);
+        serve(station, u"insert bay-05 (row 5 of 5)"_s, u"insert"_s, 1, u"PASS  bay-05"_s);
+        const BoardCtlRun done = station.finish();
+        QVERIFY2(done.exitCode == 0, qPrintable(done.out + done.err));
+        QVERIFY2(done.out.contains(u"5 boards: 3 done, 0 failed, 2 skipped"_s),
+                 qPrintable(done.out));
+    }
+    // One done record a board, each read after the restart, with its own MAC; the faulty
+    // board's failure on the record too.
+    QJsonObject summary;
+    const QList<QJsonObject> records = boardRecords(report, &summary);
+    QStringList doneBoards, macs, failed;
+    for (const QJsonObject &record : records) {
+        const QString outcome = record[u"outcome"_s].toString();
+        if (outcome == u"done"_s) {
+            doneBoards << record[u"board"_s].toString();
+            macs << record[u"recorded"_s][u"mc"_s].toString();
+            QStringList steps;
+            for (const QJsonValue &step : record[u"steps"_s].toArray())
+                steps << step[u"step"_s].toString();
+            QVERIFY2(steps.indexOf(u"restart"_s) >= 0 &&
+                         steps.indexOf(u"restart"_s) <
+                             steps.indexOf(u"verify li=10.0.0.5"_s + doneBoards.back().right(1)),
+                     qPrintable(steps.join(u", "_s)));
+        } else if (outcome == u"failed"_s) {
+            failed << record[u"board"_s].toString();
+        }
+    }
+    doneBoards.sort();
+    QCOMPARE(doneBoards,
+             (QStringList{u"bay-01"_s, u"bay-02"_s, u"bay-03"_s, u"bay-04"_s, u"bay-05"_s}));
+    QCOMPARE(failed, QStringList{u"bay-02"_s});
+    QCOMPARE(QSet<QString>(macs.begin(), macs.end()).size(), 5);
+    QCOMPARE(summary[u"done"_s].toInt(), 3);
+    QCOMPARE(summary[u"skipped"_s].toInt(), 2);
+    // What a board holds once out: the settings it was given, kept over the restart (board 4
+    // of the fixture was bay-03: board 2 was the faulty one).
+    QVERIFY(fixture.act(u"insert 4"_s) == 4);
+    QCOMPARE(runBoardCtl({u"serial"_s, u"COM191"_s, u"get"_s, u"li"_s}).out,
+             u"li=10.0.0.53\tEndereço IP Local\n"_s);
 }
 
 QTEST_GUILESS_MAIN(StationTest)

@@ -80,13 +80,13 @@ bool Fixture::act(const QString &line, QString *error)
         return true;
     }
     if (words.front() != QStringLiteral("insert") || words.size() > 2) {
-        *error = QStringLiteral("\"%1\" is none of insert, insert faulty, insert N, remove")
-                     .arg(line);
+        *error =
+            QStringLiteral("\"%1\" is none of insert, insert faulty, insert N, remove").arg(line);
         return false;
     }
     if (board_) {
-        *error = QStringLiteral("board %1 is in the fixture: remove it first")
-                     .arg(board_->objectName());
+        *error =
+            QStringLiteral("board %1 is in the fixture: remove it first").arg(board_->objectName());
         return false;
     }
     if (words.size() == 1)

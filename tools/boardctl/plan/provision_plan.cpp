@@ -174,16 +174,18 @@ public:
         return true;
     }
 
-    std::optional<BoardPlan> finish(QString *error)
+    // fixtureLinks: the run gives every row its links, so a row may name none.
+    std::optional<BoardPlan> finish(QString *error, bool fixtureLinks)
     {
-        if (!error_.isEmpty() || !checkLinks()) {
+        if (!error_.isEmpty() || (!fixtureLinks && !checkLinks())) {
             *error = plan_.where() + QStringLiteral(": ") + error_;
             return std::nullopt;
         }
         plan_.nameGiven = !plan_.name.isEmpty();
         if (plan_.name.isEmpty())
-            plan_.name =
-                plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
+            plan_.name = plan_.tcp         ? plan_.tcp->text()
+                         : plan_.comNumber ? QStringLiteral("COM%1").arg(*plan_.comNumber)
+                                           : plan_.where();
         return BoardPlan(plan_);
     }
 
@@ -416,7 +418,7 @@ bool isEmptyRow(const CsvRow &row)
 }
 
 std::optional<BoardPlan> csvBoard(const QStringList &columns, const QStringList &typed,
-                                  const CsvRow &row, QString *error)
+                                  const CsvRow &row, QString *error, bool fixtureLinks)
 {
     RowBuilder builder(row.line, false);
     for (qsizetype i = columns.size(); i < row.fields.size(); ++i) {
@@ -438,10 +440,10 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const QStringList 
     }
     if (!verifyGiven)
         builder.setVerify({});
-    return builder.finish(error);
+    return builder.finish(error, fixtureLinks);
 }
 
-std::optional<Plan> parseCsv(const QByteArray &text, QString *error)
+std::optional<Plan> parseCsv(const QByteArray &text, QString *error, bool fixtureLinks)
 {
     CsvReader reader(text);
     CsvRow header;
@@ -484,7 +486,7 @@ std::optional<Plan> parseCsv(const QByteArray &text, QString *error)
             ++plan.emptyRows;
             continue;
         }
-        const auto board = csvBoard(columns, typed, row, error);
+        const auto board = csvBoard(columns, typed, row, error, fixtureLinks);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
@@ -583,7 +585,8 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
                                            : row.setTcp(value.toString());
 }
 
-std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString *error)
+std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString *error,
+                                   bool fixtureLinks)
 {
     const QString where = QStringLiteral("board %1").arg(number);
     if (!value.isObject()) {
@@ -601,7 +604,7 @@ std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString 
             return std::nullopt;
         }
     }
-    return builder.finish(error);
+    return builder.finish(error, fixtureLinks);
 }
 
 // One value of the text, parsed alone; null when it is not JSON.
@@ -635,7 +638,8 @@ QString withLine(const QString &message, int number, const QByteArray &content, 
 // JSON, or not of the plain shape: the whole text is then parsed the usual way, for its own
 // message. A plan that is JSON gets the same verdict either way, in the same order: duplicate
 // keys first, then the first board that is wrong.
-bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QString *error)
+bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QString *error,
+                     bool fixtureLinks)
 {
     std::vector<JsonSlice> others;
     const auto slices = jsonBoardSlices(content, &others);
@@ -656,7 +660,7 @@ bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QSt
         ++number;
         if (!boardError.isEmpty())
             continue;
-        auto board = jsonBoard(*value, number, &boardError);
+        auto board = jsonBoard(*value, number, &boardError, fixtureLinks);
         if (board)
             plan.boards << std::move(*board);
         else
@@ -678,10 +682,10 @@ bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QSt
     return true;
 }
 
-std::optional<Plan> parseJson(const QByteArray &content, QString *error)
+std::optional<Plan> parseJson(const QByteArray &content, QString *error, bool fixtureLinks)
 {
     std::optional<Plan> sliced;
-    if (parseJsonSliced(content, &sliced, error))
+    if (parseJsonSliced(content, &sliced, error, fixtureLinks))
         return sliced;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
@@ -713,7 +717,7 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error)
     Plan plan;
     int number = 0;
     for (const QJsonValue &value : boards.toArray()) {
-        const auto board = jsonBoard(value, ++number, error);
+        const auto board = jsonBoard(value, ++number, error, fixtureLinks);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
@@ -735,19 +739,20 @@ PlanFormat planFormatOf(const QString &path, const QByteArray &content)
     return start == "{" || start == "[" ? PlanFormat::Json : PlanFormat::Csv;
 }
 
-std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error)
+std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error,
+                              bool fixtureLinks)
 {
     const auto decoded = decodePlan(content, error);
     if (!decoded)
         return std::nullopt;
-    auto plan = format == PlanFormat::Json ? parseJson(decoded->utf8, error)
-                                           : parseCsv(decoded->utf8, error);
+    auto plan = format == PlanFormat::Json ? parseJson(decoded->utf8, error, fixtureLinks)
+                                           : parseCsv(decoded->utf8, error, fixtureLinks);
     if (plan)
         plan->encoding = decoded->encoding;
     return plan;
 }
 
-std::optional<Plan> readPlan(const QString &path, QString *error)
+std::optional<Plan> readPlan(const QString &path, QString *error, bool fixtureLinks)
 {
     // A plan is a few lines a board; anything far larger is not one.
     constexpr qint64 MaxPlanBytes = 64 * 1024 * 1024;
@@ -769,7 +774,7 @@ std::optional<Plan> readPlan(const QString &path, QString *error)
         return std::nullopt;
     }
     const PlanFormat format = planFormatOf(path, content);
-    auto plan = parsePlan(std::exchange(content, {}), format, error);
+    auto plan = parsePlan(std::exchange(content, {}), format, error, fixtureLinks);
     if (!plan) {
         *error = path + QStringLiteral(": ") + *error;
         return std::nullopt;

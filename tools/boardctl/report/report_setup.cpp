@@ -70,6 +70,7 @@ bool takeResume(const RunSettings &settings, const QString &planPath, const Plan
         return false;
     }
     setup->done = report->done;
+    setup->doneMacs = report->doneMacs;
     return true;
 }
 

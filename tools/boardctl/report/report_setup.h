@@ -16,8 +16,9 @@ namespace BoardCtl {
 
 struct ReportSetup
 {
-    ReportFile file;              // open when the run writes one
-    QHash<QString, QString> done; // from the report resumed from: board name, its row's digest
+    ReportFile file;                  // open when the run writes one
+    QHash<QString, QString> done;     // from the report resumed from: board name, its row's digest
+    QHash<QString, QString> doneMacs; // and the MAC each done board read, by name
 };
 
 // Messages on the way (a first pass, a line left out) go to standard error; false refuses the

@@ -53,6 +53,14 @@ public:
             report_.done.insert(name, text(object, "rowDigest"));
         else
             report_.done.remove(name);
+        const QString mac = object.value(QStringLiteral("recorded"))
+                                .toObject()
+                                .value(QStringLiteral("mc"))
+                                .toString();
+        if (outcome == QStringLiteral("done") && !mac.isEmpty())
+            report_.doneMacs.insert(name, mac.toUpper());
+        else if (outcome != QStringLiteral("skipped"))
+            report_.doneMacs.remove(name);
         return true;
     }
 

@@ -19,11 +19,8 @@
 
 namespace BoardCtl {
 
-namespace {
-
-// Which rows this run takes: those --only names (all when it names none), less those the report
-// resumed from shows done from the row as it is now. A name --only gives that the plan lacks is
-// a typing error; a board done from a row that has changed since is done again.
+// A name --only gives that the plan lacks is a typing error; a board done from a row that has
+// changed since is done again.
 std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
                                      const QHash<QString, QString> &done, QList<bool> *skipped,
                                      QString *error)
@@ -116,8 +113,6 @@ int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toR
     }
     return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
 }
-
-} // namespace
 
 int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
 {
