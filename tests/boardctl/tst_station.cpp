@@ -4,6 +4,7 @@
 #include "tests/boardctl/fixture_process.h"
 #include "tests/boardctl/plan_files.h"
 #include "tools/boardctl/cli/outcome_banner.h"
+#include "tools/boardctl/plan/mac_block.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -81,6 +82,9 @@ private slots:
     void bannerSeenAcrossTheBench();
     void fixtureSwapsBoards();
     void batchOnOneFixture();
+    void macBlocks_data();
+    void macBlocks();
+    void usedUpBlockStopsBeforeTheBoard();
 };
 
 void StationTest::bannerSeenAcrossTheBench_data()
@@ -161,14 +165,15 @@ void StationTest::batchOnOneFixture()
     FixtureProcess fixture(191, {u"--restart-ms"_s, u"200"_s});
     QVERIFY(fixture.start());
     const QString tcp = fixture.tcp();
-    QString rows = u"board,li,22,restart\n"_s;
+    QString rows = u"board,li,22,restart,mc\n"_s;
     for (int k = 1; k <= 5; ++k)
-        rows += u"bay-0%1,10.0.0.%2,1,yes\n"_s.arg(k).arg(50 + k);
+        rows += u"bay-0%1,10.0.0.%2,1,yes,next\n"_s.arg(k).arg(50 + k);
     PlanFile plan(rows);
     QTemporaryDir folder;
     const QString report = folder.filePath(u"r.jsonl"_s);
-    const QStringList arguments{u"station"_s, plan.path(), u"--serial"_s, u"COM191"_s,
-                                u"--tcp"_s,   tcp,         u"--report"_s, report};
+    const QStringList arguments{
+        u"station"_s, plan.path(),   u"--serial"_s, u"COM191"_s,      u"--tcp"_s,
+        tcp,          u"--report"_s, report,        u"--mac-block"_s, u"02:00:00:00:00:10/8"_s};
     // The operator's loop: the station names the board, the fixture gets one, the station says
     // how it went and waits for it to go.
     const auto serve = [&](StationRun &station, const QString &prompt, const QString &insert,
@@ -181,9 +186,9 @@ void StationTest::batchOnOneFixture()
     {
         StationRun station(arguments);
         serve(station, u"insert bay-01 (row 1 of 5)"_s, u"insert"_s, 1, u"PASS  bay-01"_s);
-        // Board 1 put back by mistake: refused by its MAC, and the row still waits.
+        // Board 1 put back by mistake: refused by the MAC it was given, and the row still waits.
         serve(station, u"insert bay-02 (row 2 of 5)"_s, u"insert 1"_s, 1,
-              u"FAIL  bay-02: this board (MAC 40:D8:55:10:40:01) is done already, as bay-01"_s);
+              u"FAIL  bay-02: this board (MAC 02:00:00:00:00:10) is done already, as bay-01"_s);
         // A board that loses its settings as it restarts fails its checks, and another takes
         // its row.
         serve(station, u"insert bay-02 (row 2 of 5)"_s, u"insert faulty"_s, 2,
@@ -234,7 +239,11 @@ void StationTest::batchOnOneFixture()
     QCOMPARE(doneBoards,
              (QStringList{u"bay-01"_s, u"bay-02"_s, u"bay-03"_s, u"bay-04"_s, u"bay-05"_s}));
     QCOMPARE(failed, QStringList{u"bay-02"_s});
-    QCOMPARE(QSet<QString>(macs.begin(), macs.end()).size(), 5);
+    // The block in order across both runs, the MAC the faulty board was given not given again.
+    macs.sort();
+    QCOMPARE(macs,
+             (QStringList{u"02:00:00:00:00:10"_s, u"02:00:00:00:00:12"_s, u"02:00:00:00:00:13"_s,
+                          u"02:00:00:00:00:14"_s, u"02:00:00:00:00:15"_s}));
     QCOMPARE(summary[u"done"_s].toInt(), 3);
     QCOMPARE(summary[u"skipped"_s].toInt(), 2);
     // What a board holds once out: the settings it was given, kept over the restart (board 4
@@ -242,6 +251,79 @@ void StationTest::batchOnOneFixture()
     QVERIFY(fixture.act(u"insert 4"_s) == 4);
     QCOMPARE(runBoardCtl({u"serial"_s, u"COM191"_s, u"get"_s, u"li"_s}).out,
              u"li=10.0.0.53\tEndereço IP Local\n"_s);
+}
+
+void StationTest::macBlocks_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("first"); // empty: refused
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("range") << u"02:00:00:00:00:10-02:00:00:00:01:0f"_s << u"02:00:00:00:00:10"_s
+                           << u"02:00:00:00:01:0F"_s << QString();
+    QTest::newRow("dashed MACs") << u"02-00-00-00-00-10-02-00-00-00-00-11"_s
+                                 << u"02:00:00:00:00:10"_s << u"02:00:00:00:00:11"_s << QString();
+    QTest::newRow("count, over a byte") << u"02:00:00:00:00:FE/3"_s << u"02:00:00:00:00:FE"_s
+                                        << u"02:00:00:00:01:00"_s << QString();
+    QTest::newRow("backwards") << u"02:00:00:00:00:10-02:00:00:00:00:01"_s << QString() << QString()
+                               << u"the last MAC comes before the first"_s;
+    QTest::newRow("count 0") << u"02:00:00:00:00:10/0"_s << QString() << QString()
+                             << u"the count is not a number from 1"_s;
+    QTest::newRow("past the end") << u"FF:FF:FF:FF:FF:FE/3"_s << QString() << QString()
+                                  << u"would pass FF:FF:FF:FF:FF:FF"_s;
+    QTest::newRow("not a MAC") << u"02:00:00:00:10/2"_s << QString() << QString()
+                               << u"the first MAC is not six hex pairs"_s;
+    QTest::newRow("one MAC alone")
+        << u"02:00:00:00:00:10"_s << QString() << QString() << u"give FIRST-LAST or FIRST/COUNT"_s;
+}
+
+void StationTest::macBlocks()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, refusal);
+    QString error;
+    const auto block = BoardCtl::parseMacBlock(text, &error);
+    if (first.isEmpty()) {
+        QVERIFY(!block);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(block, qPrintable(error));
+    QCOMPARE(BoardCtl::macText(block->first), first.toUpper());
+    QCOMPARE(BoardCtl::macText(block->last), last.toUpper());
+    // The lowest MAC not used, and none once every one is.
+    QSet<quint64> used{block->first};
+    QCOMPARE(BoardCtl::nextFreeMac(*block, used), std::optional<quint64>(block->first + 1));
+    for (quint64 mac = block->first; mac <= block->last; ++mac)
+        used.insert(mac);
+    QCOMPARE(BoardCtl::nextFreeMac(*block, used), std::nullopt);
+}
+
+void StationTest::usedUpBlockStopsBeforeTheBoard()
+{
+    FixtureProcess fixture(192);
+    QVERIFY(fixture.start());
+    PlanFile plan(u"board,mc\nbay-01,next\nbay-02,next\n"_s);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(u"r.jsonl"_s);
+    StationRun station({u"station"_s, plan.path(), u"--serial"_s, u"COM192"_s, u"--report"_s,
+                        report, u"--mac-block"_s, u"02:00:00:00:00:20/1"_s});
+    QVERIFY2(station.waitFor(u"insert bay-01 (row 1 of 2)"_s), qPrintable(station.out()));
+    QCOMPARE(fixture.act(u"insert"_s), 1);
+    QVERIFY2(station.waitFor(u"PASS  bay-01"_s), qPrintable(station.out()));
+    QCOMPARE(fixture.act(u"remove"_s), 1);
+    const BoardCtlRun run = station.finish();
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.err.contains(u"the MAC block 02:00:00:00:00:20/1 is used up (its 1 MAC given): "
+                              u"stopping before bay-02"_s),
+             qPrintable(run.err));
+    QVERIFY2(!run.out.contains(u"insert bay-02"_s), qPrintable(run.out));
+    QCOMPARE(runBoardCtl({u"serial"_s, u"COM192"_s, u"get"_s, u"mc"_s}).exitCode, 1);
+    QCOMPARE(fixture.act(u"insert 1"_s), 1);
+    QCOMPARE(runBoardCtl({u"serial"_s, u"COM192"_s, u"get"_s, u"mc"_s}).out,
+             u"mc=02:00:00:00:00:20\tMAC Address\n"_s);
 }
 
 QTEST_GUILESS_MAIN(StationTest)

@@ -13,8 +13,8 @@ QString outcomeBanner(const QString &board, bool pass, const QString &reason,
                       const BannerStyle &style)
 {
     const QString bar = pass ? QStringLiteral("==========") : QStringLiteral("##########");
-    QString text = bar + (pass ? QStringLiteral("  PASS  ") : QStringLiteral("  FAIL  ")) +
-                   escapedText(board);
+    QString text =
+        bar + (pass ? QStringLiteral("  PASS  ") : QStringLiteral("  FAIL  ")) + escapedText(board);
     if (!pass && !reason.isEmpty())
         text += QStringLiteral(": ") + escapedText(reason);
     text += QStringLiteral("  ") + bar;

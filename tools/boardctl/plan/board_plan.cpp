@@ -187,7 +187,8 @@ BoardPlan::BoardPlan(const BoardRow &row)
       port_(row.tcp ? quint16(row.tcp->port) : 0)
 {
     flags_ = (row.nameGiven ? NameGiven : 0) | (row.verifySet ? VerifySet : 0) |
-             (row.json ? Json : 0) | (row.tcp ? HasTcp : 0) | (row.restart ? Restart : 0);
+             (row.json ? Json : 0) | (row.tcp ? HasTcp : 0) | (row.restart ? Restart : 0) |
+             (row.macFromBlock ? MacFromBlock : 0);
     Packer packer;
     if (!row.name.isEmpty()) {
         packer.tag(Tag::Name);
@@ -270,6 +271,7 @@ BoardRow BoardPlan::row() const
     row.nameGiven = nameGiven();
     row.verifySet = verifySet();
     row.restart = restarts();
+    row.macFromBlock = macFromBlock();
     row.comNumber = comNumber();
     if (flags_ & HasTcp)
         row.tcp = TcpTarget{QString(), port_};

@@ -44,6 +44,7 @@ struct BoardRow
     QStringList recordCodes;    // read over the serial link and kept in the report: "MC", "VR"
     QList<int> recordAddresses; // read over TCP and kept
     bool restart = false;       // restart the board after its settings and parameters
+    bool macFromBlock = false;  // mc=next: the station gives it the next MAC of its block
 
     // The row's place in the plan, for messages: "line 4", "board 3".
     QString where() const;
@@ -84,6 +85,7 @@ public:
     std::optional<TcpTarget> tcp() const;
     bool verifySet() const { return flags_ & VerifySet; }
     bool restarts() const { return flags_ & Restart; }
+    bool macFromBlock() const { return flags_ & MacFromBlock; }
     QList<SerialStep> serialSteps() const { return row().serialSteps(); }
     QList<TcpStep> tcpSteps() const { return row().tcpSteps(); }
     QList<BoardLeg> legs() const { return row().legs(); }
@@ -98,7 +100,8 @@ private:
         VerifySet = 2,
         Json = 4,
         HasTcp = 8,
-        Restart = 16
+        Restart = 16,
+        MacFromBlock = 32
     };
 
     char *bytes_ = nullptr;

@@ -89,6 +89,13 @@ public:
         const QString value = raw.trimmed();
         if (value.isEmpty())
             return true;
+        if (code.compare(QStringLiteral("mc"), Qt::CaseInsensitive) == 0 &&
+            value == QStringLiteral("next")) {
+            if (!once(setKeys_, QStringLiteral("MC"), code))
+                return false;
+            plan_.macFromBlock = true;
+            return true;
+        }
         const auto setting = parseSettingValue(code + u'=' + value, &error_);
         if (!setting || !once(setKeys_, setting->code, code))
             return false;

@@ -71,6 +71,7 @@ bool takeResume(const RunSettings &settings, const QString &planPath, const Plan
     }
     setup->done = report->done;
     setup->doneMacs = report->doneMacs;
+    setup->seenMacs = report->seenMacs;
     return true;
 }
 

@@ -126,6 +126,13 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         printMessage(error);
         return ExitStatus::Usage;
     }
+    for (const BoardPlan &board : plan->boards) {
+        if (board.macFromBlock()) {
+            printMessage(invocation.planPath + QStringLiteral(": ") + board.where() +
+                         QStringLiteral(": mc=next takes a MAC from a station's --mac-block"));
+            return ExitStatus::Usage;
+        }
+    }
     // What the rows say of one another is named like every other mistake of the plan.
     if (!checkClashes(*plan, settings.allowSharedLinks, &error) ||
         (!settings.allowSharedAddresses && !checkSharedAddresses(*plan, &error))) {

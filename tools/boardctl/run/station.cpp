@@ -6,6 +6,7 @@
 #include "tools/boardctl/cli/outcome_banner.h"
 #include "tools/boardctl/cli/plain_text.h"
 #include "tools/boardctl/cli/stop_signals.h"
+#include "tools/boardctl/plan/mac_block.h"
 #include "tools/boardctl/plan/plan_lint.h"
 #include "tools/boardctl/report/report_setup.h"
 #include "tools/boardctl/report/report_stream.h"
@@ -17,6 +18,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 
 namespace BoardCtl {
@@ -34,20 +36,24 @@ bool fitToFixture(Plan &plan, const StationInvocation &station, QString *error)
     for (BoardPlan &board : plan.boards) {
         BoardRow row = board.row();
         const QString where = station.planPath + QStringLiteral(": ") + row.where();
+        if (row.macFromBlock && station.macBlock.isEmpty()) {
+            *error = where + QStringLiteral(": mc=next needs --mac-block");
+            return false;
+        }
         if (!row.nameGiven) {
             *error = where + QStringLiteral(": a station's rows need a board name");
             return false;
         }
         if (row.comNumber && *row.comNumber != station.comNumber) {
-            *error = where + filled(u": the row's serial COM%1 is not the fixture's COM%2",
-                                    {QString::number(*row.comNumber),
-                                     QString::number(station.comNumber)});
+            *error = where +
+                     filled(u": the row's serial COM%1 is not the fixture's COM%2",
+                            {QString::number(*row.comNumber), QString::number(station.comNumber)});
             return false;
         }
         if (row.tcp && (!station.tcp || row.tcp->text() != station.tcp->text())) {
             *error = where + filled(u": the row's tcp %1 is not the fixture's %2",
-                                    {row.tcp->text(), station.tcp ? station.tcp->text()
-                                                                  : QStringLiteral("(none)")});
+                                    {row.tcp->text(),
+                                     station.tcp ? station.tcp->text() : QStringLiteral("(none)")});
             return false;
         }
         row.comNumber = station.comNumber;
@@ -63,16 +69,21 @@ class Station
 {
 public:
     Station(const StationInvocation &invocation, const RunSettings &settings, Plan &plan,
-            ReportSetup &setup, const QList<bool> &toRun, const QList<bool> &skipped)
-        : invocation_(invocation), settings_(settings), plan_(plan), setup_(setup),
-          toRun_(toRun), skipped_(skipped),
-          report_(plan, false, [](const QString &) {}, setup.file.isOpen() ? &setup.file : nullptr),
+            ReportSetup &setup, const QList<bool> &toRun, const QList<bool> &skipped,
+            std::optional<MacBlock> block)
+        : invocation_(invocation), settings_(settings), plan_(plan), setup_(setup), toRun_(toRun),
+          skipped_(skipped),
+          report_(
+              plan, false, [](const QString &) {}, setup.file.isOpen() ? &setup.file : nullptr),
           presence_(invocation.comNumber, invocation.tcp, settings.timeoutMs),
           style_(bannerStyle(outputStreamIsTerminal() && errorStreamTakesEscapes(),
                              qEnvironmentVariableIsSet("NO_COLOR")))
     {
+        block_ = block;
         for (auto it = setup.doneMacs.cbegin(); it != setup.doneMacs.cend(); ++it)
             ledger_.insert(it.value(), it.key());
+        for (const QString &mac : setup.seenMacs)
+            useMac(mac);
         lines_.onLine = [this](bool line) {
             if (!line)
                 inputEnded_ = true;
@@ -107,20 +118,60 @@ public:
     }
 
 private:
-    bool stopped() const { return stop_.has_value() || inputEnded_; }
+    bool stopped() const { return stop_.has_value() || inputEnded_ || blockUsedUp_; }
+
+    void useMac(const QString &text)
+    {
+        if (const auto mac = macValue(text))
+            usedMacs_.insert(*mac);
+    }
+
+    // The row's own copy with the next MAC of the block to set, or false when none is left.
+    bool giveMac(int index)
+    {
+        const auto mac = nextFreeMac(*block_, usedMacs_);
+        if (!mac) {
+            const QString count = block_->size() == 1
+                                      ? QStringLiteral("its 1 MAC")
+                                      : QStringLiteral("all %1 MACs").arg(block_->size());
+            printMessage(filled(u"the MAC block %1 is used up (%2 given): stopping before %3",
+                                {escapedText(invocation_.macBlock), count,
+                                 escapedText(plan_.boards[index].name())}));
+            blockUsedUp_ = true;
+            return false;
+        }
+        usedMacs_.insert(*mac);
+        BoardRow row = plan_.boards[index].row();
+        row.settings.erase(std::remove_if(row.settings.begin(), row.settings.end(),
+                                          [](const SettingValue &setting) {
+                                              return setting.code == QStringLiteral("MC");
+                                          }),
+                           row.settings.end());
+        row.settings << SettingValue{QStringLiteral("MC"), macText(*mac)};
+        plan_.boards[index] = BoardPlan(row);
+        return true;
+    }
 
     // Until the row is done or the run stopped: a board put in, provisioned, taken out.
     void makeBoard(int index)
     {
-        const BoardPlan &board = plan_.boards[index];
+        const QString name = plan_.boards[index].name();
         bool again = false;
+        bool macGiven = false; // to the row, not yet set on a board
         while (!stopped()) {
-            printOut(filled(u"insert %1 (row %2 of %3)%4%5\n",
-                            {escapedText(board.name()), QString::number(index + 1),
-                             QString::number(plan_.boards.size()),
-                             again ? QStringLiteral(", another board") : QString(),
-                             invocation_.confirm ? QStringLiteral(", then press Enter")
-                                                 : QString()}));
+            // Before the board goes in: a block used up stops the run here, not half-way.
+            if (plan_.boards[index].macFromBlock() && !macGiven) {
+                if (!giveMac(index))
+                    return;
+                macGiven = true;
+            }
+            const BoardPlan &board = plan_.boards[index];
+            printOut(
+                filled(u"insert %1 (row %2 of %3)%4%5\n",
+                       {escapedText(name), QString::number(index + 1),
+                        QString::number(plan_.boards.size()),
+                        again ? QStringLiteral(", another board") : QString(),
+                        invocation_.confirm ? QStringLiteral(", then press Enter") : QString()}));
             const std::optional<Presence> in = waitForBoard();
             if (!in)
                 return;
@@ -135,6 +186,7 @@ private:
                 continue;
             }
             const std::optional<BoardReport> result = provision(index);
+            macGiven = false;
             if (!result)
                 return;
             const bool pass = result->last.outcome.ok;
@@ -143,14 +195,16 @@ private:
                 reason = result->last.outcome.failedStep + QStringLiteral(": ") +
                          result->last.outcome.error;
             printOut(outcomeBanner(board.name(), pass, reason, style_));
-            outcome_[index] = result->last.outcome.ok ? Outcome::Done
+            outcome_[index] = result->last.outcome.ok            ? Outcome::Done
                               : result->last.outcome.interrupted ? Outcome::Interrupted
                                                                  : Outcome::Failed;
-            if (pass)
-                for (const StepRecord &record : result->last.outcome.records) {
-                    if (record.step == QStringLiteral("record mc") && !record.value.isEmpty())
-                        ledger_.insert(record.value.toUpper(), board.name());
-                }
+            for (const StepRecord &record : result->last.outcome.records) {
+                if (record.step != QStringLiteral("record mc") || record.value.isEmpty())
+                    continue;
+                useMac(record.value);
+                if (pass)
+                    ledger_.insert(record.value.toUpper(), board.name());
+            }
             if (stopped())
                 return;
             if (!pass)
@@ -284,9 +338,9 @@ private:
         } else if (setup_.file.failed() || outputLost()) {
             summary.exitStatus = ExitStatus::ReportLost;
         } else {
-            summary.exitStatus =
-                summary.failed + summary.interrupted + summary.notStarted == 0 ? ExitStatus::Done
-                                                                               : ExitStatus::Failed;
+            summary.exitStatus = summary.failed + summary.interrupted + summary.notStarted == 0
+                                     ? ExitStatus::Done
+                                     : ExitStatus::Failed;
         }
         report_.finish(summary);
         printOut(summaryLine(summary));
@@ -319,6 +373,9 @@ private:
     QElapsedTimer clock_;
     Provisioner *provisioner_ = nullptr;
     std::optional<StopRequest> stop_;
+    std::optional<MacBlock> block_;
+    QSet<quint64> usedMacs_; // every MAC a board of the report was seen with or given
+    bool blockUsedUp_ = false;
     bool enter_ = false;
     bool inputEnded_ = false;
     QHash<QString, QString> ledger_; // MAC: the board done with it
@@ -329,22 +386,25 @@ private:
 
 int runStation(const StationInvocation &invocation, const RunSettings &given)
 {
+    std::optional<MacBlock> block;
+    QString error;
     if (!invocation.macBlock.isEmpty()) {
-        printMessage(QStringLiteral("--mac-block is not handled by this build"));
-        return ExitStatus::Usage;
+        block = parseMacBlock(invocation.macBlock, &error);
+        if (!block) {
+            printMessage(error);
+            return ExitStatus::Usage;
+        }
     }
     RunSettings settings = given;
     // One board at a time on one fixture, and the report is where the station goes on from.
     settings.jobs = 1;
     settings.resumePath = settings.reportPath;
-    QString error;
     auto plan = readPlan(invocation.planPath, &error, true);
     if (!plan) {
         printMessage(error);
         return ExitStatus::Usage;
     }
-    if (!fitToFixture(*plan, invocation, &error) ||
-        !checkClashes(*plan, true, &error) ||
+    if (!fitToFixture(*plan, invocation, &error) || !checkClashes(*plan, true, &error) ||
         (!settings.allowSharedAddresses && !checkSharedAddresses(*plan, &error))) {
         printMessage(error.startsWith(invocation.planPath)
                          ? error
@@ -368,7 +428,7 @@ int runStation(const StationInvocation &invocation, const RunSettings &given)
     }
     if (settings.check)
         return printCheck(invocation.planPath, *plan, *toRun, settings.json);
-    Station station(invocation, settings, *plan, setup, *toRun, skipped);
+    Station station(invocation, settings, *plan, setup, *toRun, skipped, block);
     return station.run();
 }
 
