@@ -52,6 +52,7 @@ public:
         return run;
     }
     void signal(int number) { ::kill(pid_t(process_.processId()), number); }
+    void pressEnter() { process_.write("\n"); }
 
 private:
     QProcess process_;
@@ -85,6 +86,9 @@ private slots:
     void macBlocks_data();
     void macBlocks();
     void usedUpBlockStopsBeforeTheBoard();
+    void confirmWaitsForEnter();
+    void refusedBeforeAnythingIsSent_data();
+    void refusedBeforeAnythingIsSent();
 };
 
 void StationTest::bannerSeenAcrossTheBench_data()
@@ -324,6 +328,89 @@ void StationTest::usedUpBlockStopsBeforeTheBoard()
     QCOMPARE(fixture.act(u"insert 1"_s), 1);
     QCOMPARE(runBoardCtl({u"serial"_s, u"COM192"_s, u"get"_s, u"mc"_s}).out,
              u"mc=02:00:00:00:00:20\tMAC Address\n"_s);
+}
+
+void StationTest::confirmWaitsForEnter()
+{
+    FixtureProcess fixture(193);
+    QVERIFY(fixture.start());
+    PlanFile plan(u"board,li\nbay-01,10.0.0.61\n"_s);
+    QTemporaryDir folder;
+    StationRun station({u"station"_s, plan.path(), u"--serial"_s, u"COM193"_s, u"--report"_s,
+                        folder.filePath(u"r.jsonl"_s), u"--confirm"_s});
+    QVERIFY2(station.waitFor(u"insert bay-01 (row 1 of 1), then press Enter"_s),
+             qPrintable(station.out()));
+    // Enter with the fixture empty: the station still asks the board.
+    station.pressEnter();
+    QVERIFY2(station.waitFor(u"no board answers on COM193: put it in and press Enter"_s),
+             qPrintable(station.out()));
+    QCOMPARE(fixture.act(u"insert"_s), 1);
+    station.pressEnter();
+    QVERIFY2(station.waitFor(u"take the board out and press Enter"_s), qPrintable(station.out()));
+    QVERIFY(station.out().contains(u"PASS  bay-01"_s));
+    // Still in the fixture, but Enter says it is out.
+    station.pressEnter();
+    const BoardCtlRun run = station.finish();
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    QVERIFY2(run.out.contains(u"1 board: 1 done"_s), qPrintable(run.out));
+}
+
+void StationTest::refusedBeforeAnythingIsSent_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QStringList>("arguments"); // after the plan
+    QTest::addColumn<QString>("refusal");
+    const QStringList fixture{u"--serial"_s, u"COM200"_s, u"--report"_s, u"r.jsonl"_s};
+    QTest::newRow("no fixture port")
+        << u"station"_s << u"board\nb\n"_s << QStringList{u"--report"_s, u"r.jsonl"_s}
+        << u"station needs the fixture's COM port: --serial COMn."_s;
+    QTest::newRow("no report") << u"station"_s << u"board\nb\n"_s
+                               << QStringList{u"--serial"_s, u"COM200"_s}
+                               << u"station needs --report FILE"_s;
+    QTest::newRow("a row on another port")
+        << u"station"_s << u"board,serial\nb,COM201\n"_s << fixture
+        << u"line 2: the row's serial COM201 is not the fixture's COM200"_s;
+    QTest::newRow("a row on TCP, the fixture without")
+        << u"station"_s << u"board,tcp\nb,127.0.0.1:4000\n"_s << fixture
+        << u"line 2: the row's tcp 127.0.0.1:4000 is not the fixture's (none)"_s;
+    QTest::newRow("a row without a name") << u"station"_s << u"li\n10.0.0.1\n"_s << fixture
+                                          << u"line 2: a station's rows need a board name"_s;
+    QTest::newRow("mc=next without a block") << u"station"_s << u"board,mc\nb,next\n"_s << fixture
+                                             << u"line 2: mc=next needs --mac-block"_s;
+    QTest::newRow("a block that is none")
+        << u"station"_s << u"board,mc\nb,next\n"_s
+        << fixture + QStringList{u"--mac-block"_s, u"02:00/2"_s}
+        << u"--mac-block \"02:00/2\": the first MAC is not six hex pairs"_s;
+    QTest::newRow("two rows, one name")
+        << u"station"_s << u"board\nb\nb\n"_s << fixture << u"line 2 and line 3"_s;
+    QTest::newRow("restart neither yes nor no")
+        << u"station"_s << u"board,restart\nb,soon\n"_s << fixture << u"restart is yes or no"_s;
+    QTest::newRow("--only") << u"station"_s << u"board\nb\n"_s
+                            << fixture + QStringList{u"--only"_s, u"b"_s}
+                            << u"--only is not for station"_s;
+    QTest::newRow("station options for provision")
+        << u"provision"_s << u"board,tcp\nb,127.0.0.1:4000\n"_s << QStringList{u"--confirm"_s}
+        << u"--confirm is for station only."_s;
+    QTest::newRow("provision with mc=next")
+        << u"provision"_s << u"board,tcp,mc\nb,127.0.0.1:4000,next\n"_s << QStringList()
+        << u"line 2: mc=next takes a MAC from a station's --mac-block"_s;
+}
+
+void StationTest::refusedBeforeAnythingIsSent()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, plan);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, refusal);
+    PlanFile file(plan);
+    QTemporaryDir folder;
+    arguments.replaceInStrings(u"r.jsonl"_s, folder.filePath(u"r.jsonl"_s));
+    const BoardCtlRun run = runBoardCtl(QStringList{command, file.path()} + arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY2(run.err.contains(refusal), qPrintable(run.err));
+    // Nothing was begun: no report left behind.
+    QVERIFY(!QFile::exists(folder.filePath(u"r.jsonl"_s)));
 }
 
 QTEST_GUILESS_MAIN(StationTest)

@@ -27,7 +27,9 @@ QString macText(quint64 value)
 {
     QStringList pairs;
     for (int shift = 40; shift >= 0; shift -= 8)
-        pairs << QStringLiteral("%1").arg(uint((value >> shift) & 0xff), 2, 16, QChar(u'0')).toUpper();
+        pairs << QStringLiteral("%1")
+                     .arg(uint((value >> shift) & 0xff), 2, 16, QChar(u'0'))
+                     .toUpper();
     return pairs.join(u':');
 }
 
