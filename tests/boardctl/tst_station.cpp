@@ -312,6 +312,13 @@ void StationTest::usedUpBlockStopsBeforeTheBoard()
     PlanFile plan(u"board,mc\nbay-01,next\nbay-02,next\n"_s);
     QTemporaryDir folder;
     const QString report = folder.filePath(u"r.jsonl"_s);
+    const BoardCtlRun check =
+        runBoardCtl({u"station"_s, plan.path(), u"--serial"_s, u"COM192"_s, u"--check"_s,
+                     u"--mac-block"_s, u"02:00:00:00:00:20/1"_s});
+    QVERIFY2(check.exitCode == 0 &&
+                 check.out.count(u"    MC and the next MAC of --mac-block, then read back\n"_s) ==
+                     2,
+             qPrintable(check.out + check.err));
     StationRun station({u"station"_s, plan.path(), u"--serial"_s, u"COM192"_s, u"--report"_s,
                         report, u"--mac-block"_s, u"02:00:00:00:00:20/1"_s});
     QVERIFY2(station.waitFor(u"insert bay-01 (row 1 of 2)"_s), qPrintable(station.out()));

@@ -64,7 +64,15 @@ void tcpLines(const BoardPlan &board, const QList<TcpStep> &steps, QList<Preview
 QList<PreviewLine> previewLines(const BoardPlan &board)
 {
     QList<PreviewLine> lines;
+    bool macNamed = false;
     for (const BoardLeg &leg : board.legs()) {
+        if (leg.serial && board.macFromBlock() && !macNamed) {
+            // Which MAC is known only when the board is in the fixture.
+            lines.append({QStringLiteral("COM%1").arg(*board.comNumber()),
+                          {},
+                          QStringLiteral("MC and the next MAC of --mac-block, then read back")});
+            macNamed = true;
+        }
         if (leg.serial)
             serialLines(board, leg.serialSteps, &lines);
         else
