@@ -114,6 +114,24 @@ int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toR
     return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
 }
 
+bool prepareRows(const RunSettings &settings, const QString &planPath, const Plan &plan,
+                 ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped)
+{
+    QString error;
+    if (!setUpReport(settings, planPath, plan, setup, &error)) {
+        printMessage(error);
+        return false;
+    }
+    const auto rows = rowsToRun(plan, settings, setup->done, skipped, &error);
+    if (!rows) {
+        printMessage(error);
+        setup->file.handle().abandon(settings.reportPath);
+        return false;
+    }
+    *toRun = *rows;
+    return true;
+}
+
 int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
 {
     QString error = checkJobLimit(settings.jobs);
@@ -140,24 +158,16 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         return ExitStatus::Usage;
     }
     ReportSetup setup;
-    if (!setUpReport(settings, invocation.planPath, *plan, &setup, &error)) {
-        printMessage(error);
+    QList<bool> toRun, skipped;
+    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped))
         return ExitStatus::Usage;
-    }
-    QList<bool> skipped;
-    const auto toRun = rowsToRun(*plan, settings, setup.done, &skipped, &error);
-    if (!toRun) {
-        printMessage(error);
-        setup.file.handle().abandon(settings.reportPath);
-        return ExitStatus::Usage;
-    }
     if (settings.check)
-        return printCheck(invocation.planPath, *plan, *toRun, settings.json);
+        return printCheck(invocation.planPath, *plan, toRun, settings.json);
     ReportFile &file = setup.file;
 
     QElapsedTimer clock;
     clock.start();
-    Provisioner provisioner(*plan, *toRun, settings);
+    Provisioner provisioner(*plan, toRun, settings);
     ProgressLine progress(errorStreamIsTerminal());
     const auto showProgress = [&] {
         progress.show(provisioner.settledCount(), provisioner.failedCount(),
@@ -176,7 +186,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     for (qsizetype i = 0; i < plan->boards.size(); ++i) {
         if (skipped[i])
             report.skipped(int(i));
-        else if (!(*toRun)[i])
+        else if (!toRun[i])
             report.passed(int(i));
     }
 
@@ -223,7 +233,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         loop.exec();
     progress.clear();
     for (qsizetype i = 0; i < plan->boards.size(); ++i) {
-        if ((*toRun)[i] && !settled[std::size_t(i)])
+        if (toRun[i] && !settled[std::size_t(i)])
             report.notStarted(int(i));
     }
 

@@ -416,19 +416,12 @@ int runStation(const StationInvocation &invocation, const RunSettings &given)
         settings.reportPath.clear();
     }
     ReportSetup setup;
-    if (!setUpReport(settings, invocation.planPath, *plan, &setup, &error)) {
-        printMessage(error);
+    QList<bool> toRun, skipped;
+    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped))
         return ExitStatus::Usage;
-    }
-    QList<bool> skipped;
-    const auto toRun = rowsToRun(*plan, settings, setup.done, &skipped, &error);
-    if (!toRun) {
-        printMessage(error);
-        return ExitStatus::Usage;
-    }
     if (settings.check)
-        return printCheck(invocation.planPath, *plan, *toRun, settings.json);
-    Station station(invocation, settings, *plan, setup, *toRun, skipped, block);
+        return printCheck(invocation.planPath, *plan, toRun, settings.json);
+    Station station(invocation, settings, *plan, setup, toRun, skipped, block);
     return station.run();
 }
 
