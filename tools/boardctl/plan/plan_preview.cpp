@@ -19,7 +19,10 @@ void serialLines(const BoardPlan &board, const QList<SerialStep> &steps, QList<P
         const QString line = step.kind == SerialStep::Kind::Set
                                  ? NetworkSettingsProtocol::setCommand(step.code, step.value)
                                  : step.code;
-        lines->append({link, line + NetworkSettingsProtocol::LineEnd, {}});
+        lines->append({link, line + NetworkSettingsProtocol::LineEnd,
+                       step.kind == SerialStep::Kind::Restart
+                           ? QStringLiteral("then wait until the board is back")
+                           : QString()});
     }
 }
 
