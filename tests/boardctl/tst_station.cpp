@@ -87,6 +87,8 @@ private slots:
     void macBlocks();
     void usedUpBlockStopsBeforeTheBoard();
     void confirmWaitsForEnter();
+    void stoppedWhileWaiting_data();
+    void stoppedWhileWaiting();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
 };
@@ -360,6 +362,40 @@ void StationTest::confirmWaitsForEnter()
     const BoardCtlRun run = station.finish();
     QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
     QVERIFY2(run.out.contains(u"1 board: 1 done"_s), qPrintable(run.out));
+}
+
+void StationTest::stoppedWhileWaiting_data()
+{
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << u"SIGINT"_s;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << u"SIGTERM"_s;
+    QTest::newRow("SIGHUP") << int(SIGHUP) << u"SIGHUP"_s;
+}
+
+void StationTest::stoppedWhileWaiting()
+{
+    QFETCH(int, signal);
+    QFETCH(QString, name);
+    FixtureProcess fixture(194);
+    QVERIFY(fixture.start());
+    PlanFile plan(u"board,li\nbay-01,10.0.0.71\nbay-02,10.0.0.72\n"_s);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(u"r.jsonl"_s);
+    StationRun station(
+        {u"station"_s, plan.path(), u"--serial"_s, u"COM194"_s, u"--report"_s, report});
+    QVERIFY2(station.waitFor(u"insert bay-01 (row 1 of 2)"_s), qPrintable(station.out()));
+    station.signal(signal);
+    const BoardCtlRun run = station.finish();
+    QCOMPARE(run.exitCode, 128 + signal);
+    // Every row named in the report, and its summary written.
+    QJsonObject summary;
+    const QList<QJsonObject> records = boardRecords(report, &summary);
+    QCOMPARE(records.size(), 2);
+    for (const QJsonObject &record : records)
+        QCOMPARE(record[u"outcome"_s].toString(), u"not started"_s);
+    QCOMPARE(summary[u"signal"_s].toString(), name);
+    QCOMPARE(summary[u"exitStatus"_s].toInt(), 128 + signal);
 }
 
 void StationTest::refusedBeforeAnythingIsSent_data()
