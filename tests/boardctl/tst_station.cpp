@@ -89,6 +89,7 @@ private slots:
     void confirmWaitsForEnter();
     void stoppedWhileWaiting_data();
     void stoppedWhileWaiting();
+    void stoppedWithABoardAtWork();
     void refusedBeforeAnythingIsSent_data();
     void refusedBeforeAnythingIsSent();
 };
@@ -396,6 +397,34 @@ void StationTest::stoppedWhileWaiting()
         QCOMPARE(record[u"outcome"_s].toString(), u"not started"_s);
     QCOMPARE(summary[u"signal"_s].toString(), name);
     QCOMPARE(summary[u"exitStatus"_s].toInt(), 128 + signal);
+}
+
+void StationTest::stoppedWithABoardAtWork()
+{
+    // Every answer late, so that the stop comes while the board is at work.
+    FixtureProcess fixture(195, {u"--delay-ms"_s, u"1000"_s});
+    QVERIFY(fixture.start());
+    PlanFile plan(u"board,li,gw,ds\nbay-01,10.0.0.81,10.0.0.1,10.0.0.2\nbay-02,10.0.0.82,,\n"_s);
+    QTemporaryDir folder;
+    const QString report = folder.filePath(u"r.jsonl"_s);
+    StationRun station({u"station"_s, plan.path(), u"--serial"_s, u"COM195"_s, u"--report"_s,
+                        report, u"--timeout"_s, u"5000"_s});
+    QVERIFY2(station.waitFor(u"insert bay-01 (row 1 of 2)"_s), qPrintable(station.out()));
+    QCOMPARE(fixture.act(u"insert"_s), 1);
+    QVERIFY2(QTest::qWaitFor([&] { return fixture.log().contains(u"<- LI10.0.0.81"_s); }, 30000),
+             qPrintable(fixture.log()));
+    station.signal(SIGINT);
+    const BoardCtlRun run = station.finish();
+    QCOMPARE(run.exitCode, 128 + SIGINT);
+    QVERIFY2(run.out.contains(u"FAIL  bay-01"_s), qPrintable(run.out));
+    QJsonObject summary;
+    const QList<QJsonObject> records = boardRecords(report, &summary);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0][u"outcome"_s].toString(), u"interrupted"_s);
+    QCOMPARE(records[1][u"outcome"_s].toString(), u"not started"_s);
+    QCOMPARE(summary[u"interrupted"_s].toInt(), 1);
+    // The stop came in the exchange of li: the board was not given the rest.
+    QVERIFY2(!fixture.log().contains(u"<- DS"_s), qPrintable(fixture.log()));
 }
 
 void StationTest::refusedBeforeAnythingIsSent_data()
