@@ -458,6 +458,9 @@ void StationTest::refusedBeforeAnythingIsSent_data()
         << u"station"_s << u"board\nb\nb\n"_s << fixture << u"line 2 and line 3"_s;
     QTest::newRow("restart neither yes nor no")
         << u"station"_s << u"board,restart\nb,soon\n"_s << fixture << u"restart is yes or no"_s;
+    QTest::newRow("--json, the screen being the operator's")
+        << u"station"_s << u"board\nb\n"_s << fixture + QStringList{u"--json"_s}
+        << u"--json is for station --check only"_s;
     QTest::newRow("--only") << u"station"_s << u"board\nb\n"_s
                             << fixture + QStringList{u"--only"_s, u"b"_s}
                             << u"--only is not for station"_s;

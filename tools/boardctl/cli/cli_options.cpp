@@ -273,6 +273,10 @@ StationInvocation stationCommand(const QStringList &positional, const QCommandLi
     // MACs are done.
     if (settings.reportPath.isEmpty() && !settings.check)
         refuse(QStringLiteral("station needs --report FILE: it goes on from it after a stop."));
+    // Its standard output is the operator's screen; the record is the report file.
+    if (settings.json && !settings.check)
+        refuse(QStringLiteral("--json is for station --check only: the station's record is its "
+                              "--report file."));
     for (const QString &name : {QStringLiteral("resume"), QStringLiteral("only"),
                                 QStringLiteral("jobs"), QStringLiteral("allow-shared-links")}) {
         if (parser.isSet(name))
