@@ -337,7 +337,7 @@ void ArgumentsTest::commandLines_data()
     QTest::newRow("provision") << QStringList{u"provision"_s, u"plan.csv"_s,  u"--jobs"_s,
                                               u"16"_s,        u"--retries"_s, u"0"_s}
                                << QString() << 0;
-    QTest::newRow("nothing") << QStringList{} << u"tcp, serial or provision"_s << 0;
+    QTest::newRow("nothing") << QStringList{} << u"tcp, serial, provision or station"_s << 0;
     QTest::newRow("unknown command") << QStringList{u"ping"_s} << u"\"ping\""_s << 0;
     QTest::newRow("no board") << QStringList{u"tcp"_s} << u"HOST[:PORT]"_s << 0;
     QTest::newRow("no verb") << QStringList{u"tcp"_s, u"h"_s} << u"needs a command"_s << 0;

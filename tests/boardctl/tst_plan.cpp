@@ -52,6 +52,8 @@ private slots:
     void jsonReadBoardByBoard();
     void stepsOfARow();
     void verifyNone();
+    void restartOrdersTheLegs_data();
+    void restartOrdersTheLegs();
     void refusals_data();
     void refusals();
     void formatFromNameOrContent_data();
@@ -254,6 +256,58 @@ void PlanTest::verifyNone()
     QCOMPARE(stepLabels(plan->boards[0].tcpSteps()), QStringList{u"set 1=1"_s});
     // Checks of its own replace the read-back of what the row sets.
     QCOMPARE(stepLabels(plan->boards[1].tcpSteps()), (QStringList{u"set 1=1"_s, u"verify 4=1"_s}));
+}
+
+void PlanTest::restartOrdersTheLegs_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("legs"); // each leg's link and steps; empty: refused
+    QTest::addColumn<QString>("refusal");
+    const QByteArray header = "serial,tcp,li,1,verify,restart\n";
+    const QStringList plain{u"serial: set li=10.0.0.9, verify li=10.0.0.9"_s,
+                            u"tcp: set 1=1, verify 1=1"_s};
+    const QStringList restarted{u"serial: set li=10.0.0.9"_s, u"tcp: set 1=1, restart"_s,
+                                u"serial: verify li=10.0.0.9"_s, u"tcp: verify 1=1"_s};
+    QTest::newRow("no restart by default") << header + "COM2,h,10.0.0.9,1,,\n" << plain << "";
+    QTest::newRow("no") << header + "COM2,h,10.0.0.9,1,,No\n" << plain << "";
+    QTest::newRow("yes on both links") << header + "COM2,h,10.0.0.9,1,, yes \n" << restarted << "";
+    QTest::newRow("serial only: RT over it")
+        << QByteArray("serial,li,restart\nCOM2,10.0.0.9,yes\n")
+        << QStringList{u"serial: set li=10.0.0.9, restart"_s, u"serial: verify li=10.0.0.9"_s}
+        << "";
+    QTest::newRow("JSON true")
+        << QByteArray(R"([{"serial": "COM2", "tcp": "h", "settings": {"li": "10.0.0.9"},)"
+                      R"( "parameters": {"1": 1}, "restart": true}])")
+        << restarted << "";
+    QTest::newRow("JSON \"no\"")
+        << QByteArray(R"([{"serial": "COM2", "tcp": "h", "settings": {"li": "10.0.0.9"},)"
+                      R"( "parameters": {"1": 1}, "restart": "no"}])")
+        << plain << "";
+    QTest::newRow("neither") << header + "COM2,h,10.0.0.9,1,,later\n"
+                             << QStringList() << u"restart is yes or no, not \"later\""_s;
+    QTest::newRow("JSON number") << QByteArray(R"([{"tcp": "h", "restart": 1}])") << QStringList()
+                                 << u"\"restart\" must be \"yes\", \"no\", true or false"_s;
+}
+
+void PlanTest::restartOrdersTheLegs()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, legs);
+    QFETCH(QString, refusal);
+    QString error;
+    const auto plan =
+        parsePlan(content, content.startsWith('[') ? PlanFormat::Json : PlanFormat::Csv, &error);
+    if (legs.isEmpty()) {
+        QVERIFY(!plan);
+        QVERIFY2(error.contains(refusal), qPrintable(error));
+        return;
+    }
+    QVERIFY2(plan, qPrintable(error));
+    QStringList got;
+    for (const BoardLeg &leg : plan->boards.front().legs())
+        got << (leg.serial ? u"serial: "_s + stepLabels(leg.serialSteps).join(u", "_s)
+                           : u"tcp: "_s + stepLabels(leg.tcpSteps).join(u", "_s));
+    QCOMPARE(got, legs);
 }
 
 void PlanTest::refusals_data()

@@ -81,6 +81,7 @@ private slots:
     void resumeSkipsDoneBoards();
     void checkSendsNothing();
     void recordKeepsWhatTheBoardIs();
+    void restartBeforeTheChecks();
     void windows1252Plan();
     void jobsHeldToTheDescriptorLimit();
     void rowsScheduledInLinearTime();
@@ -557,6 +558,38 @@ void ProvisionTest::recordKeepsWhatTheBoardIs()
     const BoardCtlRun text = runBoardCtl({u"provision"_s, plan.path()});
     QVERIFY2(text.out.contains(u"recorded mc="_s) && text.out.contains(u" vr="_s + vr),
              qPrintable(text.out));
+}
+
+void ProvisionTest::restartBeforeTheChecks()
+{
+    FleetProcess fleet({u"--boards"_s, u"2"_s, u"--com"_s, u"170"_s, u"--restart-ms"_s, u"300"_s});
+    QVERIFY(fleet.start());
+    PlanFile plan(
+        u"board,serial,tcp,li,22,restart,record\nbay,COM170,%1,10.0.0.31,1,yes,mc\n"_s.arg(
+            fleet.tcp(1)));
+    const BoardCtlRun run = runBoardCtl({u"provision"_s, plan.path(), u"--json"_s});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.out + run.err));
+    const QJsonObject board = run.report().value(u"boards"_s).toArray().at(0).toObject();
+    QStringList steps;
+    QString restart;
+    for (const QJsonValue &step : board.value(u"steps"_s).toArray()) {
+        steps << step[u"link"_s].toString().left(3) + u' ' + step[u"step"_s].toString();
+        if (step[u"step"_s].toString() == u"restart"_s)
+            restart = step[u"result"_s].toString();
+    }
+    const QString tcp = fleet.tcp(1).left(3);
+    QCOMPARE(steps, (QStringList{u"COM set li=10.0.0.31"_s, tcp + u" set 22=1"_s,
+                                 tcp + u" restart"_s, u"COM verify li=10.0.0.31"_s,
+                                 u"COM record mc"_s, tcp + u" verify 22=1"_s}));
+    // The checks ran on the board as it came back: it went away for the restart's 300 ms.
+    QVERIFY2(restart.startsWith(u"back after "_s) && restart.section(u' ', 2, 2).toInt() >= 300,
+             qPrintable(restart));
+    QVERIFY2(fleet.log().contains(u"restarting for 300 ms"_s), qPrintable(fleet.log()));
+    // --check shows the restart where it is sent.
+    const BoardCtlRun check = runBoardCtl({u"provision"_s, plan.path(), u"--check"_s});
+    QVERIFY2(check.out.contains(u"    3;1;"_s) &&
+                 check.out.indexOf(u"3;1;"_s) < check.out.lastIndexOf(u"    LI\\x0d"_s),
+             qPrintable(check.out));
 }
 
 void ProvisionTest::windows1252Plan()

@@ -60,6 +60,11 @@ quint16 Board::port() const
     return tcp_->port();
 }
 
+int Board::comNumber() const
+{
+    return serial_->comNumber();
+}
+
 bool Board::start(QString *error)
 {
     if (!listen(quint16(options_.port), error))
@@ -123,6 +128,8 @@ void Board::restart()
     tcp_->stop();
     serial_->setAsleep(true);
     parameters_.powerOn();
+    if (forgetsSettings_)
+        settings_.restoreDefaults();
     listenAttempts_ = 0;
     restartTimer_.start(options_.restartMs);
 }

@@ -39,6 +39,14 @@ public:
     void dropSerial();
 
     quint16 port() const;
+    int comNumber() const;
+
+    // A faulty board, for a fixture: its network settings go back to the factory's when it
+    // restarts, so only a check after a restart finds it out.
+    void setForgetsSettings(bool forgets) { forgetsSettings_ = forgets; }
+    // What a board keeps unpowered, to be put back in as it was.
+    const SettingsStore &settings() const { return settings_; }
+    void restoreSettings(const SettingsStore &settings) { settings_ = settings; }
 
 private:
     void comeBack();
@@ -58,6 +66,7 @@ private:
     QTimer restartTimer_;
     int listenAttempts_ = 0;
     bool restarting_ = false;
+    bool forgetsSettings_ = false;
 };
 
 } // namespace BoardSim

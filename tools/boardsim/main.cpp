@@ -2,6 +2,7 @@
 // training and the project's end-to-end tests.
 #include "core/app_identity.h"
 #include "tools/boardsim/exit_signals.h"
+#include "tools/boardsim/fixture.h"
 #include "tools/boardsim/fleet.h"
 #include "tools/boardsim/options.h"
 #include "tools/boardsim/sim_log.h"
@@ -31,8 +32,22 @@ int main(int argc, char *argv[])
     }
 
     BoardSim::ExitSignals exitSignals;
-    BoardSim::Fleet fleet(std::get<BoardSim::Options>(parsed));
+    const auto &options = std::get<BoardSim::Options>(parsed);
     exitSignals.onStop = [] { QCoreApplication::quit(); };
+    if (options.fixture) {
+        BoardSim::Fixture fixture(options);
+        QString error;
+        if (!fixture.start(&error)) {
+            std::fputs(
+                (QStringLiteral("velmora-boardsim: ") + error + u'\n').toLocal8Bit().constData(),
+                stderr);
+            return 1;
+        }
+        const int status = QCoreApplication::exec();
+        BoardSim::logLine(QStringLiteral("board"), QStringLiteral("stopped"));
+        return status;
+    }
+    BoardSim::Fleet fleet(options);
     exitSignals.onDropSerial = [&fleet] { fleet.dropSerial(); };
     QString error;
     if (!fleet.start(&error)) {

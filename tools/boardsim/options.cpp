@@ -48,6 +48,11 @@ void addOptions(QCommandLineParser &parser)
          QStringLiteral("Play n boards, each with its own state, on n consecutive TCP ports from "
                         "--port and, with their serial sides, n COM numbers (default 1)."),
          QStringLiteral("n")},
+        {QStringLiteral("fixture"),
+         QStringLiteral("Play a production fixture: one serial and one TCP side, a board put in "
+                        "with the line \"insert\" on standard input (\"insert N\": board N "
+                        "again, \"insert faulty\": one that forgets its settings when it "
+                        "restarts) and taken out with \"remove\".")},
         {QStringLiteral("restart-ms"),
          QStringLiteral("How long a restart refuses connections (default 2000)."),
          QStringLiteral("ms")},
@@ -127,6 +132,10 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
     options.serial = !parser.isSet(QStringLiteral("no-serial"));
     options.faults.splitReplies = parser.isSet(QStringLiteral("split-replies"));
     options.faults.doubleReplies = parser.isSet(QStringLiteral("double-replies"));
+    options.fixture = parser.isSet(QStringLiteral("fixture"));
+    if (options.fixture && options.boards > 1)
+        return refusal(
+            QStringLiteral("--fixture holds one board at a time; --boards is not for it."));
     if (!options.serial && parser.isSet(QStringLiteral("com")))
         return refusal(QStringLiteral("--com and --no-serial contradict each other."));
     const QString tooMany = fleetOutOfRange(options);

@@ -21,6 +21,9 @@ struct Options
     // A fleet: this many boards, each with its own state, on consecutive TCP ports from `port`
     // (and consecutive COM numbers from `comNumber` when one is given).
     int boards = 1;
+    // A fixture: one serial side and one TCP side, empty until a board is put in (by a line on
+    // standard input), each board put in with its own MAC and state.
+    bool fixture = false;
     FaultPlan faults;
 };
 

@@ -54,6 +54,8 @@ QString commandsText()
                "  serial COMn version|model            ask for the firmware version or model\n"
                "  serial COMn factory|restart          restore the factory settings, restart\n"
                "  provision PLAN                       set up every board of a CSV or JSON plan\n"
+               "  station PLAN --serial COMn --report FILE\n"
+               "                                       the plan's boards in turn on one fixture\n"
                "\nParameter addresses: %1.\n"
                "Setting codes: %2.\n"
                "Exit status: 0 when every board did what was asked, 1 when one failed, 2 when\n"
@@ -79,7 +81,7 @@ void addOptions(QCommandLineParser &parser)
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("tcp, serial or provision (see below)."));
+                                 QStringLiteral("tcp, serial, provision or station (see below)."));
     parser.addOptions({
         {QStringLiteral("json"),
          QStringLiteral("Print the results as one JSON object for other programs "
@@ -124,6 +126,17 @@ void addOptions(QCommandLineParser &parser)
                         "after another.")},
         {QStringLiteral("allow-shared-addresses"),
          QStringLiteral("provision: let two rows give their boards one li or one mc.")},
+        {QStringLiteral("serial"), QStringLiteral("station: the fixture's COM port (required)."),
+         QStringLiteral("COMn")},
+        {QStringLiteral("tcp"), QStringLiteral("station: the fixture's board's TCP address."),
+         QStringLiteral("HOST[:PORT]")},
+        {QStringLiteral("confirm"),
+         QStringLiteral("station: wait for Enter, not for the board, to go on after it is put "
+                        "in and after it is taken out.")},
+        {QStringLiteral("mac-block"),
+         QStringLiteral("station: the MACs (FIRST-LAST or FIRST/COUNT) to give rows whose mc is "
+                        "\"next\" or empty."),
+         QStringLiteral("range")},
     });
 }
 
@@ -242,11 +255,44 @@ Words verbAndArguments(const QStringList &positional, const QString &link, const
     return Words{positional[2], positional.mid(3)};
 }
 
+StationInvocation stationCommand(const QStringList &positional, const QCommandLineParser &parser,
+                                 const RunSettings &settings)
+{
+    if (positional.size() != 2)
+        refuse(QStringLiteral("station takes one plan file."));
+    StationInvocation station{positional[1], 0, std::nullopt,
+                              parser.isSet(QStringLiteral("confirm")),
+                              parser.value(QStringLiteral("mac-block"))};
+    QString error;
+    if (!parser.isSet(QStringLiteral("serial")))
+        refuse(QStringLiteral("station needs the fixture's COM port: --serial COMn."));
+    station.comNumber =
+        orRefuse(parseComPort(parser.value(QStringLiteral("serial")), &error), error);
+    if (parser.isSet(QStringLiteral("tcp")))
+        station.tcp = orRefuse(parseTcpTarget(parser.value(QStringLiteral("tcp")), &error), error);
+    // The report is the station's memory: where it goes on after a stop, and which boards and
+    // MACs are done.
+    if (settings.reportPath.isEmpty() && !settings.check)
+        refuse(QStringLiteral("station needs --report FILE: it goes on from it after a stop."));
+    // Its standard output is the operator's screen; the record is the report file.
+    if (settings.json && !settings.check)
+        refuse(QStringLiteral("--json is for station --check only: the station's record is its "
+                              "--report file."));
+    for (const QString &name : {QStringLiteral("resume"), QStringLiteral("only"),
+                                QStringLiteral("jobs"), QStringLiteral("allow-shared-links")}) {
+        if (parser.isSet(name))
+            refuse(QStringLiteral("--%1 is not for station: it takes the plan's boards in turn "
+                                  "and goes on from its --report.")
+                       .arg(name));
+    }
+    return station;
+}
+
 decltype(Invocation::command) command(const QStringList &positional, int waitMs)
 {
     QString error;
     if (positional.isEmpty())
-        refuse(QStringLiteral("Say what to do: tcp, serial or provision."));
+        refuse(QStringLiteral("Say what to do: tcp, serial, provision or station."));
     const QString &link = positional.front();
     if (link == QStringLiteral("tcp")) {
         const Words words = verbAndArguments(positional, link, QStringLiteral("HOST[:PORT]"));
@@ -272,12 +318,19 @@ decltype(Invocation::command) command(const QStringList &positional, int waitMs)
             refuse(QStringLiteral("--wait is for restart only."));
         return ProvisionInvocation{positional[1]};
     }
-    refuse(QStringLiteral("\"%1\" is not a command: tcp, serial or provision.").arg(link));
+    refuse(QStringLiteral("\"%1\" is not a command: tcp, serial, provision or station.").arg(link));
 }
 
 // Options that only a provisioning run uses are refused elsewhere rather than ignored.
 void checkProvisionOnly(const QCommandLineParser &parser, const Invocation &invocation)
 {
+    if (std::holds_alternative<StationInvocation>(invocation.command))
+        return;
+    for (const QString &name : {QStringLiteral("serial"), QStringLiteral("tcp"),
+                                QStringLiteral("confirm"), QStringLiteral("mac-block")}) {
+        if (parser.isSet(name))
+            refuse(QStringLiteral("--%1 is for station only.").arg(name));
+    }
     if (std::holds_alternative<ProvisionInvocation>(invocation.command))
         return;
     for (const QString &name :
@@ -346,7 +399,14 @@ std::variant<Invocation, UsageStop> parseCommandLine(const QStringList &argument
     if (parser.isSet(QStringLiteral("only")) && settings.only.isEmpty())
         return UsageStop{QStringLiteral("--only needs at least one board name."), tryHelp};
     try {
-        invocation.command = command(parser.positionalArguments(), waitMs);
+        const QStringList positional = parser.positionalArguments();
+        if (!positional.isEmpty() && positional.front() == QStringLiteral("station")) {
+            if (waitMs > 0)
+                refuse(QStringLiteral("--wait is for restart only."));
+            invocation.command = stationCommand(positional, parser, settings);
+        } else {
+            invocation.command = command(positional, waitMs);
+        }
         checkProvisionOnly(parser, invocation);
     } catch (const Refusal &refusal) {
         return UsageStop{refusal.message, tryHelp};

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 #include <variant>
 
 namespace BoardCtl {
@@ -48,10 +50,21 @@ struct ProvisionInvocation
     QString planPath;
 };
 
+// A production station: the plan's boards one after another on one fixture, whose links are
+// given here once.
+struct StationInvocation
+{
+    QString planPath;
+    int comNumber = 0;
+    std::optional<TcpTarget> tcp;
+    bool confirm = false; // Enter says a board is in, and out, rather than its links
+    QString macBlock;     // FIRST-LAST or FIRST/COUNT, as typed; empty: none
+};
+
 struct Invocation
 {
     RunSettings settings;
-    std::variant<TcpInvocation, SerialInvocation, ProvisionInvocation> command;
+    std::variant<TcpInvocation, SerialInvocation, ProvisionInvocation, StationInvocation> command;
 };
 
 struct UsageStop

@@ -84,6 +84,15 @@ bool errorStreamIsTerminal()
 #endif
 }
 
+bool outputStreamIsTerminal()
+{
+#ifdef Q_OS_WIN
+    return consoleOf(stdout) != nullptr;
+#else
+    return ::isatty(STDOUT_FILENO) == 1;
+#endif
+}
+
 bool errorStreamTakesEscapes()
 {
 #ifdef Q_OS_WIN

@@ -14,6 +14,7 @@ void printErr(const QString &text);
 void printMessage(const QString &message);
 
 bool errorStreamIsTerminal();
+bool outputStreamIsTerminal();
 // Whether the terminal on standard error acts on escape sequences ("\x1b[K"): a Unix terminal
 // does; a Windows console is never trusted to (see the definition).
 bool errorStreamTakesEscapes();

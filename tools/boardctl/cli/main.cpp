@@ -6,6 +6,7 @@
 #include "tools/boardctl/cli/exit_status.h"
 #include "tools/boardctl/cli/single_board.h"
 #include "tools/boardctl/run/provisioning.h"
+#include "tools/boardctl/run/station.h"
 
 #include <QCoreApplication>
 
@@ -70,6 +71,8 @@ int main(int argc, char *argv[])
         status = BoardCtl::runTcp(*tcp, invocation.settings);
     else if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
         status = BoardCtl::runSerial(*serial, invocation.settings);
+    else if (const auto *station = std::get_if<BoardCtl::StationInvocation>(&invocation.command))
+        status = BoardCtl::runStation(*station, invocation.settings);
     else
         status = BoardCtl::runProvisioning(
             std::get<BoardCtl::ProvisionInvocation>(invocation.command), invocation.settings);

@@ -1,6 +1,7 @@
 #include "tools/boardctl/plan/board_plan.h"
 
 #include "protocol/board_protocol.h"
+#include "protocol/network_settings_protocol.h"
 
 #include <QByteArray>
 
@@ -141,6 +142,44 @@ QList<TcpStep> BoardRow::tcpSteps() const
     return steps;
 }
 
+QList<BoardLeg> BoardRow::legs() const
+{
+    QList<BoardLeg> legs;
+    const QList<SerialStep> serial = serialSteps();
+    const QList<TcpStep> tcp = tcpSteps();
+    if (!restart) {
+        if (comNumber)
+            legs.append({true, serial, {}});
+        if (this->tcp)
+            legs.append({false, {}, tcp});
+        return legs;
+    }
+    const auto serialWrite = [](const SerialStep &step) {
+        return step.kind == SerialStep::Kind::Set;
+    };
+    const auto tcpWrite = [](const TcpStep &step) { return step.kind == TcpStep::Kind::Write; };
+    BoardLeg serialWrites{true, {}, {}}, serialChecks{true, {}, {}};
+    for (const SerialStep &step : serial)
+        (serialWrite(step) ? serialWrites : serialChecks).serialSteps << step;
+    BoardLeg tcpWrites{false, {}, {}}, tcpChecks{false, {}, {}};
+    for (const TcpStep &step : tcp)
+        (tcpWrite(step) ? tcpWrites : tcpChecks).tcpSteps << step;
+    if (this->tcp)
+        tcpWrites.tcpSteps << TcpStep{TcpStep::Kind::Restart, 0, PlanRestartWaitMs, {}};
+    else
+        serialWrites.serialSteps << SerialStep{
+            SerialStep::Kind::Restart, NetworkSettingsProtocol::Restart, {}, PlanRestartWaitMs};
+    if (comNumber)
+        legs << serialWrites;
+    if (this->tcp)
+        legs << tcpWrites;
+    if (comNumber)
+        legs << serialChecks;
+    if (this->tcp)
+        legs << tcpChecks;
+    return legs;
+}
+
 // --- The row as kept ----------------------------------------------------------------------------
 
 BoardPlan::BoardPlan(const BoardRow &row)
@@ -148,7 +187,8 @@ BoardPlan::BoardPlan(const BoardRow &row)
       port_(row.tcp ? quint16(row.tcp->port) : 0)
 {
     flags_ = (row.nameGiven ? NameGiven : 0) | (row.verifySet ? VerifySet : 0) |
-             (row.json ? Json : 0) | (row.tcp ? HasTcp : 0);
+             (row.json ? Json : 0) | (row.tcp ? HasTcp : 0) | (row.restart ? Restart : 0) |
+             (row.macFromBlock ? MacFromBlock : 0);
     Packer packer;
     if (!row.name.isEmpty()) {
         packer.tag(Tag::Name);
@@ -230,6 +270,8 @@ BoardRow BoardPlan::row() const
     row.json = flags_ & Json;
     row.nameGiven = nameGiven();
     row.verifySet = verifySet();
+    row.restart = restarts();
+    row.macFromBlock = macFromBlock();
     row.comNumber = comNumber();
     if (flags_ & HasTcp)
         row.tcp = TcpTarget{QString(), port_};

@@ -16,6 +16,17 @@
 
 namespace BoardCtl {
 
+// How long a restart in a plan waits for the board to be back.
+inline constexpr int PlanRestartWaitMs = 10000;
+
+// One opening of one of a board's links and the steps made over it.
+struct BoardLeg
+{
+    bool serial = false; // else TCP
+    QList<SerialStep> serialSteps;
+    QList<TcpStep> tcpSteps;
+};
+
 // A row as it is read and checked, every part in its own field.
 struct BoardRow
 {
@@ -32,6 +43,8 @@ struct BoardRow
     QList<ParameterValue> parameterChecks;
     QStringList recordCodes;    // read over the serial link and kept in the report: "MC", "VR"
     QList<int> recordAddresses; // read over TCP and kept
+    bool restart = false;       // restart the board after its settings and parameters
+    bool macFromBlock = false;  // mc=next: the station gives it the next MAC of its block
 
     // The row's place in the plan, for messages: "line 4", "board 3".
     QString where() const;
@@ -40,6 +53,11 @@ struct BoardRow
     // that how the board answers the rest is known without asking.
     QList<SerialStep> serialSteps() const;
     QList<TcpStep> tcpSteps() const;
+    // The links in the order an attempt opens them, each with its steps. Without a restart the
+    // serial link's steps, then the TCP link's; with one, first each link's writes, the restart
+    // at the end of the last of them, then each link's checks and records, so that these read
+    // what the board holds after it.
+    QList<BoardLeg> legs() const;
 };
 
 // A row as the plan keeps it for the run. A plan of a million rows is held whole, and most of a
@@ -66,8 +84,11 @@ public:
     std::optional<int> comNumber() const;
     std::optional<TcpTarget> tcp() const;
     bool verifySet() const { return flags_ & VerifySet; }
+    bool restarts() const { return flags_ & Restart; }
+    bool macFromBlock() const { return flags_ & MacFromBlock; }
     QList<SerialStep> serialSteps() const { return row().serialSteps(); }
     QList<TcpStep> tcpSteps() const { return row().tcpSteps(); }
+    QList<BoardLeg> legs() const { return row().legs(); }
 
     // Gives the row another name (a row named by its link, to tell it from another on it).
     void rename(const QString &name);
@@ -78,7 +99,9 @@ private:
         NameGiven = 1,
         VerifySet = 2,
         Json = 4,
-        HasTcp = 8
+        HasTcp = 8,
+        Restart = 16,
+        MacFromBlock = 32
     };
 
     char *bytes_ = nullptr;

@@ -12,23 +12,26 @@ namespace BoardCtl {
 
 namespace {
 
-void serialLines(const BoardPlan &board, QList<PreviewLine> *lines)
+void serialLines(const BoardPlan &board, const QList<SerialStep> &steps, QList<PreviewLine> *lines)
 {
     const QString link = QStringLiteral("COM%1").arg(*board.comNumber());
-    for (const SerialStep &step : board.serialSteps()) {
+    for (const SerialStep &step : steps) {
         const QString line = step.kind == SerialStep::Kind::Set
                                  ? NetworkSettingsProtocol::setCommand(step.code, step.value)
                                  : step.code;
-        lines->append({link, line + NetworkSettingsProtocol::LineEnd, {}});
+        lines->append({link, line + NetworkSettingsProtocol::LineEnd,
+                       step.kind == SerialStep::Kind::Restart
+                           ? QStringLiteral("then wait until the board is back")
+                           : QString()});
     }
 }
 
-void tcpLines(const BoardPlan &board, QList<PreviewLine> *lines)
+void tcpLines(const BoardPlan &board, const QList<TcpStep> &steps, QList<PreviewLine> *lines)
 {
     const QString link = board.tcp()->text();
     const QString end = QString(BoardProtocol::MessageEnd);
     bool askedAcknowledge = false;
-    for (const TcpStep &step : board.tcpSteps()) {
+    for (const TcpStep &step : steps) {
         switch (step.kind) {
         case TcpStep::Kind::Write:
             if (step.address != BoardProtocol::AcknowledgeAddress && !askedAcknowledge)
@@ -48,6 +51,10 @@ void tcpLines(const BoardPlan &board, QList<PreviewLine> *lines)
         case TcpStep::Kind::Record:
             lines->append({link, BoardProtocol::readRequest(step.address) + end, {}});
             break;
+        case TcpStep::Kind::Restart:
+            lines->append({link, BoardProtocol::restartBoard() + end,
+                           QStringLiteral("then wait until the board is back")});
+            break;
         default:
             lines->append({link, {}, step.label()});
             break;
@@ -60,10 +67,20 @@ void tcpLines(const BoardPlan &board, QList<PreviewLine> *lines)
 QList<PreviewLine> previewLines(const BoardPlan &board)
 {
     QList<PreviewLine> lines;
-    if (board.comNumber())
-        serialLines(board, &lines);
-    if (board.tcp())
-        tcpLines(board, &lines);
+    bool macNamed = false;
+    for (const BoardLeg &leg : board.legs()) {
+        if (leg.serial && board.macFromBlock() && !macNamed) {
+            // Which MAC is known only when the board is in the fixture.
+            lines.append({QStringLiteral("COM%1").arg(*board.comNumber()),
+                          {},
+                          QStringLiteral("MC and the next MAC of --mac-block, then read back")});
+            macNamed = true;
+        }
+        if (leg.serial)
+            serialLines(board, leg.serialSteps, &lines);
+        else
+            tcpLines(board, leg.tcpSteps, &lines);
+    }
     return lines;
 }
 

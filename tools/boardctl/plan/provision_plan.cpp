@@ -89,6 +89,13 @@ public:
         const QString value = raw.trimmed();
         if (value.isEmpty())
             return true;
+        if (code.compare(QStringLiteral("mc"), Qt::CaseInsensitive) == 0 &&
+            value == QStringLiteral("next")) {
+            if (!once(setKeys_, QStringLiteral("MC"), code))
+                return false;
+            plan_.macFromBlock = true;
+            return true;
+        }
         const auto setting = parseSettingValue(code + u'=' + value, &error_);
         if (!setting || !once(setKeys_, setting->code, code))
             return false;
@@ -108,6 +115,24 @@ public:
             return false;
         plan_.parameters << *parameter;
         return true;
+    }
+
+    // yes or no; nothing given is no.
+    bool setRestart(const QString &raw)
+    {
+        if (!checkText(QStringLiteral("restart"), raw))
+            return false;
+        const QString text = raw.trimmed().toLower();
+        if (text.isEmpty() || text == QStringLiteral("no")) {
+            plan_.restart = false;
+            return true;
+        }
+        if (text == QStringLiteral("yes")) {
+            plan_.restart = true;
+            return true;
+        }
+        return refuse(
+            QStringLiteral("restart is yes or no, not \"%1\"").arg(escapedText(raw.trimmed())));
     }
 
     bool setVerify(const QStringList &words)
@@ -156,16 +181,18 @@ public:
         return true;
     }
 
-    std::optional<BoardPlan> finish(QString *error)
+    // fixtureLinks: the run gives every row its links, so a row may name none.
+    std::optional<BoardPlan> finish(QString *error, bool fixtureLinks)
     {
-        if (!error_.isEmpty() || !checkLinks()) {
+        if (!error_.isEmpty() || (!fixtureLinks && !checkLinks())) {
             *error = plan_.where() + QStringLiteral(": ") + error_;
             return std::nullopt;
         }
         plan_.nameGiven = !plan_.name.isEmpty();
         if (plan_.name.isEmpty())
-            plan_.name =
-                plan_.tcp ? plan_.tcp->text() : QStringLiteral("COM%1").arg(*plan_.comNumber);
+            plan_.name = plan_.tcp         ? plan_.tcp->text()
+                         : plan_.comNumber ? QStringLiteral("COM%1").arg(*plan_.comNumber)
+                                           : plan_.where();
         return BoardPlan(plan_);
     }
 
@@ -343,13 +370,13 @@ bool checkHeader(const QStringList &columns, const QStringList &typed, QString *
         }
         const bool known = name == QStringLiteral("board") || name == QStringLiteral("serial") ||
                            name == QStringLiteral("tcp") || name == QStringLiteral("verify") ||
-                           name == QStringLiteral("record") || isSettingColumn(name) ||
-                           isParameterColumn(name);
+                           name == QStringLiteral("record") || name == QStringLiteral("restart") ||
+                           isSettingColumn(name) || isParameterColumn(name);
         if (!known) {
             const QString meant = likelyColumn(name);
             *error = where +
                      filled(u"the column \"%1\" is none of board, serial, tcp, verify, "
-                            u"record, a setting (%2) or a parameter address (%3)%4",
+                            u"record, restart, a setting (%2) or a parameter address (%3)%4",
                             {escapedText(typed[i]), codeList(), addressList(),
                              meant.isEmpty() ? QString() : filled(u"; did you mean %1?", {meant})});
             return false;
@@ -383,6 +410,8 @@ bool fillCell(RowBuilder &row, const QString &column, const QString &cell)
         return row.checkText(column, cell) && row.setVerify(words(cell.trimmed()));
     if (column == QStringLiteral("record"))
         return row.checkText(column, cell) && row.addRecord(words(cell.trimmed()));
+    if (column == QStringLiteral("restart"))
+        return row.setRestart(cell);
     if (isSettingColumn(column))
         return row.addSetting(column, cell);
     return row.addParameter(column, cell);
@@ -396,7 +425,7 @@ bool isEmptyRow(const CsvRow &row)
 }
 
 std::optional<BoardPlan> csvBoard(const QStringList &columns, const QStringList &typed,
-                                  const CsvRow &row, QString *error)
+                                  const CsvRow &row, QString *error, bool fixtureLinks)
 {
     RowBuilder builder(row.line, false);
     for (qsizetype i = columns.size(); i < row.fields.size(); ++i) {
@@ -418,10 +447,10 @@ std::optional<BoardPlan> csvBoard(const QStringList &columns, const QStringList 
     }
     if (!verifyGiven)
         builder.setVerify({});
-    return builder.finish(error);
+    return builder.finish(error, fixtureLinks);
 }
 
-std::optional<Plan> parseCsv(const QByteArray &text, QString *error)
+std::optional<Plan> parseCsv(const QByteArray &text, QString *error, bool fixtureLinks)
 {
     CsvReader reader(text);
     CsvRow header;
@@ -464,7 +493,7 @@ std::optional<Plan> parseCsv(const QByteArray &text, QString *error)
             ++plan.emptyRows;
             continue;
         }
-        const auto board = csvBoard(columns, typed, row, error);
+        const auto board = csvBoard(columns, typed, row, error, fixtureLinks);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
@@ -535,12 +564,21 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
         }
         return key == QStringLiteral("record") ? row.addRecord(*list) : row.setVerify(*list);
     }
+    if (key == QStringLiteral("restart")) {
+        if (value.isBool())
+            return row.setRestart(value.toBool() ? QStringLiteral("yes") : QStringLiteral("no"));
+        if (!value.isString()) {
+            *error = QStringLiteral("\"restart\" must be \"yes\", \"no\", true or false");
+            return false;
+        }
+        return row.setRestart(value.toString());
+    }
     const bool known = key == QStringLiteral("board") || key == QStringLiteral("serial") ||
                        key == QStringLiteral("tcp");
     if (!known) {
         *error =
             QStringLiteral("\"%1\" is none of board, serial, tcp, settings, parameters, verify, "
-                           "record")
+                           "record, restart")
                 .arg(key);
         return false;
     }
@@ -554,7 +592,8 @@ bool fillJsonKey(RowBuilder &row, const QString &key, const QJsonValue &value, Q
                                            : row.setTcp(value.toString());
 }
 
-std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString *error)
+std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString *error,
+                                   bool fixtureLinks)
 {
     const QString where = QStringLiteral("board %1").arg(number);
     if (!value.isObject()) {
@@ -572,7 +611,7 @@ std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString 
             return std::nullopt;
         }
     }
-    return builder.finish(error);
+    return builder.finish(error, fixtureLinks);
 }
 
 // One value of the text, parsed alone; null when it is not JSON.
@@ -606,7 +645,8 @@ QString withLine(const QString &message, int number, const QByteArray &content, 
 // JSON, or not of the plain shape: the whole text is then parsed the usual way, for its own
 // message. A plan that is JSON gets the same verdict either way, in the same order: duplicate
 // keys first, then the first board that is wrong.
-bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QString *error)
+bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QString *error,
+                     bool fixtureLinks)
 {
     std::vector<JsonSlice> others;
     const auto slices = jsonBoardSlices(content, &others);
@@ -627,7 +667,7 @@ bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QSt
         ++number;
         if (!boardError.isEmpty())
             continue;
-        auto board = jsonBoard(*value, number, &boardError);
+        auto board = jsonBoard(*value, number, &boardError, fixtureLinks);
         if (board)
             plan.boards << std::move(*board);
         else
@@ -649,10 +689,10 @@ bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QSt
     return true;
 }
 
-std::optional<Plan> parseJson(const QByteArray &content, QString *error)
+std::optional<Plan> parseJson(const QByteArray &content, QString *error, bool fixtureLinks)
 {
     std::optional<Plan> sliced;
-    if (parseJsonSliced(content, &sliced, error))
+    if (parseJsonSliced(content, &sliced, error, fixtureLinks))
         return sliced;
     QJsonParseError parseError{};
     const QJsonDocument document = QJsonDocument::fromJson(content, &parseError);
@@ -684,7 +724,7 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error)
     Plan plan;
     int number = 0;
     for (const QJsonValue &value : boards.toArray()) {
-        const auto board = jsonBoard(value, ++number, error);
+        const auto board = jsonBoard(value, ++number, error, fixtureLinks);
         if (!board)
             return std::nullopt;
         plan.boards << *board;
@@ -706,19 +746,20 @@ PlanFormat planFormatOf(const QString &path, const QByteArray &content)
     return start == "{" || start == "[" ? PlanFormat::Json : PlanFormat::Csv;
 }
 
-std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error)
+std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error,
+                              bool fixtureLinks)
 {
     const auto decoded = decodePlan(content, error);
     if (!decoded)
         return std::nullopt;
-    auto plan = format == PlanFormat::Json ? parseJson(decoded->utf8, error)
-                                           : parseCsv(decoded->utf8, error);
+    auto plan = format == PlanFormat::Json ? parseJson(decoded->utf8, error, fixtureLinks)
+                                           : parseCsv(decoded->utf8, error, fixtureLinks);
     if (plan)
         plan->encoding = decoded->encoding;
     return plan;
 }
 
-std::optional<Plan> readPlan(const QString &path, QString *error)
+std::optional<Plan> readPlan(const QString &path, QString *error, bool fixtureLinks)
 {
     // A plan is a few lines a board; anything far larger is not one.
     constexpr qint64 MaxPlanBytes = 64 * 1024 * 1024;
@@ -740,7 +781,7 @@ std::optional<Plan> readPlan(const QString &path, QString *error)
         return std::nullopt;
     }
     const PlanFormat format = planFormatOf(path, content);
-    auto plan = parsePlan(std::exchange(content, {}), format, error);
+    auto plan = parsePlan(std::exchange(content, {}), format, error, fixtureLinks);
     if (!plan) {
         *error = path + QStringLiteral(": ") + *error;
         return std::nullopt;

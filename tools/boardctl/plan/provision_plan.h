@@ -57,9 +57,11 @@ enum class PlanFormat
 // By the file's extension, else by its first character.
 PlanFormat planFormatOf(const QString &path, const QByteArray &content);
 
-std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error);
+// fixtureLinks: the run gives every row its links (a station's fixture), so a row may name none.
+std::optional<Plan> parsePlan(const QByteArray &content, PlanFormat format, QString *error,
+                              bool fixtureLinks = false);
 
 // "-" reads standard input.
-std::optional<Plan> readPlan(const QString &path, QString *error);
+std::optional<Plan> readPlan(const QString &path, QString *error, bool fixtureLinks = false);
 
 } // namespace BoardCtl

@@ -14,11 +14,22 @@ QByteArray rowText(const BoardPlan &board)
         text += QStringLiteral("serial COM%1\n").arg(*com);
     if (const auto tcp = board.tcp())
         text += QStringLiteral("tcp ") + tcp->text() + u'\n';
-    const BoardRow row = board.row();
-    for (const SerialStep &step : row.serialSteps())
-        text += QStringLiteral("serial ") + step.label() + u'\n';
-    for (const TcpStep &step : row.tcpSteps())
-        text += QStringLiteral("tcp ") + step.label() + u'\n';
+    // A row without a restart reads as it always has, so that reports written before rows
+    // could restart still resume.
+    // A MAC from a block is the row's "next" whichever MAC it was given, so that a resume
+    // knows the row.
+    if (board.macFromBlock())
+        text += QStringLiteral("mc next\n");
+    for (const BoardLeg &leg : board.legs()) {
+        for (const SerialStep &step : leg.serialSteps) {
+            if (board.macFromBlock() && step.code == QStringLiteral("MC") &&
+                step.kind != SerialStep::Kind::Record)
+                continue;
+            text += QStringLiteral("serial ") + step.label() + u'\n';
+        }
+        for (const TcpStep &step : leg.tcpSteps)
+            text += QStringLiteral("tcp ") + step.label() + u'\n';
+    }
     return text.toUtf8();
 }
 

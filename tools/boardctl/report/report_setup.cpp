@@ -70,6 +70,8 @@ bool takeResume(const RunSettings &settings, const QString &planPath, const Plan
         return false;
     }
     setup->done = report->done;
+    setup->doneMacs = report->doneMacs;
+    setup->seenMacs = report->seenMacs;
     return true;
 }
 

@@ -10,14 +10,17 @@
 #include "tools/boardctl/report/report_file.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 namespace BoardCtl {
 
 struct ReportSetup
 {
-    ReportFile file;              // open when the run writes one
-    QHash<QString, QString> done; // from the report resumed from: board name, its row's digest
+    ReportFile file;                  // open when the run writes one
+    QHash<QString, QString> done;     // from the report resumed from: board name, its row's digest
+    QHash<QString, QString> doneMacs; // and the MAC each done board read, by name
+    QSet<QString> seenMacs;           // and every MAC any board of it read
 };
 
 // Messages on the way (a first pass, a line left out) go to standard error; false refuses the

@@ -3,6 +3,7 @@
 #include "tools/boardctl/cli/plain_text.h"
 #include "tools/boardctl/report/provision_report.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -53,6 +54,26 @@ public:
             report_.done.insert(name, text(object, "rowDigest"));
         else
             report_.done.remove(name);
+        const QString mac = object.value(QStringLiteral("recorded"))
+                                .toObject()
+                                .value(QStringLiteral("mc"))
+                                .toString();
+        if (!mac.isEmpty())
+            report_.seenMacs.insert(mac.toUpper());
+        // A MAC a board was given counts even when the board then lost it or failed.
+        for (const QJsonValue &step : object.value(QStringLiteral("steps")).toArray()) {
+            if (step[QStringLiteral("code")].toString() != QStringLiteral("mc"))
+                continue;
+            for (const char *field : {"value", "expected"}) {
+                const QString seen = step[QLatin1StringView(field)].toString();
+                if (!seen.isEmpty())
+                    report_.seenMacs.insert(seen.toUpper());
+            }
+        }
+        if (outcome == QStringLiteral("done") && !mac.isEmpty())
+            report_.doneMacs.insert(name, mac.toUpper());
+        else if (outcome != QStringLiteral("skipped"))
+            report_.doneMacs.remove(name);
         return true;
     }
 

@@ -10,6 +10,7 @@
 #include "tools/boardctl/report/report_handle.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -21,7 +22,11 @@ inline constexpr qint64 MaxReportLineBytes = 1 << 20;
 struct ResumedReport
 {
     QHash<QString, QString> done; // board name: the digest of the row it was done from
-    QString plan;                 // as its first plan line names it
+    // board name: the MAC its done record read (upper case), for the boards that read one; a
+    // later record of the board that is not done takes it off, a skipped one keeps it.
+    QHash<QString, QString> doneMacs;
+    QSet<QString> seenMacs; // every MAC any board record read, done or not (upper case)
+    QString plan;           // as its first plan line names it
     QString planDigest;
     int lines = 0;         // whole ones; none: a first pass that ended before its first line
     qint64 wholeBytes = 0; // the file up to the end of its last whole line

@@ -21,38 +21,44 @@ void BoardJob::start()
     clock_.start();
     attempt_.startedMs = QDateTime::currentMSecsSinceEpoch();
     deadline_.start(settings_.boardTimeoutMs);
-    startSerial();
+    legs_ = plan_.legs();
+    startLeg(0);
 }
 
-void BoardJob::startSerial()
-{
-    if (!plan_.comNumber())
-        return startTcp();
-    runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber());
-    serial_ = new SerialTask(*plan_.comNumber(), plan_.serialSteps(), settings_.timeoutMs, this);
-    serial_->onFinished = [this](const TaskOutcome &outcome) {
-        linkDone(runningLink_, outcome, !plan_.tcp());
-        // The next link starts once this one's own event has unwound; a board that answered
-        // unlike what was asked still gets its parameters.
-        if ((outcome.ok || outcome.mismatched) && plan_.tcp() && !finished_)
-            QMetaObject::invokeMethod(
-                this, [this] { startTcp(); }, Qt::QueuedConnection);
-    };
-    serial_->start();
-}
-
-void BoardJob::startTcp()
+void BoardJob::startLeg(qsizetype index)
 {
     if (finished_)
         return;
-    if (!plan_.tcp())
+    if (index >= legs_.size())
         return finish(QString());
-    runningLink_ = plan_.tcp()->text();
-    tcp_ = new TcpTask(*plan_.tcp(), plan_.tcpSteps(), settings_.timeoutMs, this);
-    tcp_->onFinished = [this](const TaskOutcome &outcome) {
-        linkDone(runningLink_, outcome, true);
+    leg_ = index;
+    const BoardLeg &leg = legs_[index];
+    const bool last = index + 1 == legs_.size();
+    const auto done = [this, last](const TaskOutcome &outcome) {
+        linkDone(runningLink_, outcome, last);
+        // The next link starts once this one's own event has unwound; a board that answered
+        // unlike what was asked still gets the rest of its steps.
+        if ((outcome.ok || outcome.mismatched) && !last && !finished_)
+            QMetaObject::invokeMethod(
+                this, [this] { startLeg(leg_ + 1); }, Qt::QueuedConnection);
     };
-    tcp_->start();
+    if (leg.serial) {
+        runningLink_ = QStringLiteral("COM%1").arg(*plan_.comNumber());
+        delete tcp_;
+        tcp_ = nullptr;
+        delete serial_;
+        serial_ = new SerialTask(*plan_.comNumber(), leg.serialSteps, settings_.timeoutMs, this);
+        serial_->onFinished = done;
+        serial_->start();
+    } else {
+        runningLink_ = plan_.tcp()->text();
+        delete serial_;
+        serial_ = nullptr;
+        delete tcp_;
+        tcp_ = new TcpTask(*plan_.tcp(), leg.tcpSteps, settings_.timeoutMs, this);
+        tcp_->onFinished = done;
+        tcp_->start();
+    }
 }
 
 void BoardJob::interrupt(int graceMs)
@@ -81,7 +87,9 @@ void BoardJob::linkDone(const QString &link, const TaskOutcome &outcome, bool la
         attempt_.outcome.interrupted = true;
         attempt_.outcome.failedStep = QStringLiteral("connect");
         attempt_.outcome.error = QStringLiteral("interrupted before this link");
-        return finish(plan_.tcp()->text());
+        const BoardLeg &next = legs_[leg_ + 1];
+        return finish(next.serial ? QStringLiteral("COM%1").arg(*plan_.comNumber())
+                                  : plan_.tcp()->text());
     }
     // The first answer unlike what was asked names the failure, unless a link then fails: that
     // ended the attempt, and says whether another could do better.

@@ -1,5 +1,6 @@
-// One attempt at one board of a plan: its serial steps over its COM port, then its TCP steps,
-// all within the board's time limit. Whichever link fails first ends the attempt; an answer
+// One attempt at one board of a plan: its serial steps over its COM port, then its TCP steps
+// (with a restart: each link's writes, the restart, then each link's checks and records), all
+// within the board's time limit. Whichever link fails first ends the attempt; an answer
 // unlike what was asked does not, so every step of the board is made and reported.
 #pragma once
 
@@ -39,13 +40,14 @@ public:
     std::function<void(const AttemptOutcome &)> onFinished;
 
 private:
-    void startSerial();
-    void startTcp();
+    void startLeg(qsizetype index);
     void linkDone(const QString &link, const TaskOutcome &outcome, bool last);
     void timedOut();
     void finish(const QString &failedLink);
 
     const BoardPlan &plan_;
+    QList<BoardLeg> legs_;
+    qsizetype leg_ = 0;
     RunSettings settings_;
     SerialTask *serial_ = nullptr;
     TcpTask *tcp_ = nullptr;

@@ -19,11 +19,8 @@
 
 namespace BoardCtl {
 
-namespace {
-
-// Which rows this run takes: those --only names (all when it names none), less those the report
-// resumed from shows done from the row as it is now. A name --only gives that the plan lacks is
-// a typing error; a board done from a row that has changed since is done again.
+// A name --only gives that the plan lacks is a typing error; a board done from a row that has
+// changed since is done again.
 std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
                                      const QHash<QString, QString> &done, QList<bool> *skipped,
                                      QString *error)
@@ -117,7 +114,23 @@ int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toR
     return outputLost() ? ExitStatus::ReportLost : ExitStatus::Done;
 }
 
-} // namespace
+bool prepareRows(const RunSettings &settings, const QString &planPath, const Plan &plan,
+                 ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped)
+{
+    QString error;
+    if (!setUpReport(settings, planPath, plan, setup, &error)) {
+        printMessage(error);
+        return false;
+    }
+    const auto rows = rowsToRun(plan, settings, setup->done, skipped, &error);
+    if (!rows) {
+        printMessage(error);
+        setup->file.handle().abandon(settings.reportPath);
+        return false;
+    }
+    *toRun = *rows;
+    return true;
+}
 
 int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
 {
@@ -131,6 +144,13 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         printMessage(error);
         return ExitStatus::Usage;
     }
+    for (const BoardPlan &board : plan->boards) {
+        if (board.macFromBlock()) {
+            printMessage(invocation.planPath + QStringLiteral(": ") + board.where() +
+                         QStringLiteral(": mc=next takes a MAC from a station's --mac-block"));
+            return ExitStatus::Usage;
+        }
+    }
     // What the rows say of one another is named like every other mistake of the plan.
     if (!checkClashes(*plan, settings.allowSharedLinks, &error) ||
         (!settings.allowSharedAddresses && !checkSharedAddresses(*plan, &error))) {
@@ -138,24 +158,16 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         return ExitStatus::Usage;
     }
     ReportSetup setup;
-    if (!setUpReport(settings, invocation.planPath, *plan, &setup, &error)) {
-        printMessage(error);
+    QList<bool> toRun, skipped;
+    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped))
         return ExitStatus::Usage;
-    }
-    QList<bool> skipped;
-    const auto toRun = rowsToRun(*plan, settings, setup.done, &skipped, &error);
-    if (!toRun) {
-        printMessage(error);
-        setup.file.handle().abandon(settings.reportPath);
-        return ExitStatus::Usage;
-    }
     if (settings.check)
-        return printCheck(invocation.planPath, *plan, *toRun, settings.json);
+        return printCheck(invocation.planPath, *plan, toRun, settings.json);
     ReportFile &file = setup.file;
 
     QElapsedTimer clock;
     clock.start();
-    Provisioner provisioner(*plan, *toRun, settings);
+    Provisioner provisioner(*plan, toRun, settings);
     ProgressLine progress(errorStreamIsTerminal());
     const auto showProgress = [&] {
         progress.show(provisioner.settledCount(), provisioner.failedCount(),
@@ -174,7 +186,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
     for (qsizetype i = 0; i < plan->boards.size(); ++i) {
         if (skipped[i])
             report.skipped(int(i));
-        else if (!(*toRun)[i])
+        else if (!toRun[i])
             report.passed(int(i));
     }
 
@@ -221,7 +233,7 @@ int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &se
         loop.exec();
     progress.clear();
     for (qsizetype i = 0; i < plan->boards.size(); ++i) {
-        if ((*toRun)[i] && !settled[std::size_t(i)])
+        if (toRun[i] && !settled[std::size_t(i)])
             report.notStarted(int(i));
     }
 
