@@ -10,6 +10,8 @@
 // reader stops there and the loss is told once.
 #include "serial/serial_device.h"
 
+#include "core/windows_system_text.h"
+
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -20,29 +22,16 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
 
 namespace {
 
-QString systemText(DWORD code)
-{
-    wchar_t buffer[512];
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       buffer, DWORD(std::size(buffer)), nullptr);
-    QString text = QString::fromWCharArray(buffer, int(length)).trimmed();
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text.isEmpty() ? QStringLiteral("System error %1").arg(code) : text;
-}
-
 SystemError lastError()
 {
     const DWORD code = GetLastError();
-    return {int(code), systemText(code), {}};
+    return {int(code), windowsSystemText(code), {}};
 }
 
 // 115200 8N1 (or whatever rate is asked), no flow control of any kind, DTR and RTS held off from

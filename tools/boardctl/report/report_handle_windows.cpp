@@ -4,26 +4,15 @@
 // does not say which process holds such a lock.
 #include "tools/boardctl/report/report_handle.h"
 
+#include "core/windows_system_text.h"
+
 #include <QFileInfo>
 
-#include <iterator>
 #include <windows.h>
 
 namespace BoardCtl {
 
 namespace {
-
-QString systemText(DWORD code)
-{
-    wchar_t buffer[512];
-    const DWORD length =
-        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
-                       buffer, DWORD(std::size(buffer)), nullptr);
-    QString text = QString::fromWCharArray(buffer, int(length)).trimmed();
-    if (text.endsWith(u'.'))
-        text.chop(1);
-    return text.isEmpty() ? QStringLiteral("System error %1").arg(code) : text;
-}
 
 HANDLE handleOf(std::intptr_t native)
 {
@@ -54,7 +43,7 @@ ReportHandle::Opened lockPlaceOf(HANDLE handle, bool exclusive, QString *error)
         error->clear();
         return ReportHandle::Opened::Held;
     }
-    *error = systemText(code);
+    *error = windowsSystemText(code);
     return ReportHandle::Opened::Yes;
 }
 
@@ -77,7 +66,7 @@ ReportHandle::Opened ReportHandle::openToWrite(const QString &path, QString *err
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        *error = systemText(GetLastError());
+        *error = windowsSystemText(GetLastError());
         return Opened::Failed;
     }
     created_ = GetLastError() != ERROR_ALREADY_EXISTS;
@@ -93,7 +82,7 @@ ReportHandle::Opened ReportHandle::openToRead(const QString &path, QString *erro
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        *error = systemText(GetLastError());
+        *error = windowsSystemText(GetLastError());
         return Opened::Failed;
     }
     native_ = reinterpret_cast<std::intptr_t>(handle);
@@ -152,7 +141,7 @@ bool ReportHandle::append(const QByteArray &bytes, QString *error)
                 written == 0 && GetLastError() == ERROR_SUCCESS ? ERROR_DISK_FULL : GetLastError();
             if (regular_ && left != bytes.size())
                 truncate(before, error);
-            *error = systemText(code);
+            *error = windowsSystemText(code);
             return false;
         }
         written_ = true;
@@ -173,7 +162,7 @@ qint64 ReportHandle::read(qint64 offset, char *buffer, qint64 max, QString *erro
     const DWORD code = GetLastError();
     if (code == ERROR_HANDLE_EOF)
         return 0;
-    *error = systemText(code);
+    *error = windowsSystemText(code);
     return -1;
 }
 
@@ -184,7 +173,7 @@ bool ReportHandle::truncate(qint64 size, QString *error)
     place.QuadPart = size;
     if (SetFilePointerEx(handle, place, nullptr, FILE_BEGIN) && SetEndOfFile(handle))
         return true;
-    *error = systemText(GetLastError());
+    *error = windowsSystemText(GetLastError());
     return false;
 }
 
