@@ -1,108 +1,64 @@
 // Every caption of every window fits its control and runs into no other, with the fonts the
 // program finds where it runs: CTest runs this once with Liberation (the metric-compatible
 // substitutes) and once with DejaVu's core faces alone, the fonts of a desktop without them,
-// each at scale 1 and 1.5 (VBT_FONT_SET, QT_SCALE_FACTOR).
-#include "app/about_dialog.h"
+// each at scale 1 and 1.5 (VBT_FONT_SET, QT_SCALE_FACTOR). The letters are measured with Qt's
+// metrics of the control's font, across: offscreen, those are the letters Qt lays out.
 #include "app/application.h"
-#include "console/console_window.h"
 #include "settings/settings_window.h"
-#include "tests/support/recording_presenter.h"
+#include "tests/support/caption_fixture.h"
 #include "tools/render_windows/font_sets.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionButton>
-#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
 
 using namespace Qt::StringLiterals;
+using CaptionFixture::Caption;
 
 namespace {
 
-QString shownText(QString text)
+// How far the caption's advance runs across its line, set in its room's rows: the metrics say
+// where a line's advance ends, not where its letters ink up and down.
+CaptionFixture::Reach advanceOf(const QWidget &control, const Caption &caption)
 {
-    text.replace(u"&&"_s, u"\x01"_s);
-    text.remove(u'&');
-    text.replace(u'\x01', u'&');
-    return text;
-}
-
-// The room the control gives its caption, as its style lays it out.
-int captionRoom(QWidget *control, const QString &text)
-{
-    QStyleOptionButton option;
-    option.initFrom(control);
-    option.text = text;
-    QStyle *style = control->style();
-    if (qobject_cast<QCheckBox *>(control))
-        return style->subElementRect(QStyle::SE_CheckBoxContents, &option, control).width();
-    if (qobject_cast<QRadioButton *>(control))
-        return style->subElementRect(QStyle::SE_RadioButtonContents, &option, control).width();
-    if (qobject_cast<QPushButton *>(control)) {
-        // The label is drawn inside the bevel, one frame width in from each side.
-        const int frame = style->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, control);
-        return style->subElementRect(QStyle::SE_PushButtonContents, &option, control).width() -
-               2 * frame;
-    }
-    return control->contentsRect().width();
-}
-
-QString captionOf(QWidget *control)
-{
-    if (auto *button = qobject_cast<QAbstractButton *>(control))
-        return shownText(button->text());
-    if (auto *label = qobject_cast<QLabel *>(control); label && !label->wordWrap())
-        return label->buddy() ? shownText(label->text()) : label->text();
-    return QString();
-}
-
-// The controls whose caption is wider than the room they give it.
-QStringList cutCaptions(const QWidget &window)
-{
-    QStringList cut;
-    for (QWidget *control : window.findChildren<QWidget *>()) {
-        const QString text = captionOf(control);
-        if (text.isEmpty() || control->objectName().startsWith(u"qt_"))
-            continue;
-        const int needed = control->fontMetrics().horizontalAdvance(text);
-        const int room = captionRoom(control, text);
-        if (needed > room)
-            cut << u"%1 \"%2\" needs %3 of %4"_s.arg(control->objectName(), text)
-                       .arg(needed)
-                       .arg(room);
-    }
-    return cut;
+    const QSize line(control.fontMetrics().horizontalAdvance(caption.text), caption.room.height());
+    const QRect row(caption.drawnIn.left(), caption.room.top(), caption.drawnIn.width(),
+                    caption.room.height());
+    const QRect letters =
+        caption.origin
+            ? QRect(QPoint(caption.origin->x(), row.top()), line)
+            : QStyle::alignedRect(control.layoutDirection(),
+                                  caption.alignment & Qt::AlignHorizontal_Mask, line, row);
+    return {letters, caption.room};
 }
 
 // Where the control draws its caption (and a check box its box), in its parent's coordinates.
 QRect inkOf(QWidget *control)
 {
-    const QString text = captionOf(control);
     QStyle *style = control->style();
     QRect ink;
     if (auto *label = qobject_cast<QLabel *>(control); label && label->wordWrap()) {
         ink = control->fontMetrics().boundingRect(
             label->contentsRect(), int(label->alignment()) | Qt::TextWordWrap, label->text());
-    } else if (label) {
-        ink = style->itemTextRect(control->fontMetrics(), label->contentsRect(), label->alignment(),
-                                  true, text);
     } else {
-        QStyleOptionButton option;
-        option.initFrom(control);
-        option.text = text;
-        const QRect contents = style->subElementRect(QStyle::SE_CheckBoxContents, &option, control);
-        ink = style->itemTextRect(control->fontMetrics(), contents,
-                                  Qt::AlignLeft | Qt::AlignVCenter, true, text) |
-              style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, control);
+        const QList<Caption> captions = CaptionFixture::captionsOf(control);
+        if (!captions.isEmpty()) {
+            const Caption &caption = captions.constFirst();
+            ink = style->itemTextRect(control->fontMetrics(), caption.drawnIn, caption.alignment,
+                                      true, caption.text);
+        }
+        if (qobject_cast<QCheckBox *>(control)) {
+            QStyleOptionButton option;
+            option.initFrom(control);
+            ink |= style->subElementRect(QStyle::SE_CheckBoxIndicator, &option, control);
+        }
     }
     return ink.translated(control->pos());
 }
@@ -125,7 +81,8 @@ QStringList overlaps(const QWidget &window)
             // Captions side by side only meet where their letters do; a label's box is empty.
             const bool caption = qobject_cast<QLabel *>(other) || qobject_cast<QCheckBox *>(other);
             if (ink.intersects(caption ? inkOf(other) : other->geometry()))
-                found << control->objectName() + u" runs into "_s + other->objectName();
+                found << u"%1: %2 runs into %3"_s.arg(window.objectName(), control->objectName(),
+                                                      other->objectName());
         }
     }
     return found;
@@ -139,22 +96,19 @@ class CaptionsFitTest : public QObject
 
 private slots:
     void initTestCase();
-    void captions_data();
+    void captions_data() { CaptionFixture::Windows::addRows(); }
     void captions();
 
 private:
-    RecordingPresenter presenter_;
-    std::unique_ptr<Application> app_;
+    std::unique_ptr<CaptionFixture::Windows> windows_;
 };
 
 void CaptionsFitTest::initTestCase()
 {
-    initialiseApplication(*qApp);
-    app_ = std::make_unique<Application>(&presenter_);
-    app_->createWindows();
+    windows_ = std::make_unique<CaptionFixture::Windows>();
     const QString set = qEnvironmentVariable("VBT_FONT_SET");
     // The fonts really in use, so a run cannot pass on fonts it was not meant to have.
-    const QString family = QFontInfo(app_->settingsWindow()->font()).family();
+    const QString family = QFontInfo(windows_->application().settingsWindow()->font()).family();
     qInfo("font set %s, scale %s: the settings window draws in %s", qPrintable(set),
           qPrintable(qEnvironmentVariable("QT_SCALE_FACTOR", u"1"_s)), qPrintable(family));
     if (set == u"dejavu")
@@ -163,32 +117,16 @@ void CaptionsFitTest::initTestCase()
         QCOMPARE(family, u"Liberation Sans"_s);
 }
 
-void CaptionsFitTest::captions_data()
-{
-    QTest::addColumn<QString>("window");
-    QTest::newRow("console") << u"console"_s;
-    QTest::newRow("settings") << u"settings"_s;
-    QTest::newRow("about") << u"about"_s;
-}
-
 void CaptionsFitTest::captions()
 {
     QFETCH(QString, window);
-    QWidget *form = window == u"console"    ? static_cast<QWidget *>(app_->consoleWindow())
-                    : window == u"settings" ? static_cast<QWidget *>(app_->settingsWindow())
-                                            : static_cast<QWidget *>(app_->aboutDialog());
-    form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(form));
-    // Each page once in front, so its radio items are laid out as the user would see them.
-    if (auto *pages = form->findChild<QTabWidget *>(u"pgc1"_s)) {
-        for (int page = 0; page < pages->count(); ++page) {
-            pages->setCurrentIndex(page);
-            QCoreApplication::processEvents();
-        }
-    }
-    const QStringList cut = cutCaptions(*form);
+    QWidget *form = windows_->show(window);
+    QVERIFY2(form, "the window does not come up");
+    const QStringList cut = CaptionFixture::Windows::onEachPage(
+        *form, [form](int) { return CaptionFixture::cutCaptions(*form, advanceOf, u"pixels"_s); });
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
-    const QStringList over = overlaps(*form);
+    const QStringList over =
+        CaptionFixture::Windows::onEachPage(*form, [form](int) { return overlaps(*form); });
     QVERIFY2(over.isEmpty(), qPrintable(over.join(u"; "_s)));
     form->hide();
 }
