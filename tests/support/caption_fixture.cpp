@@ -99,12 +99,13 @@ QList<Caption> captionsOf(QWidget *control)
         return {{label->buddy() ? shownText(label->text()) : label->text(), label->rect(),
                  label->contentsRect(), label->alignment()}};
     if (auto *group = qobject_cast<RadioGroup *>(control)) {
-        // In the frame's gap (its advance from 8 pixels in), above the first item.
+        // In the frame's gap (its advance from 8 pixels in), above the first item, and no
+        // further than the group, which clips it.
         int itemsTop = group->height();
         for (const QRadioButton *item : group->buttons())
             itemsTop = std::min(itemsTop, item->y());
         const QRect gap(8, 0, group->fontMetrics().horizontalAdvance(group->title()), itemsTop);
-        return {{group->title(), gap, gap, besideBox, group->captionOrigin()}};
+        return {{group->title(), gap & group->rect(), gap, besideBox, group->captionOrigin()}};
     }
     if (auto *group = qobject_cast<QGroupBox *>(control)) {
         const int height = group->fontMetrics().height();
