@@ -96,16 +96,16 @@ class CaptionsFitTest : public QObject
 
 private slots:
     void initTestCase();
-    void captions_data() { CaptionFixture::Windows::addRows(); }
+    void captions_data() { CaptionFixture::ProgramWindows::addRows(); }
     void captions();
 
 private:
-    std::unique_ptr<CaptionFixture::Windows> windows_;
+    std::unique_ptr<CaptionFixture::ProgramWindows> windows_;
 };
 
 void CaptionsFitTest::initTestCase()
 {
-    windows_ = std::make_unique<CaptionFixture::Windows>();
+    windows_ = std::make_unique<CaptionFixture::ProgramWindows>();
     const QString set = qEnvironmentVariable("VBT_FONT_SET");
     // The fonts really in use, so a run cannot pass on fonts it was not meant to have.
     const QString family = QFontInfo(windows_->application().settingsWindow()->font()).family();
@@ -122,11 +122,11 @@ void CaptionsFitTest::captions()
     QFETCH(QString, window);
     QWidget *form = windows_->show(window);
     QVERIFY2(form, "the window does not come up");
-    const QStringList cut = CaptionFixture::Windows::onEachPage(
+    const QStringList cut = CaptionFixture::ProgramWindows::onEachPage(
         *form, [form](int) { return CaptionFixture::cutCaptions(*form, advanceOf, u"pixels"_s); });
     QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
-    const QStringList over =
-        CaptionFixture::Windows::onEachPage(*form, [form](int) { return overlaps(*form); });
+    // Every page has been in front, so each control stands where the user would see it.
+    const QStringList over = overlaps(*form);
     QVERIFY2(over.isEmpty(), qPrintable(over.join(u"; "_s)));
     form->hide();
 }

@@ -22,6 +22,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <iterator>
 
 using namespace Qt::StringLiterals;
 
@@ -68,6 +69,18 @@ bool visited(const QWidget &window, const QWidget &control)
         return false;
     return !control.objectName().startsWith(u"qt_") || qobject_cast<const QTabBar *>(&control);
 }
+
+// The rows of a test of every window, and the window each names.
+struct NamedWindow
+{
+    const char16_t *name;
+    QWidget *(*of)(const Application &app);
+};
+constexpr NamedWindow namedWindows[] = {
+    {u"console", [](const Application &app) -> QWidget * { return app.consoleWindow(); }},
+    {u"settings", [](const Application &app) -> QWidget * { return app.settingsWindow(); }},
+    {u"about", [](const Application &app) -> QWidget * { return app.aboutDialog(); }},
+};
 
 QString span(int first, int last)
 {
@@ -161,35 +174,37 @@ QStringList cutCaptions(const QWidget &window, const Measure &measure, const QSt
     return cut;
 }
 
-Windows::Windows()
+ProgramWindows::ProgramWindows()
 {
     initialiseApplication(*qApp);
     app_ = std::make_unique<Application>(&presenter_);
     app_->createWindows();
 }
 
-Windows::~Windows() = default;
+ProgramWindows::~ProgramWindows() = default;
 
-void Windows::addRows()
+void ProgramWindows::addRows()
 {
     QTest::addColumn<QString>("window");
-    for (const QString &name : {u"console"_s, u"settings"_s, u"about"_s})
-        QTest::newRow(qPrintable(name)) << name;
+    for (const NamedWindow &window : namedWindows)
+        QTest::newRow(qPrintable(QString::fromUtf16(window.name)))
+            << QString::fromUtf16(window.name);
 }
 
-QWidget *Windows::show(const QString &name) const
+QWidget *ProgramWindows::show(const QString &name) const
 {
-    QWidget *window = name == u"console"    ? static_cast<QWidget *>(app_->consoleWindow())
-                      : name == u"settings" ? static_cast<QWidget *>(app_->settingsWindow())
-                      : name == u"about"    ? static_cast<QWidget *>(app_->aboutDialog())
-                                            : nullptr;
-    if (!window)
+    const auto named =
+        std::find_if(std::begin(namedWindows), std::end(namedWindows),
+                     [&name](const NamedWindow &window) { return name == window.name; });
+    if (named == std::end(namedWindows))
         return nullptr;
+    QWidget *window = named->of(*app_);
     window->show();
     return QTest::qWaitForWindowExposed(window) ? window : nullptr;
 }
 
-QStringList Windows::onEachPage(QWidget &window, const std::function<QStringList(int page)> &check)
+QStringList ProgramWindows::onEachPage(QWidget &window,
+                                       const std::function<QStringList(int page)> &check)
 {
     QStringList found;
     auto *pages = window.findChild<QTabWidget *>(u"pgc1"_s);

@@ -56,11 +56,11 @@ QString cutMessage(const QWidget &window, const QWidget &control, const QString 
                    const Reach &reach, const QString &unit);
 
 // The program's three windows, made once as the program makes them, with a recorder for the boxes.
-class Windows
+class ProgramWindows
 {
 public:
-    Windows();
-    ~Windows();
+    ProgramWindows();
+    ~ProgramWindows();
 
     Application &application() { return *app_; }
 

@@ -90,16 +90,16 @@ class CaptionFitUnderWine : public QObject
 
 private slots:
     void initTestCase();
-    void captions_data() { CaptionFixture::Windows::addRows(); }
+    void captions_data() { CaptionFixture::ProgramWindows::addRows(); }
     void captions();
 
 private:
-    std::unique_ptr<CaptionFixture::Windows> windows_;
+    std::unique_ptr<CaptionFixture::ProgramWindows> windows_;
 };
 
 void CaptionFitUnderWine::initTestCase()
 {
-    windows_ = std::make_unique<CaptionFixture::Windows>();
+    windows_ = std::make_unique<CaptionFixture::ProgramWindows>();
     const Application &app = windows_->application();
     // The fonts really in use: a run on stand-ins proves nothing about a Windows desktop.
     const QFontInfo console(app.consoleWindow()->font());
@@ -137,7 +137,7 @@ void CaptionFitUnderWine::captions()
              "the title bar is not on the work area");
     const QString renders = qEnvironmentVariable("VBT_RENDERS");
     const QString scale = qEnvironmentVariable("VBT_SCALE", u"100"_s);
-    const QStringList cut = CaptionFixture::Windows::onEachPage(*form, [&](int page) {
+    const QStringList cut = CaptionFixture::ProgramWindows::onEachPage(*form, [&](int page) {
         QStringList found = CaptionFixture::cutCaptions(*form, inkAgainstRoom, u"device pixels"_s);
         if (!renders.isEmpty() && (page == 0 || page == 1)) {
             const QString name =
