@@ -42,8 +42,7 @@ bool RowBuilder::setName(const QString &name)
     // A name is how a technician tells the boards apart in the report: none may look like
     // another, or print as something else.
     if (const auto bad = firstInvisibleCharacter(name))
-        return refuse(
-            QStringLiteral("the board name holds %1").arg(invisibleCharacterName(*bad)));
+        return refuse(QStringLiteral("the board name holds %1").arg(invisibleCharacterName(*bad)));
     plan_.name = name.trimmed();
     return true;
 }

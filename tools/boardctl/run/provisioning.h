@@ -23,10 +23,10 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
                                      const QHash<QString, QString> &done, QList<bool> *skipped,
                                      QString *error);
 
-// The run's report made ready and the rows it takes; false (the message said, any report file
-// it created taken away) when the run is refused.
+// The run's report made ready and the rows it takes; false (with the error, any report file it
+// created taken away) when the run is refused.
 bool prepareRows(const RunSettings &settings, const QString &planPath, const Plan &plan,
-                 ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped);
+                 ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped, QString *error);
 
 // --check: each board to run, what it would be sent, then the totals; the exit status.
 int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun, bool json);

@@ -417,8 +417,10 @@ int runStation(const StationInvocation &invocation, const RunSettings &given)
     }
     ReportSetup setup;
     QList<bool> toRun, skipped;
-    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped))
+    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped, &error)) {
+        printMessage(error);
         return ExitStatus::Usage;
+    }
     if (settings.check)
         return printCheck(invocation.planPath, *plan, toRun, settings.json);
     Station station(invocation, settings, *plan, setup, toRun, skipped, block);
