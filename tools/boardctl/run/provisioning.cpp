@@ -60,7 +60,8 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
 
 // --check: each board to run, what it would be sent, then a closing line (or object) with the
 // totals and what the reading passed over.
-int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun, bool json)
+ExitStatus printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun,
+                      bool json)
 {
     const bool windows1252 = plan.encoding == PlanEncoding::Windows1252;
     if (windows1252 && !json)
@@ -209,7 +210,7 @@ public:
         }
     }
 
-    int summarise()
+    ExitStatus summarise()
     {
         RunSummary summary = counted();
         summary.sharedMacs = sharedMacs();
@@ -322,7 +323,7 @@ private:
         return shared;
     }
 
-    int exitStatusOf(const RunSummary &summary) const
+    ExitStatus exitStatusOf(const RunSummary &summary) const
     {
         if (stop_)
             return stop_->exitStatus;
@@ -350,7 +351,7 @@ private:
 
 } // namespace
 
-int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
+ExitStatus runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
 {
     CheckedRun checked;
     QString error;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/boardctl/cli/cli_options.h"
+#include "tools/boardctl/cli/exit_status.h"
 #include "tools/boardctl/plan/provision_plan.h"
 #include "tools/boardctl/report/report_setup.h"
 
@@ -14,7 +15,7 @@
 
 namespace BoardCtl {
 
-int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings);
+ExitStatus runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings);
 
 // Which rows a run takes: those --only names (all when it names none), less those the report
 // resumed from shows done from the row as it is now (marked in *skipped). Null, with the error,
@@ -29,6 +30,7 @@ bool prepareRows(const RunSettings &settings, const QString &planPath, const Pla
                  ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped, QString *error);
 
 // --check: each board to run, what it would be sent, then the totals; the exit status.
-int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun, bool json);
+ExitStatus printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun,
+                      bool json);
 
 } // namespace BoardCtl

@@ -92,7 +92,7 @@ public:
         };
     }
 
-    int run()
+    ExitStatus run()
     {
         clock_.start();
         StopSignals stopSignals([this](const StopRequest &request) {
@@ -310,7 +310,7 @@ private:
         return result;
     }
 
-    int finish()
+    ExitStatus finish()
     {
         RunSummary summary;
         const int rows = int(plan_.boards.size());
@@ -384,7 +384,7 @@ private:
 
 } // namespace
 
-int runStation(const StationInvocation &invocation, const RunSettings &given)
+ExitStatus runStation(const StationInvocation &invocation, const RunSettings &given)
 {
     std::optional<MacBlock> block;
     QString error;
