@@ -164,8 +164,7 @@ bool checkPlan(const QString &planPath, Plan &plan, const RunSettings &settings,
 bool checkRun(const ProvisionInvocation &invocation, const RunSettings &settings, CheckedRun *run,
               QString *error)
 {
-    *error = checkJobLimit(settings.jobs);
-    if (!error->isEmpty())
+    if (!checkJobLimit(settings.jobs, error))
         return false;
     auto plan = readPlan(invocation.planPath, error);
     if (!plan)
