@@ -124,6 +124,18 @@ std::optional<BoardPlan> jsonBoard(const QJsonValue &value, int number, QString 
     return builder.finish(error, fixtureLinks);
 }
 
+// A text already known to be JSON: false, naming the line, when one object holds a key twice.
+bool checkKeysOnce(const QByteArray &content, QString *error)
+{
+    const auto twice = firstDuplicateKey(content);
+    if (!twice)
+        return true;
+    *error = QStringLiteral("line %1: the key \"%2\" comes twice in one object")
+                 .arg(twice->line)
+                 .arg(escapedText(twice->key));
+    return false;
+}
+
 // One value of the text, parsed alone; null when it is not JSON.
 std::optional<QJsonValue> sliceValue(const QByteArray &content, const JsonSlice &slice)
 {
@@ -183,10 +195,7 @@ bool parseJsonSliced(const QByteArray &content, std::optional<Plan> *result, QSt
         else
             boardError = withLine(boardError, number, content, slice.start);
     }
-    if (const auto twice = firstDuplicateKey(content)) {
-        *error = QStringLiteral("line %1: the key \"%2\" comes twice in one object")
-                     .arg(twice->line)
-                     .arg(escapedText(twice->key));
+    if (!checkKeysOnce(content, error)) {
         *result = std::nullopt;
         return true;
     }
@@ -219,12 +228,8 @@ std::optional<Plan> parseJson(const QByteArray &content, QString *error, bool fi
                      .arg(parseError.errorString());
         return std::nullopt;
     }
-    if (const auto twice = firstDuplicateKey(content)) {
-        *error = QStringLiteral("line %1: the key \"%2\" comes twice in one object")
-                     .arg(twice->line)
-                     .arg(escapedText(twice->key));
+    if (!checkKeysOnce(content, error))
         return std::nullopt;
-    }
     const QJsonValue boards = document.isArray()
                                   ? QJsonValue(document.array())
                                   : document.object().value(QStringLiteral("boards"));
