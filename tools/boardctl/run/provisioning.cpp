@@ -15,11 +15,20 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonDocument>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace BoardCtl {
 
-// A name --only gives that the plan lacks is a typing error; a board done from a row that has
+namespace {
+
+// Which rows a run takes: those --only names (all when it names none), less those the report
+// resumed from shows done from the row as it is now (marked in *skipped). Null, with the error,
+// when --only names a board the plan lacks, a typing error; a board done from a row that has
 // changed since is done again.
 std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
                                      const QHash<QString, QString> &done, QList<bool> *skipped,
@@ -57,6 +66,8 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
                                  (changed.size() > 10 ? QStringLiteral(", ...") : QString())}));
     return run;
 }
+
+} // namespace
 
 // --check: each board to run, what it would be sent, then a closing line (or object) with the
 // totals and what the reading passed over.

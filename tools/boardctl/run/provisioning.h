@@ -8,21 +8,12 @@
 #include "tools/boardctl/plan/provision_plan.h"
 #include "tools/boardctl/report/report_setup.h"
 
-#include <QHash>
 #include <QList>
-
-#include <optional>
+#include <QString>
 
 namespace BoardCtl {
 
 ExitStatus runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings);
-
-// Which rows a run takes: those --only names (all when it names none), less those the report
-// resumed from shows done from the row as it is now (marked in *skipped). Null, with the error,
-// when --only names a board the plan lacks.
-std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
-                                     const QHash<QString, QString> &done, QList<bool> *skipped,
-                                     QString *error);
 
 // The run's report made ready and the rows it takes; false (with the error, any report file it
 // created taken away) when the run is refused.
