@@ -278,6 +278,10 @@ void ArgumentsTest::parameterReplies_data()
     QTest::newRow("a write") << u"1;1;1;"_s << 0 << 0;
     QTest::newRow("garbage") << u"~#%&§¿*;@!"_s << 0 << 0;
     QTest::newRow("words") << u"OK;1;1;"_s << 0 << 0;
+    QTest::newRow("address not a number") << u"2;x;1;"_s << 0 << 0;
+    QTest::newRow("value not a number") << u"2;1;on;"_s << 0 << 0;
+    QTest::newRow("empty value") << u"2;1;;"_s << 0 << 0;
+    QTest::newRow("hexadecimal value") << u"2;21;$1;"_s << 21 << 1;
 }
 
 void ArgumentsTest::parameterReplies()

@@ -1,5 +1,6 @@
 #include "tools/boardsim/board.h"
 
+#include "tools/boardsim/exit_status.h"
 #include "tools/boardsim/serial_side.h"
 #include "tools/boardsim/sim_log.h"
 #include "tools/boardsim/tcp_side.h"
@@ -143,7 +144,7 @@ void Board::tryListening()
     }
     if (++listenAttempts_ >= ListenAttempts) {
         logLine(channel_, error);
-        QCoreApplication::exit(1);
+        QCoreApplication::exit(exitCode(ExitStatus::Failed));
         return;
     }
     restartTimer_.start(ListenRetryMs);

@@ -92,39 +92,44 @@ QString ComLink::overrideFolder()
            QStringLiteral("/VelmoraBoardTool/ports");
 }
 
-QString ComLink::prepare(int first, int count)
+bool ComLink::prepare(int first, int count, QString *error)
 {
     const QString folder = overrideFolder();
-    if (!QDir().mkpath(folder))
-        return QStringLiteral("Cannot create the port folder %1.").arg(folder);
+    if (!QDir().mkpath(folder)) {
+        *error = QStringLiteral("Cannot create the port folder %1.").arg(folder);
+        return false;
+    }
     const FolderLock lock(folder);
     removeStale(folder);
     if (first != 0) {
         for (int n = first; n < first + count; ++n) {
-            if (!isFree(entryFor(folder, n)))
-                return QStringLiteral("COM%1 is already mapped (%2); choose another number with "
-                                      "--com.")
-                    .arg(n)
-                    .arg(entryFor(folder, n));
+            if (!isFree(entryFor(folder, n))) {
+                *error = QStringLiteral("COM%1 is already mapped (%2); choose another number "
+                                        "with --com.")
+                             .arg(n)
+                             .arg(entryFor(folder, n));
+                return false;
+            }
         }
-        return {};
+        return true;
     }
     int free = 0;
     for (int n = FirstAutomaticNumber; n <= HighestNumber; ++n)
         free += isFree(entryFor(folder, n)) ? 1 : 0;
     if (free >= count)
-        return {};
+        return true;
     const QString range = rangeText(FirstAutomaticNumber, HighestNumber);
     const QString serialSides = count == 1 ? QStringLiteral("A serial side needs a free COM number")
                                            : QStringLiteral("%1 serial sides need as many free "
                                                             "COM numbers")
                                                  .arg(count);
-    return QStringLiteral("%1, and %2 has %3 free in %4 (COM1 to COM%5 belong to the machine's "
-                          "own serial devices); --no-serial plays the TCP sides only.")
-        .arg(serialSides, range)
-        .arg(free)
-        .arg(folder)
-        .arg(FirstAutomaticNumber - 1);
+    *error = QStringLiteral("%1, and %2 has %3 free in %4 (COM1 to COM%5 belong to the "
+                            "machine's own serial devices); --no-serial plays the TCP sides only.")
+                 .arg(serialSides, range)
+                 .arg(free)
+                 .arg(folder)
+                 .arg(FirstAutomaticNumber - 1);
+    return false;
 }
 
 bool ComLink::attach(int number, const QString &device, QString *error)

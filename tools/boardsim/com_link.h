@@ -35,8 +35,8 @@ public:
 
     // Before `count` serial sides start: removes the stale links earlier simulators left, then
     // checks that the numbers are there, from `first` on (0: anywhere from
-    // FirstAutomaticNumber). Returns the refusal, empty when they are.
-    static QString prepare(int first, int count);
+    // FirstAutomaticNumber). False, with the refusal, when they are not.
+    static bool prepare(int first, int count, QString *error);
 
     // Links COMn to the device: the number asked for, or with 0 the first one free from
     // FirstAutomaticNumber. On failure returns false with the reason in *error.

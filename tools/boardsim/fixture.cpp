@@ -20,13 +20,8 @@ Fixture::~Fixture()
 
 bool Fixture::start(QString *error)
 {
-    if (options_.serial) {
-        const QString refusal = ComLink::prepare(options_.comNumber, 1);
-        if (!refusal.isEmpty()) {
-            *error = refusal;
-            return false;
-        }
-    }
+    if (options_.serial && !ComLink::prepare(options_.comNumber, 1, error))
+        return false;
     // The fixture's links are where its first board is found; it is taken out again at once,
     // so the fixture starts empty with both links known.
     Board probe(options_, 1);

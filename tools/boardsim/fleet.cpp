@@ -30,13 +30,8 @@ bool Fleet::start(QString *error)
 {
     // Refused before any board is up: a fleet that stopped half-way would leave the user to
     // count which of its boards got a COM number.
-    if (options_.serial) {
-        const QString refusal = ComLink::prepare(options_.comNumber, int(boards_.size()));
-        if (!refusal.isEmpty()) {
-            *error = refusal;
-            return false;
-        }
-    }
+    if (options_.serial && !ComLink::prepare(options_.comNumber, int(boards_.size()), error))
+        return false;
     if (boards_.size() == 1)
         return boards_.front()->start(error);
     if (!listenConsecutive(error))

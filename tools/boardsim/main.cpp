@@ -2,6 +2,7 @@
 // training and the project's end-to-end tests.
 #include "core/app_identity.h"
 #include "tools/boardsim/exit_signals.h"
+#include "tools/boardsim/exit_status.h"
 #include "tools/boardsim/fixture.h"
 #include "tools/boardsim/fleet.h"
 #include "tools/boardsim/options.h"
@@ -21,14 +22,14 @@ int main(int argc, char *argv[])
     if (const auto *stop = std::get_if<BoardSim::OptionsError>(&parsed)) {
         if (stop->message.isEmpty()) {
             std::fputs(stop->output.toLocal8Bit().constData(), stdout);
-            return 0;
+            return BoardSim::exitCode(BoardSim::ExitStatus::Done);
         }
         std::fputs((QStringLiteral("velmora-boardsim: ") + stop->message + u'\n')
                        .toLocal8Bit()
                        .constData(),
                    stderr);
         std::fputs(stop->output.toLocal8Bit().constData(), stderr);
-        return 2;
+        return BoardSim::exitCode(BoardSim::ExitStatus::Usage);
     }
 
     BoardSim::ExitSignals exitSignals;
@@ -41,7 +42,7 @@ int main(int argc, char *argv[])
             std::fputs(
                 (QStringLiteral("velmora-boardsim: ") + error + u'\n').toLocal8Bit().constData(),
                 stderr);
-            return 1;
+            return BoardSim::exitCode(BoardSim::ExitStatus::Failed);
         }
         const int status = QCoreApplication::exec();
         BoardSim::logLine(QStringLiteral("board"), QStringLiteral("stopped"));
@@ -53,7 +54,7 @@ int main(int argc, char *argv[])
     if (!fleet.start(&error)) {
         std::fputs((QStringLiteral("velmora-boardsim: ") + error + u'\n').toLocal8Bit().constData(),
                    stderr);
-        return 1;
+        return BoardSim::exitCode(BoardSim::ExitStatus::Failed);
     }
     const int status = QCoreApplication::exec();
     BoardSim::logLine(QStringLiteral("board"), QStringLiteral("stopped"));

@@ -1,6 +1,7 @@
 #include "tools/common/signal_bridge.h"
 
 #include "core/caught_signals.h"
+#include "tools/common/signal_status.h"
 
 #include <QSocketNotifier>
 
@@ -22,7 +23,7 @@ extern "C" void forwardSignal(int number)
 {
     int expected = 0;
     if (!firstSignal.compare_exchange_strong(expected, number) && exitOnRepeat.load())
-        ::_exit(128 + expected);
+        ::_exit(signalExitCode(expected));
     const char byte = char(number);
     [[maybe_unused]] const ssize_t written = ::write(wakeFds[1], &byte, 1);
 }

@@ -28,6 +28,19 @@
 
 namespace {
 
+// What the build and renderVariants() read of a run.
+enum class RenderStatus : int
+{
+    Rendered = 0,
+    Failed = 1,
+    Usage = 2,
+};
+
+RenderStatus renderedIf(bool ok)
+{
+    return ok ? RenderStatus::Rendered : RenderStatus::Failed;
+}
+
 // A control by the name the board's documentation gives it.
 template <typename Control> Control *control(const QWidget &window, const char16_t *name)
 {
@@ -78,11 +91,31 @@ bool renderReadmePictures(QApplication &toolkit, const QDir &folder)
     return ok;
 }
 
-int usage()
+RenderStatus usage()
 {
     std::fprintf(stderr, "usage: render-windows OUTPUT-FOLDER\n"
                          "       render-windows --variant SCALE PALETTE FONTS OUTPUT-FOLDER\n");
-    return 2;
+    return RenderStatus::Usage;
+}
+
+RenderStatus render(QApplication &toolkit, const QStringList &arguments)
+{
+    if (arguments.size() == 5 && arguments[0] == u"--variant") {
+        const Variant variant{arguments[1], arguments[2], arguments[3]};
+        if (!Palettes::isKnown(variant.palette) || !FontSets::isKnown(variant.fonts))
+            return usage();
+        return renderedIf(renderVariant(toolkit, variant, QDir(arguments[4])));
+    }
+    if (arguments.size() != 1)
+        return usage();
+
+    QDir folder(arguments[0]);
+    QDir variants(folder.filePath(u"variants"_qs));
+    if (!folder.mkpath(u"."_qs) || !variants.mkpath(u"."_qs))
+        return RenderStatus::Failed;
+    bool ok = renderReadmePictures(toolkit, folder);
+    ok = renderVariants(QCoreApplication::applicationFilePath(), variants) && ok;
+    return renderedIf(ok);
 }
 
 } // namespace
@@ -92,22 +125,5 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication toolkit(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-
-    if (arguments.size() == 5 && arguments[0] == u"--variant") {
-        const Variant variant{arguments[1], arguments[2], arguments[3]};
-        if (!Palettes::isKnown(variant.palette) || !FontSets::isKnown(variant.fonts))
-            return usage();
-        return renderVariant(toolkit, variant, QDir(arguments[4])) ? 0 : 1;
-    }
-    if (arguments.size() != 1)
-        return usage();
-
-    QDir folder(arguments[0]);
-    QDir variants(folder.filePath(u"variants"_qs));
-    if (!folder.mkpath(u"."_qs) || !variants.mkpath(u"."_qs))
-        return 1;
-    bool ok = renderReadmePictures(toolkit, folder);
-    ok = renderVariants(QCoreApplication::applicationFilePath(), variants) && ok;
-    return ok ? 0 : 1;
+    return int(render(toolkit, QCoreApplication::arguments().mid(1)));
 }

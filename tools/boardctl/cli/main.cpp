@@ -59,14 +59,14 @@ int main(int argc, char *argv[])
     if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&parsed)) {
         if (stop->message.isEmpty()) {
             BoardCtl::printOut(stop->output);
-            return 0;
+            return BoardCtl::exitCode(BoardCtl::ExitStatus::Done);
         }
         BoardCtl::printMessage(stop->message);
         BoardCtl::printErr(stop->output);
-        return 2;
+        return BoardCtl::exitCode(BoardCtl::ExitStatus::Usage);
     }
     const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
-    int status = 0;
+    auto status = BoardCtl::ExitStatus::Done;
     if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
         status = BoardCtl::runTcp(*tcp, invocation.settings);
     else if (const auto *serial = std::get_if<BoardCtl::SerialInvocation>(&invocation.command))
@@ -80,8 +80,8 @@ int main(int argc, char *argv[])
     if (BoardCtl::outputLost()) {
         BoardCtl::printMessage(
             QStringLiteral("the results could not be written to standard output"));
-        if (status < 128)
-            return BoardCtl::ExitStatus::ReportLost;
+        if (!BoardCtl::isSignalExitStatus(status))
+            return BoardCtl::exitCode(BoardCtl::ExitStatus::ReportLost);
     }
-    return status;
+    return BoardCtl::exitCode(status);
 }

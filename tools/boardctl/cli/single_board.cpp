@@ -31,8 +31,8 @@ template <typename Task> TaskOutcome runToEnd(Task &task)
     return outcome;
 }
 
-int report(const QString &link, const QString &board, const TaskOutcome &outcome,
-           const RunSettings &settings)
+ExitStatus report(const QString &link, const QString &board, const TaskOutcome &outcome,
+                  const RunSettings &settings)
 {
     if (settings.json) {
         QJsonObject object{{QStringLiteral("schema"), ReportSchema},
@@ -66,19 +66,19 @@ int report(const QString &link, const QString &board, const TaskOutcome &outcome
     }
     if (!outcome.ok && !outcome.mismatched)
         printMessage(QStringLiteral("%1: %2: %3").arg(board, outcome.failedStep, outcome.error));
-    return outcome.ok ? 0 : 1;
+    return outcome.ok ? ExitStatus::Done : ExitStatus::Failed;
 }
 
 } // namespace
 
-int runTcp(const TcpInvocation &invocation, const RunSettings &settings)
+ExitStatus runTcp(const TcpInvocation &invocation, const RunSettings &settings)
 {
     TcpTask task(invocation.target, invocation.steps, settings.timeoutMs);
     const TaskOutcome outcome = runToEnd(task);
     return report(QStringLiteral("tcp"), invocation.target.text(), outcome, settings);
 }
 
-int runSerial(const SerialInvocation &invocation, const RunSettings &settings)
+ExitStatus runSerial(const SerialInvocation &invocation, const RunSettings &settings)
 {
     if (invocation.comNumber == 0) {
         TaskOutcome missing;

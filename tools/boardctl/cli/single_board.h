@@ -3,10 +3,11 @@
 #pragma once
 
 #include "tools/boardctl/cli/cli_options.h"
+#include "tools/boardctl/cli/exit_status.h"
 
 namespace BoardCtl {
 
-int runTcp(const TcpInvocation &invocation, const RunSettings &settings);
-int runSerial(const SerialInvocation &invocation, const RunSettings &settings);
+ExitStatus runTcp(const TcpInvocation &invocation, const RunSettings &settings);
+ExitStatus runSerial(const SerialInvocation &invocation, const RunSettings &settings);
 
 } // namespace BoardCtl

@@ -4,6 +4,8 @@
 // the status of the first.
 #pragma once
 
+#include "tools/boardctl/cli/exit_status.h"
+
 #include <QString>
 
 #include <functional>
@@ -13,8 +15,8 @@ namespace BoardCtl {
 
 struct StopRequest
 {
-    QString name;   // "SIGTERM"
-    int exitStatus; // 128 + the signal's number: 143 for SIGTERM
+    QString name;          // "SIGTERM"
+    ExitStatus exitStatus; // 128 + the signal's number: 143 for SIGTERM
 };
 
 class StopSignals

@@ -33,7 +33,7 @@ struct StopSignals::Watch
         : bridge({SIGINT, SIGTERM, SIGHUP, SIGQUIT}, SignalBridge::Repeat::ExitAtOnce,
                  [onStop = std::move(onStop)](int signal) {
                      if (onStop)
-                         onStop(StopRequest{nameOf(signal), 128 + signal});
+                         onStop(StopRequest{nameOf(signal), signalExitStatus(signal)});
                  })
     {
     }

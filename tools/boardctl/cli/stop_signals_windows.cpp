@@ -4,6 +4,7 @@
 #include <QMetaObject>
 
 #include <atomic>
+#include <csignal>
 #include <windows.h>
 
 namespace BoardCtl {
@@ -16,7 +17,8 @@ std::function<void(const StopRequest &)> *handler = nullptr;
 // Called on a thread of its own: the loop is reached through a queued call.
 BOOL WINAPI onControl(DWORD event)
 {
-    const int status = event == CTRL_C_EVENT ? 130 : 143;
+    const int signal = event == CTRL_C_EVENT ? SIGINT : SIGTERM;
+    const int status = signalExitCode(signal);
     int expected = 0;
     if (!firstStatus.compare_exchange_strong(expected, status))
         ::ExitProcess(UINT(expected));
@@ -25,9 +27,9 @@ BOOL WINAPI onControl(DWORD event)
                                                      : QStringLiteral("the console's closing");
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [name, status] {
+        [name, signal] {
             if (handler && *handler)
-                (*handler)(StopRequest{name, status});
+                (*handler)(StopRequest{name, signalExitStatus(signal)});
         },
         Qt::QueuedConnection);
     return TRUE;

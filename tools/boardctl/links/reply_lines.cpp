@@ -1,6 +1,6 @@
 #include "tools/boardctl/links/reply_lines.h"
 
-#include "protocol/failure.h"
+#include "protocol/integer_conversion.h"
 #include "protocol/wire_text.h"
 
 namespace BoardCtl {
@@ -42,15 +42,17 @@ QStringList ReplyLines::take(QByteArrayView bytes)
 
 std::optional<BoardProtocol::ParameterReply> parameterReplyIn(const QString &line)
 {
-    // The board's regular form ends its value with ";"; the reader takes whatever follows as
-    // the next reply's, so a line that holds two replies is not one.
+    // The board's regular form ends its value with ";" and sends nothing after it, so a line
+    // that holds two replies is not one. Its three fields convert as the window reads them.
     if (!line.endsWith(u';') || line.count(u';') != 3)
         return std::nullopt;
-    try {
-        return BoardProtocol::readReply(line);
-    } catch (const Failure &) {
+    const QStringList fields = line.split(u';');
+    const auto type = tryStrToInt(fields[0]);
+    const auto address = tryStrToInt(fields[1]);
+    const auto value = tryStrToInt(fields[2]);
+    if (type != 2 || !address || !value)
         return std::nullopt;
-    }
+    return BoardProtocol::ParameterReply{*address, *value};
 }
 
 QString spelledOut(const QString &text)

@@ -1,13 +1,49 @@
 #include "tools/boardctl/links/serial_board_client.h"
 
-#include "protocol/failure.h"
+#include "core/event_guard.h"
 #include "protocol/network_settings_protocol.h"
 #include "protocol/wire_text.h"
 #include "serial/com_ports.h"
 #include "tools/boardctl/cli/plain_text.h"
 #include "tools/boardctl/links/reply_lines.h"
 
+#include <utility>
+
 namespace BoardCtl {
+
+namespace {
+
+// The settings window's serial link fails the way all of the window's code does, by throwing to
+// the guard of the event it runs in. The client calls it through a guard of its own, which hands
+// the failure back as the call's error, so that nothing is thrown past the call.
+template <typename Call> bool linkCall(Call &&call, QString *error)
+{
+    bool failed = false;
+    EventGuard guard([&](const QString &message) {
+        failed = true;
+        *error = message;
+    });
+    guard.run(std::forward<Call>(call));
+    return !failed;
+}
+
+// Which device the number stood for, so that a missing adapter reads as such.
+QString openFailureText(int comNumber, const QString &failure)
+{
+    const QString name = ComPorts::portName(comNumber);
+    QString device = ComPorts::devicePath(comNumber);
+    if (device.isEmpty())
+        device = ComPorts::tableDevice(comNumber);
+    if (failure == name + QStringLiteral(" has no device"))
+        return device.isEmpty()
+                   ? name + QStringLiteral(": no device is known for it")
+                   : name + QStringLiteral(" (") + device + QStringLiteral("): no such device");
+    if (!device.isEmpty() && !failure.contains(device) && !failure.startsWith(name + u' '))
+        return name + QStringLiteral(" (") + device + QStringLiteral("): ") + failure;
+    return failure;
+}
+
+} // namespace
 
 SerialBoardClient::SerialBoardClient(int timeoutMs, QObject *parent)
     : QObject(parent), guard_([this](const QString &message) { linkFailed(message); }),
@@ -32,23 +68,10 @@ void SerialBoardClient::open(int comNumber, ExchangeDone done)
 {
     done_ = std::move(done);
     broken_.clear();
-    try {
-        link_.open(comNumber);
-    } catch (const Failure &failure) {
-        // Which device the number stood for, so that a missing adapter reads as such.
-        const QString name = ComPorts::portName(comNumber);
-        QString device = ComPorts::devicePath(comNumber);
-        if (device.isEmpty())
-            device = ComPorts::tableDevice(comNumber);
-        QString text = failure.text();
-        if (text == name + QStringLiteral(" has no device"))
-            text = device.isEmpty()
-                       ? name + QStringLiteral(": no device is known for it")
-                       : name + QStringLiteral(" (") + device + QStringLiteral("): no such device");
-        else if (!device.isEmpty() && !text.contains(device) && !text.startsWith(name + u' '))
-            text = name + QStringLiteral(" (") + device + QStringLiteral("): ") + text;
-        broken_ = text;
-        return finish(ExchangeResult::failure(text, true));
+    QString failure;
+    if (!linkCall([&] { link_.open(comNumber); }, &failure)) {
+        broken_ = openFailureText(comNumber, failure);
+        return finish(ExchangeResult::failure(broken_, true));
     }
     finish(ExchangeResult::success(ComPorts::devicePath(comNumber)));
 }
@@ -66,11 +89,10 @@ void SerialBoardClient::request(const QString &code, const QString &line, Exchan
     waiting_ = true;
     requestTimeoutMs_ = timeoutMs > 0 ? timeoutMs : timeoutMs_;
     timer_.start(requestTimeoutMs_);
-    try {
-        link_.send(toWireText(line + NetworkSettingsProtocol::LineEnd));
-    } catch (const Failure &failure) {
-        linkFailed(failure.text());
-    }
+    QString failure;
+    if (!linkCall([&] { link_.send(toWireText(line + NetworkSettingsProtocol::LineEnd)); },
+                  &failure))
+        linkFailed(failure);
 }
 
 void SerialBoardClient::close()

@@ -310,7 +310,7 @@ QJsonObject summaryJson(const RunSummary &summary)
                        {QStringLiteral("skipped"), summary.skipped},
                        {QStringLiteral("notStarted"), summary.notStarted},
                        {QStringLiteral("leftOut"), summary.leftOut},
-                       {QStringLiteral("exitStatus"), summary.exitStatus},
+                       {QStringLiteral("exitStatus"), exitCode(summary.exitStatus)},
                        {QStringLiteral("seconds"), double(summary.elapsedMs) / 1000.0}};
     if (!summary.signal.isEmpty())
         object.insert(QStringLiteral("signal"), summary.signal);

@@ -6,6 +6,7 @@
 // in whole, in one formatting step, with their control characters spelt out.
 #pragma once
 
+#include "tools/boardctl/cli/exit_status.h"
 #include "tools/boardctl/report/report_schema.h"
 #include "tools/boardctl/run/provisioner.h"
 
@@ -26,7 +27,7 @@ struct RunSummary
     // MAC addresses that "record mc" read from more than one board, with those boards' names.
     QList<std::pair<QString, QStringList>> sharedMacs;
     QString signal; // "SIGTERM" when one stopped the run
-    int exitStatus = 0;
+    ExitStatus exitStatus = ExitStatus::Done;
     qint64 elapsedMs = 0;
 };
 

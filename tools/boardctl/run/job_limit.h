@@ -12,7 +12,7 @@ namespace BoardCtl {
 inline constexpr int DescriptorsPerJob = 2;
 inline constexpr int DescriptorsOfTheProgram = 64;
 
-// Empty when the jobs fit, else why not.
-QString checkJobLimit(int jobs);
+// False, with why not, when the jobs do not fit.
+bool checkJobLimit(int jobs, QString *error);
 
 } // namespace BoardCtl

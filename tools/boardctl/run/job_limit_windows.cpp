@@ -3,9 +3,9 @@
 namespace BoardCtl {
 
 // Sockets and handles on Windows have no per-process limit within --jobs' range.
-QString checkJobLimit(int)
+bool checkJobLimit(int, QString *)
 {
-    return QString();
+    return true;
 }
 
 } // namespace BoardCtl

@@ -15,11 +15,20 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QHash>
 #include <QJsonDocument>
+
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace BoardCtl {
 
-// A name --only gives that the plan lacks is a typing error; a board done from a row that has
+namespace {
+
+// Which rows a run takes: those --only names (all when it names none), less those the report
+// resumed from shows done from the row as it is now (marked in *skipped). Null, with the error,
+// when --only names a board the plan lacks, a typing error; a board done from a row that has
 // changed since is done again.
 std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settings,
                                      const QHash<QString, QString> &done, QList<bool> *skipped,
@@ -58,9 +67,12 @@ std::optional<QList<bool>> rowsToRun(const Plan &plan, const RunSettings &settin
     return run;
 }
 
+} // namespace
+
 // --check: each board to run, what it would be sent, then a closing line (or object) with the
 // totals and what the reading passed over.
-int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun, bool json)
+ExitStatus printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toRun,
+                      bool json)
 {
     const bool windows1252 = plan.encoding == PlanEncoding::Windows1252;
     if (windows1252 && !json)
@@ -115,16 +127,12 @@ int printCheck(const QString &planPath, const Plan &plan, const QList<bool> &toR
 }
 
 bool prepareRows(const RunSettings &settings, const QString &planPath, const Plan &plan,
-                 ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped)
+                 ReportSetup *setup, QList<bool> *toRun, QList<bool> *skipped, QString *error)
 {
-    QString error;
-    if (!setUpReport(settings, planPath, plan, setup, &error)) {
-        printMessage(error);
+    if (!setUpReport(settings, planPath, plan, setup, error))
         return false;
-    }
-    const auto rows = rowsToRun(plan, settings, setup->done, skipped, &error);
+    const auto rows = rowsToRun(plan, settings, setup->done, skipped, error);
     if (!rows) {
-        printMessage(error);
         setup->file.handle().abandon(settings.reportPath);
         return false;
     }
@@ -132,145 +140,240 @@ bool prepareRows(const RunSettings &settings, const QString &planPath, const Pla
     return true;
 }
 
-int runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
+namespace {
+
+// What the check leaves for the run: the plan, its report made ready, and the rows to run and
+// those the report resumed from shows done.
+struct CheckedRun
 {
-    QString error = checkJobLimit(settings.jobs);
-    if (!error.isEmpty()) {
-        printMessage(error);
-        return ExitStatus::Usage;
-    }
-    auto plan = readPlan(invocation.planPath, &error);
-    if (!plan) {
-        printMessage(error);
-        return ExitStatus::Usage;
-    }
-    for (const BoardPlan &board : plan->boards) {
+    Plan plan;
+    ReportSetup setup;
+    QList<bool> toRun;
+    QList<bool> skipped;
+};
+
+// What the rows say of one another is named like every other mistake of the plan.
+bool checkPlan(const QString &planPath, Plan &plan, const RunSettings &settings, QString *error)
+{
+    for (const BoardPlan &board : plan.boards) {
         if (board.macFromBlock()) {
-            printMessage(invocation.planPath + QStringLiteral(": ") + board.where() +
-                         QStringLiteral(": mc=next takes a MAC from a station's --mac-block"));
-            return ExitStatus::Usage;
+            *error = planPath + QStringLiteral(": ") + board.where() +
+                     QStringLiteral(": mc=next takes a MAC from a station's --mac-block");
+            return false;
         }
     }
-    // What the rows say of one another is named like every other mistake of the plan.
-    if (!checkClashes(*plan, settings.allowSharedLinks, &error) ||
-        (!settings.allowSharedAddresses && !checkSharedAddresses(*plan, &error))) {
-        printMessage(invocation.planPath + QStringLiteral(": ") + error);
-        return ExitStatus::Usage;
+    if (!checkClashes(plan, settings.allowSharedLinks, error) ||
+        (!settings.allowSharedAddresses && !checkSharedAddresses(plan, error))) {
+        *error = planPath + QStringLiteral(": ") + *error;
+        return false;
     }
-    ReportSetup setup;
-    QList<bool> toRun, skipped;
-    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped))
-        return ExitStatus::Usage;
-    if (settings.check)
-        return printCheck(invocation.planPath, *plan, toRun, settings.json);
-    ReportFile &file = setup.file;
+    return true;
+}
 
-    QElapsedTimer clock;
-    clock.start();
-    Provisioner provisioner(*plan, toRun, settings);
-    ProgressLine progress(errorStreamIsTerminal());
-    const auto showProgress = [&] {
-        progress.show(provisioner.settledCount(), provisioner.failedCount(),
-                      provisioner.runningCount(), provisioner.toRunCount());
-    };
-    // On a terminal the report's lines and the progress line share the screen: the progress
-    // line goes before a report line comes and is drawn again after it.
-    ReportStream report(
-        *plan, settings.json,
-        [&](const QString &text) {
-            progress.clear();
-            printOut(text);
-        },
-        file.isOpen() ? &file : nullptr);
-    report.begin(invocation.planPath);
-    for (qsizetype i = 0; i < plan->boards.size(); ++i) {
-        if (skipped[i])
-            report.skipped(int(i));
-        else if (!toRun[i])
-            report.passed(int(i));
+// Everything before a byte is sent: the job limit, the plan read and checked, the report made
+// ready and the rows it takes. False refuses the run (exit 2) with the error.
+bool checkRun(const ProvisionInvocation &invocation, const RunSettings &settings, CheckedRun *run,
+              QString *error)
+{
+    if (!checkJobLimit(settings.jobs, error))
+        return false;
+    auto plan = readPlan(invocation.planPath, error);
+    if (!plan)
+        return false;
+    run->plan = std::move(*plan);
+    return checkPlan(invocation.planPath, run->plan, settings, error) &&
+           prepareRows(settings, invocation.planPath, run->plan, &run->setup, &run->toRun,
+                       &run->skipped, error);
+}
+
+// The checked plan run with its report and progress line, then its summary and status.
+class ProvisioningRun
+{
+public:
+    ProvisioningRun(const QString &planPath, const RunSettings &settings, CheckedRun &checked)
+        : planPath_(planPath), checked_(checked), clock_(startedClock()),
+          provisioner_(checked.plan, checked.toRun, settings), progress_(errorStreamIsTerminal()),
+          // On a terminal the report's lines and the progress line share the screen: the
+          // progress line goes before a report line comes and is drawn again after it.
+          report_(
+              checked.plan, settings.json,
+              [this](const QString &text) {
+                  progress_.clear();
+                  printOut(text);
+              },
+              checked.setup.file.isOpen() ? &checked.setup.file : nullptr),
+          settled_(std::size_t(checked.plan.boards.size()), false)
+    {
     }
 
-    QEventLoop loop;
-    bool finished = false;
-    std::optional<StopRequest> stop;
-    StopSignals stopSignals([&](const StopRequest &request) {
-        stop = request;
-        printMessage(filled(u"%1: starting no new board, ending the ones at work", {request.name}));
-        provisioner.stop();
-    });
-    // On Windows the report's lines are made here rather than on the worker threads: what making
-    // one leaves in a worker's thread-specific data is cleaned up in that thread's DLL exit by
-    // winpthreads, which leaves its key lock held under Wine, and libstdc++'s exit then waited
-    // for that lock for good: every board done, the summary written, and the program never
-    // ended.
+    void run()
+    {
+        begin();
+        watchStops();
+        provisioner_.start();
+        if (!finished_)
+            loop_.exec();
+        progress_.clear();
+        for (qsizetype i = 0; i < checked_.plan.boards.size(); ++i) {
+            if (checked_.toRun[i] && !settled_[std::size_t(i)])
+                report_.notStarted(int(i));
+        }
+    }
+
+    ExitStatus summarise()
+    {
+        RunSummary summary = counted();
+        summary.sharedMacs = sharedMacs();
+        summary.exitStatus = exitStatusOf(summary);
+        report_.finish(summary);
+        ReportFile &file = checked_.setup.file;
+        if (file.failed()) {
+            printMessage(file.error());
+            if (!stop_)
+                return ExitStatus::ReportLost;
+        }
+        return summary.exitStatus;
+    }
+
+private:
+    static QElapsedTimer startedClock()
+    {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }
+
+    // The report's opening, the rows this run leaves as they are, and the provisioner's events.
+    void begin()
+    {
+        report_.begin(planPath_);
+        for (qsizetype i = 0; i < checked_.plan.boards.size(); ++i) {
+            if (checked_.skipped[i])
+                report_.skipped(int(i));
+            else if (!checked_.toRun[i])
+                report_.passed(int(i));
+        }
+        // On Windows the report's lines are made here rather than on the worker threads: what
+        // making one leaves in a worker's thread-specific data is cleaned up in that thread's
+        // DLL exit by winpthreads, which leaves its key lock held under Wine, and libstdc++'s
+        // exit then waited for that lock for good: every board done, the summary written, and
+        // the program never ended.
 #ifndef Q_OS_WIN
-    if (report.writesJson())
-        provisioner.jsonLineOf = &ReportStream::boardLine;
+        if (report_.writesJson())
+            provisioner_.jsonLineOf = &ReportStream::boardLine;
 #endif
-    provisioner.onProgress = showProgress;
-    std::vector<bool> settled(std::size_t(plan->boards.size()), false);
-    // The MACs read for the record, by board, in the order the boards settled.
-    QHash<QString, QStringList> macBoards;
-    QStringList macs;
-    provisioner.onSettled = [&](int index, const BoardReport &board) {
-        settled[std::size_t(index)] = true;
+        provisioner_.onProgress = [this] {
+            progress_.show(provisioner_.settledCount(), provisioner_.failedCount(),
+                           provisioner_.runningCount(), provisioner_.toRunCount());
+        };
+        provisioner_.onSettled = [this](int index, const BoardReport &board) {
+            settled_[std::size_t(index)] = true;
+            collectMacs(board);
+            report_.settled(index, board);
+        };
+        provisioner_.onFinished = [this] {
+            finished_ = true;
+            loop_.quit();
+        };
+    }
+
+    // From here to the end a stop is the run's; a second one ends the program at once.
+    void watchStops()
+    {
+        stopSignals_.emplace([this](const StopRequest &request) {
+            stop_ = request;
+            printMessage(
+                filled(u"%1: starting no new board, ending the ones at work", {request.name}));
+            provisioner_.stop();
+        });
+    }
+
+    void collectMacs(const BoardReport &board)
+    {
         for (const StepRecord &record : board.last.outcome.records) {
             if (record.step != QStringLiteral("record mc") || record.value.isEmpty())
                 continue;
             const QString mac = record.value.toUpper();
-            if (!macBoards.contains(mac))
-                macs << mac;
-            macBoards[mac] << board.plan->name();
+            if (!macBoards_.contains(mac))
+                macs_ << mac;
+            macBoards_[mac] << board.plan->name();
         }
-        report.settled(index, board);
-    };
-    provisioner.onFinished = [&] {
-        finished = true;
-        loop.quit();
-    };
-    provisioner.start();
-    if (!finished)
-        loop.exec();
-    progress.clear();
-    for (qsizetype i = 0; i < plan->boards.size(); ++i) {
-        if (toRun[i] && !settled[std::size_t(i)])
-            report.notStarted(int(i));
     }
 
-    RunSummary summary;
-    summary.total = provisioner.toRunCount() + int(skipped.count(true));
-    summary.skipped = int(skipped.count(true));
-    summary.failed = provisioner.failedCount();
-    summary.interrupted = provisioner.interruptedCount();
-    summary.done = provisioner.settledCount() - summary.failed - summary.interrupted;
-    summary.notStarted = provisioner.toRunCount() - provisioner.settledCount();
-    summary.leftOut = int(plan->boards.size()) - summary.total;
-    summary.elapsedMs = clock.elapsed();
-    for (const QString &mac : macs) {
-        const QStringList &boards = macBoards[mac];
-        if (boards.size() < 2)
-            continue;
-        summary.sharedMacs.append({mac, boards});
-        printMessage(filled(u"the MAC %1 was read from %2 boards: %3",
-                            {escapedText(mac), QString::number(boards.size()),
-                             escapedText(boards.join(QStringLiteral(", ")))}));
+    RunSummary counted() const
+    {
+        const int skipped = int(checked_.skipped.count(true));
+        RunSummary summary;
+        summary.total = provisioner_.toRunCount() + skipped;
+        summary.skipped = skipped;
+        summary.failed = provisioner_.failedCount();
+        summary.interrupted = provisioner_.interruptedCount();
+        summary.done = provisioner_.settledCount() - summary.failed - summary.interrupted;
+        summary.notStarted = provisioner_.toRunCount() - provisioner_.settledCount();
+        summary.leftOut = int(checked_.plan.boards.size()) - summary.total;
+        summary.elapsedMs = clock_.elapsed();
+        if (stop_)
+            summary.signal = stop_->name;
+        return summary;
     }
-    if (stop) {
-        summary.signal = stop->name;
-        summary.exitStatus = stop->exitStatus;
-    } else if (file.failed() || outputLost()) {
+
+    // Each MAC read from more than one board, named on standard error as well.
+    QList<std::pair<QString, QStringList>> sharedMacs() const
+    {
+        QList<std::pair<QString, QStringList>> shared;
+        for (const QString &mac : macs_) {
+            const QStringList &boards = macBoards_[mac];
+            if (boards.size() < 2)
+                continue;
+            shared.append({mac, boards});
+            printMessage(filled(u"the MAC %1 was read from %2 boards: %3",
+                                {escapedText(mac), QString::number(boards.size()),
+                                 escapedText(boards.join(QStringLiteral(", ")))}));
+        }
+        return shared;
+    }
+
+    ExitStatus exitStatusOf(const RunSummary &summary) const
+    {
+        if (stop_)
+            return stop_->exitStatus;
         // The status the process will end with: what was written so far is already lost.
-        summary.exitStatus = ExitStatus::ReportLost;
-    } else {
-        summary.exitStatus = summary.failed == 0 ? ExitStatus::Done : ExitStatus::Failed;
-    }
-    report.finish(summary);
-    if (file.failed()) {
-        printMessage(file.error());
-        if (!stop)
+        if (checked_.setup.file.failed() || outputLost())
             return ExitStatus::ReportLost;
+        return summary.failed == 0 ? ExitStatus::Done : ExitStatus::Failed;
     }
-    return summary.exitStatus;
+
+    const QString &planPath_;
+    CheckedRun &checked_;
+    QElapsedTimer clock_;
+    Provisioner provisioner_;
+    ProgressLine progress_;
+    ReportStream report_;
+    QEventLoop loop_;
+    std::optional<StopRequest> stop_;
+    std::optional<StopSignals> stopSignals_;
+    bool finished_ = false;
+    std::vector<bool> settled_;
+    // The MACs read for the record, in the order the boards settled, and the boards of each.
+    QStringList macs_;
+    QHash<QString, QStringList> macBoards_;
+};
+
+} // namespace
+
+ExitStatus runProvisioning(const ProvisionInvocation &invocation, const RunSettings &settings)
+{
+    CheckedRun checked;
+    QString error;
+    if (!checkRun(invocation, settings, &checked, &error)) {
+        printMessage(error);
+        return ExitStatus::Usage;
+    }
+    if (settings.check)
+        return printCheck(invocation.planPath, checked.plan, checked.toRun, settings.json);
+    ProvisioningRun run(invocation.planPath, settings, checked);
+    run.run();
+    return run.summarise();
 }
 
 } // namespace BoardCtl

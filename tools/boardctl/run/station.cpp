@@ -92,7 +92,7 @@ public:
         };
     }
 
-    int run()
+    ExitStatus run()
     {
         clock_.start();
         StopSignals stopSignals([this](const StopRequest &request) {
@@ -310,7 +310,7 @@ private:
         return result;
     }
 
-    int finish()
+    ExitStatus finish()
     {
         RunSummary summary;
         const int rows = int(plan_.boards.size());
@@ -384,7 +384,7 @@ private:
 
 } // namespace
 
-int runStation(const StationInvocation &invocation, const RunSettings &given)
+ExitStatus runStation(const StationInvocation &invocation, const RunSettings &given)
 {
     std::optional<MacBlock> block;
     QString error;
@@ -417,8 +417,10 @@ int runStation(const StationInvocation &invocation, const RunSettings &given)
     }
     ReportSetup setup;
     QList<bool> toRun, skipped;
-    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped))
+    if (!prepareRows(settings, invocation.planPath, *plan, &setup, &toRun, &skipped, &error)) {
+        printMessage(error);
         return ExitStatus::Usage;
+    }
     if (settings.check)
         return printCheck(invocation.planPath, *plan, toRun, settings.json);
     Station station(invocation, settings, *plan, setup, toRun, skipped, block);

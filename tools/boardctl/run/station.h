@@ -8,9 +8,10 @@
 #pragma once
 
 #include "tools/boardctl/cli/cli_options.h"
+#include "tools/boardctl/cli/exit_status.h"
 
 namespace BoardCtl {
 
-int runStation(const StationInvocation &invocation, const RunSettings &settings);
+ExitStatus runStation(const StationInvocation &invocation, const RunSettings &settings);
 
 } // namespace BoardCtl
