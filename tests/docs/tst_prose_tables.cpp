@@ -127,9 +127,9 @@ QList<std::pair<QString, QString>> proseTexts()
     QList<std::pair<QString, QString>> texts;
     for (const QString &path : sourceFiles({u".md"_s, u".1.in"_s, u".xml.in"_s, u".schema.json"_s}))
         texts << std::pair{path, plainProse(readText(SourceDir + u'/' + path))};
-    const auto help = BoardCtl::parseCommandLine({u"--help"_s});
-    if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&help))
-        texts << std::pair{u"velmora-boardctl --help"_s, stop->output};
+    BoardCtl::UsageStop help;
+    if (!BoardCtl::parseCommandLine({u"--help"_s}, &help))
+        texts << std::pair{u"velmora-boardctl --help"_s, help.output};
     return texts;
 }
 
@@ -144,11 +144,10 @@ struct Command
 // "version|model").
 QList<Command> helpCommands()
 {
-    const auto help = BoardCtl::parseCommandLine({u"--help"_s});
-    const auto *stop = std::get_if<BoardCtl::UsageStop>(&help);
-    if (!stop)
+    BoardCtl::UsageStop help;
+    if (BoardCtl::parseCommandLine({u"--help"_s}, &help))
         return {};
-    const QString text = stop->output;
+    const QString text = help.output;
     const qsizetype start = text.indexOf(u"\nCommands:\n"_s);
     if (start < 0)
         return {};

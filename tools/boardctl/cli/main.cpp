@@ -55,17 +55,18 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    const auto parsed = BoardCtl::parseCommandLine(QCoreApplication::arguments().mid(1));
-    if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&parsed)) {
-        if (stop->message.isEmpty()) {
-            BoardCtl::printOut(stop->output);
+    BoardCtl::UsageStop stop;
+    const auto parsed = BoardCtl::parseCommandLine(QCoreApplication::arguments().mid(1), &stop);
+    if (!parsed) {
+        if (stop.message.isEmpty()) {
+            BoardCtl::printOut(stop.output);
             return 0;
         }
-        BoardCtl::printMessage(stop->message);
-        BoardCtl::printErr(stop->output);
+        BoardCtl::printMessage(stop.message);
+        BoardCtl::printErr(stop.output);
         return 2;
     }
-    const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
+    const BoardCtl::Invocation &invocation = *parsed;
     int status = 0;
     if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
         status = BoardCtl::runTcp(*tcp, invocation.settings);
