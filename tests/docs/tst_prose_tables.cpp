@@ -130,6 +130,11 @@ QList<std::pair<QString, QString>> proseTexts()
     BoardCtl::UsageStop help;
     if (!BoardCtl::parseCommandLine({u"--help"_s}, &help))
         texts << std::pair{u"velmora-boardctl --help"_s, help.output};
+#ifdef VBT_BUILT_MAN_PAGE
+    // The manual page's lists are written by the build; what it wrote is read as it is installed.
+    texts << std::pair{u"velmora-boardctl.1 as built"_s,
+                       plainProse(readText(QStringLiteral(VBT_BUILT_MAN_PAGE)))};
+#endif
     return texts;
 }
 
@@ -214,6 +219,9 @@ void ProseTablesTest::proseIsRead()
           u"packaging/man/VelmoraBoardTool.1.in"_s, u"docs/boardctl.md"_s})
         QVERIFY2(files.contains(expected), qPrintable(expected));
     QVERIFY(!readText(SourceDir + u"/README.md"_s).isEmpty());
+#ifdef VBT_BUILT_MAN_PAGE
+    QVERIFY(readText(QStringLiteral(VBT_BUILT_MAN_PAGE)).contains(u".SH COMMANDS"_s));
+#endif
     QVERIFY(helpCommands().size() >= 3);
 }
 

@@ -65,7 +65,7 @@ const QList<OptionRow> &optionRows()
 {
     static const QList<OptionRow> rows = {
         {QStringLiteral("address"), QStringLiteral("ip"),
-         QStringLiteral("Listen on this address (default 127.0.0.1)."), true},
+         QStringLiteral("Listen on this address (default 127.0.0.1).")},
         {QStringLiteral("port"), QStringLiteral("n"),
          QStringLiteral("TCP port (default 2051; 0: any free port).")},
         {QStringLiteral("com"), QStringLiteral("n"),

@@ -47,7 +47,6 @@ struct OptionRow
     QString name;      // without the leading "--"
     QString valueName; // empty: a switch
     QString help;
-    bool takesAddress = false; // its value is an address a shell may offer
 };
 
 const QList<OptionRow> &optionRows();

@@ -21,8 +21,8 @@ bool countFits(const VerbText &verb, const QStringList &arguments, QString *erro
     case Takes::None:
         if (arguments.isEmpty())
             return true;
-        *error = QStringLiteral("%1 takes no arguments, not \"%2\".")
-                     .arg(verb.name, arguments.front());
+        *error =
+            QStringLiteral("%1 takes no arguments, not \"%2\".").arg(verb.name, arguments.front());
         return false;
     case Takes::One:
         if (arguments.size() == 1)
@@ -153,16 +153,36 @@ const QList<CommandText> &commands()
     const QString serialNote = QStringLiteral("a device path may also stand for COMn");
 #endif
     static const QList<CommandText> table = {
-        {Command::Tcp, QStringLiteral("tcp"), QStringLiteral("HOST[:PORT]"), {},
-         QStringLiteral("HOST[:PORT]: port 2051 unless given"), texts(tcpVerbs()), {}, tcpCommand},
-        {Command::Serial, QStringLiteral("serial"), QStringLiteral("COMn"), {}, serialNote,
-         texts(serialVerbs()), {}, serialCommand},
-        {Command::Provision, QStringLiteral("provision"), QStringLiteral("PLAN"),
-         QStringLiteral("set up every board of a CSV or JSON plan"), {}, {}, {},
+        {Command::Tcp,
+         QStringLiteral("tcp"),
+         QStringLiteral("HOST[:PORT]"),
+         {},
+         QStringLiteral("HOST[:PORT]: port 2051 unless given"),
+         texts(tcpVerbs()),
+         {},
+         tcpCommand},
+        {Command::Serial,
+         QStringLiteral("serial"),
+         QStringLiteral("COMn"),
+         {},
+         serialNote,
+         texts(serialVerbs()),
+         {},
+         serialCommand},
+        {Command::Provision,
+         QStringLiteral("provision"),
+         QStringLiteral("PLAN"),
+         QStringLiteral("set up every board of a CSV or JSON plan"),
+         {},
+         {},
+         {},
          provisionCommand},
-        {Command::Station, QStringLiteral("station"),
+        {Command::Station,
+         QStringLiteral("station"),
          QStringLiteral("PLAN --serial COMn --report FILE"),
-         QStringLiteral("the plan's boards in turn on one fixture"), {}, {},
+         QStringLiteral("the plan's boards in turn on one fixture"),
+         {},
+         {},
          QStringLiteral("is not for station: it takes the plan's boards in turn and goes on "
                         "from its --report."),
          stationCommand},
