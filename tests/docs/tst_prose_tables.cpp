@@ -297,7 +297,12 @@ void ProseTablesTest::manPageNamesEveryVerb()
 {
     // The synopsis names each command with the verbs the help gives it, and each verb has its
     // entry under COMMANDS.
+#ifdef VBT_BUILT_MAN_PAGE
+    // The synopsis' verbs are the build's; the entries under COMMANDS are written by hand.
+    const QString manPage = readText(QStringLiteral(VBT_BUILT_MAN_PAGE));
+#else
     const QString manPage = readText(SourceDir + u"/packaging/man/velmora-boardctl.1.in"_s);
+#endif
     const qsizetype commandsAt = manPage.indexOf(u"\n.SH COMMANDS\n"_s);
     QVERIFY(commandsAt > 0);
     const QString commandsPart =

@@ -171,25 +171,23 @@ void ShellCompletionTest::completes_data()
     QTest::newRow("a tcp verb after options")
         << ctl << u"velmora-boardctl --timeout 500 tcp localhost --wait re"_s
         << QStringList{u"restart"_s};
-    QTest::newRow("serial verbs")
-        << ctl << u"velmora-boardctl serial COM3 "_s << verbsOf(u"serial"_s);
-    QTest::newRow("setting codes") << ctl << u"velmora-boardctl serial COM3 get "_s
-                                   << withAll(BoardCtl::allCodes());
+    QTest::newRow("serial verbs") << ctl << u"velmora-boardctl serial COM3 "_s
+                                  << verbsOf(u"serial"_s);
+    QTest::newRow("setting codes")
+        << ctl << u"velmora-boardctl serial COM3 get "_s << withAll(BoardCtl::allCodes());
     QTest::newRow("setting codes to set")
         << ctl << u"velmora-boardctl serial COM3 set li=10.0.0.5 l"_s
         << withEquals(startingWith(BoardCtl::allCodes(), u"l"_s));
     QTest::newRow("parameter addresses")
         << ctl << u"velmora-boardctl tcp [::1]:2051 get 1 "_s << withAll(addresses());
-    QTest::newRow("provision's options")
-        << ctl << u"velmora-boardctl provision --"_s
-        << startingWith(optionsOf(Command::Provision), u"--"_s);
+    QTest::newRow("provision's options") << ctl << u"velmora-boardctl provision --"_s
+                                         << startingWith(optionsOf(Command::Provision), u"--"_s);
     QTest::newRow("station's options")
         << ctl << u"velmora-boardctl station plan.csv --m"_s << QStringList{u"--mac-block"_s};
     QTest::newRow("a plan file") << ctl << u"velmora-boardctl provision pl"_s
                                  << QStringList{u"plan.csv"_s};
-    QTest::newRow("a report file")
-        << ctl << u"velmora-boardctl provision plan.csv --report pl"_s
-        << QStringList{u"plan.csv"_s};
+    QTest::newRow("a report file") << ctl << u"velmora-boardctl provision plan.csv --report pl"_s
+                                   << QStringList{u"plan.csv"_s};
     QTest::newRow("the fixture's COM port, by the user's link")
         << ctl << u"velmora-boardctl station plan.csv --serial COM25"_s
         << startingWith(portsThere() << u"COM250"_s, u"COM25"_s);
@@ -197,8 +195,8 @@ void ShellCompletionTest::completes_data()
         << ctl << u"velmora-boardctl provision plan.csv --jobs "_s << QStringList();
     QTest::newRow("nothing after a verb without arguments")
         << ctl << u"velmora-boardctl tcp localhost factory "_s << QStringList();
-    QTest::newRow("simulator options") << u"velmora-boardsim"_s << u"velmora-boardsim --b"_s
-                                       << QStringList{u"--boards"_s};
+    QTest::newRow("simulator options")
+        << u"velmora-boardsim"_s << u"velmora-boardsim --b"_s << QStringList{u"--boards"_s};
     QTest::newRow("nothing for the simulator's port")
         << u"velmora-boardsim"_s << u"velmora-boardsim --port "_s << QStringList();
 }
@@ -211,11 +209,11 @@ QStringList ShellCompletionTest::run(const QString &shell, const QString &progra
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_DATA_HOME"_s, place_.filePath(u"data"_s));
     process.setProcessEnvironment(environment);
-    const QString path = CompletionDir + (shell == u"bash"_s ? u"/bash/"_s + program
-                                                             : u"/zsh/_"_s + program);
+    const QString path =
+        CompletionDir + (shell == u"bash"_s ? u"/bash/"_s + program : u"/zsh/_"_s + program);
     if (shell == u"bash"_s)
-        process.start(u"bash"_s, {u"--norc"_s, u"--noprofile"_s, u"-c"_s, BashRun, u"bash"_s,
-                                  path, program, line});
+        process.start(u"bash"_s, {u"--norc"_s, u"--noprofile"_s, u"-c"_s, BashRun, u"bash"_s, path,
+                                  program, line});
     else
         process.start(u"zsh"_s, {u"-f"_s, u"-c"_s, ZshRun, u"zsh"_s, path, line});
     if (!process.waitForFinished(60000)) {

@@ -14,7 +14,8 @@ namespace {
 
 int fail(const QString &message)
 {
-    std::fputs((QStringLiteral("vbt-table-texts: ") + message + u'\n').toLocal8Bit().constData(), stderr);
+    std::fputs((QStringLiteral("vbt-table-texts: ") + message + u'\n').toLocal8Bit().constData(),
+               stderr);
     return 2;
 }
 
@@ -40,8 +41,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
-    const QString usage = QStringLiteral(
-        "usage: vbt-table-texts bash|zsh PROGRAM OUT | man IN OUT VERSION");
+    const QString usage =
+        QStringLiteral("usage: vbt-table-texts bash|zsh PROGRAM OUT | man IN OUT VERSION");
     if (arguments.size() == 3 &&
         (arguments[0] == QStringLiteral("bash") || arguments[0] == QStringLiteral("zsh"))) {
         const auto shell = model(arguments[1]);

@@ -42,7 +42,8 @@ QString labelledCodes()
 {
     QStringList lines;
     for (const QString &code : BoardCtl::allCodes())
-        lines << QStringLiteral(".B %1\n(%2),").arg(code, roffText(BoardCtl::settingLabel(code.toUpper())));
+        lines << QStringLiteral(".B %1\n(%2),")
+                     .arg(code, roffText(BoardCtl::settingLabel(code.toUpper())));
     return lines.join(u'\n');
 }
 
@@ -57,6 +58,11 @@ QString withTableLists(const QString &page, const QString &version)
     text.replace(QStringLiteral("@PARAMETER_ADDRESS_NAMES@"), boldList(addressWords()));
     text.replace(QStringLiteral("@SETTING_CODE_NAMES@"), boldList(BoardCtl::allCodes()));
     text.replace(QStringLiteral("@SETTING_CODES_LABELLED@"), labelledCodes());
+    for (const BoardCtl::CommandText &command : BoardCtl::commands()) {
+        if (!command.verbs.isEmpty())
+            text.replace(u'@' + command.name.toUpper() + QStringLiteral("_VERBS@"),
+                         BoardCtl::verbNames(command.verbs).join(QStringLiteral(" | ")));
+    }
     return text;
 }
 

@@ -12,8 +12,8 @@ namespace {
 // The options both programs take from the parser itself.
 QList<ShellOption> standardOptions()
 {
-    return {{QStringLiteral("-h")},       {QStringLiteral("--help")}, {QStringLiteral("--help-all")},
-            {QStringLiteral("-v")},       {QStringLiteral("-V")},     {QStringLiteral("--version")}};
+    return {{QStringLiteral("-h")}, {QStringLiteral("--help")}, {QStringLiteral("--help-all")},
+            {QStringLiteral("-v")}, {QStringLiteral("-V")},     {QStringLiteral("--version")}};
 }
 
 QStringList names(const QList<ShellOption> &options)

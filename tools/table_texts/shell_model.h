@@ -33,7 +33,7 @@ struct ShellVerb
 struct ShellCommand
 {
     QString name;
-    QStringList options; // the options it takes, with their dashes
+    QStringList options;          // the options it takes, with their dashes
     Offer board = Offer::Nothing; // the word after the command
     QList<ShellVerb> verbs;       // after the board; none for a command that takes a file
 };

@@ -133,7 +133,8 @@ QString bashOffer(const ShellModel &model)
                "            compopt -o filenames 2>/dev/null\n"
                "            mapfile -t found < <(compgen -f -- \"$cur\")\n"
                "        else\n"
-               "            mapfile -t found < <(compgen -W \"$(%1_ports | sort -u)\" -- \"$cur\")\n"
+               "            mapfile -t found < <(compgen -W \"$(%1_ports | sort -u)\" -- "
+               "\"$cur\")\n"
                "        fi\n"
                "        ;;\n"
                "    esac\n"
@@ -182,8 +183,8 @@ QString bashCommandCase(const ShellModel &model, const ShellCommand &command)
     }
     text += QStringLiteral("            case ${#args[@]} in\n");
     text += caseLine({QStringLiteral("1")}, offerCall(model, command.board), 12);
-    text += caseLine({QStringLiteral("2")}, offerCall(model, Offer::Nothing, verbNames(command)),
-                     12);
+    text +=
+        caseLine({QStringLiteral("2")}, offerCall(model, Offer::Nothing, verbNames(command)), 12);
     text += QStringLiteral("            *)\n                case ${args[2]} in\n");
     for (const ShellVerb &verb : command.verbs) {
         if (!verb.candidates.isEmpty())
@@ -197,9 +198,9 @@ QString bashCommandCase(const ShellModel &model, const ShellCommand &command)
 QString bashMain(const ShellModel &model)
 {
     const QString name = functionName(model);
-    QString text = QStringLiteral(
-                       "\n%1()\n{\n"
-                       "    local line=${COMP_LINE:0:COMP_POINT} cur= prev i\n"
+    QString text =
+        QStringLiteral("\n%1()\n{\n"
+                       "    local line=${COMP_LINE:0:COMP_POINT} cur='' prev i\n"
                        "    local -a words=() args=()\n"
                        "    read -ra words <<<\"$line\"\n"
                        "    # The word at the cursor, if the line does not end in a blank.\n"
@@ -211,7 +212,7 @@ QString bashMain(const ShellModel &model)
                        "    # The words that are not options or their values.\n"
                        "    for ((i = 1; i < ${#words[@]}; i++)); do\n"
                        "        case ${words[i]} in\n")
-                       .arg(name);
+            .arg(name);
     const QStringList valued = valuedOptions(model);
     if (!valued.isEmpty())
         text += caseLine(valued, QStringLiteral("((i++))"), 8);
@@ -231,13 +232,12 @@ QString bashMain(const ShellModel &model)
     }
     text += QStringLiteral("    if [[ $cur == -* ]]; then\n");
     if (model.commands.isEmpty()) {
-        text += QStringLiteral("        %1\n").arg(
-            offerCall(model, Offer::Nothing, allOptionNames(model)));
+        text += QStringLiteral("        %1\n")
+                    .arg(offerCall(model, Offer::Nothing, allOptionNames(model)));
     } else {
         text += QStringLiteral("        case ${args[0]-} in\n");
         for (const ShellCommand &command : model.commands)
-            text += caseLine({command.name},
-                             offerCall(model, Offer::Nothing, command.options), 8);
+            text += caseLine({command.name}, offerCall(model, Offer::Nothing, command.options), 8);
         text += caseLine({QStringLiteral("*")},
                          offerCall(model, Offer::Nothing, allOptionNames(model)), 8);
         text += QStringLiteral("        esac\n");
@@ -258,8 +258,8 @@ QString bashMain(const ShellModel &model)
 
 QString zshWords(const QStringList &words, bool noSpace = false)
 {
-    return QStringLiteral("compadd %1-- %2").arg(noSpace ? QStringLiteral("-S '' ") : QString(),
-                                                  words.join(u' '));
+    return QStringLiteral("compadd %1-- %2")
+        .arg(noSpace ? QStringLiteral("-S '' ") : QString(), words.join(u' '));
 }
 
 QString zshOffer(const ShellModel &model, Offer offer)
@@ -288,7 +288,8 @@ QString zshVerbWords(const ShellVerb &verb)
 QString zshMain(const ShellModel &model)
 {
     const QString name = functionName(model);
-    QString text = QStringLiteral("#compdef %1\n").arg(model.program) + header(model, QStringLiteral("zsh"));
+    QString text =
+        QStringLiteral("#compdef %1\n").arg(model.program) + header(model, QStringLiteral("zsh"));
     if (!model.comDevices.isEmpty()) {
         text += QStringLiteral(
                     "\n%1_ports() {\n"
@@ -331,8 +332,10 @@ QString zshMain(const ShellModel &model)
     } else {
         text += QStringLiteral("        case ${args[1]} in\n");
         for (const ShellCommand &command : model.commands)
-            text += QStringLiteral("        (%1) %2 ;;\n").arg(command.name, zshWords(command.options));
-        text += QStringLiteral("        (*) %1 ;;\n        esac\n").arg(zshWords(allOptionNames(model)));
+            text +=
+                QStringLiteral("        (%1) %2 ;;\n").arg(command.name, zshWords(command.options));
+        text += QStringLiteral("        (*) %1 ;;\n        esac\n")
+                    .arg(zshWords(allOptionNames(model)));
     }
     text += QStringLiteral("        return\n    fi\n");
     if (!model.commands.isEmpty()) {
@@ -346,9 +349,10 @@ QString zshMain(const ShellModel &model)
                             .arg(zshOffer(model, command.board));
                 continue;
             }
-            text += QStringLiteral("        case ${#args} in\n        (1) %1 ;;\n        (2) %2 ;;\n"
-                                   "        (*)\n            case ${args[3]} in\n")
-                        .arg(zshOffer(model, command.board), zshWords(verbNames(command)));
+            text +=
+                QStringLiteral("        case ${#args} in\n        (1) %1 ;;\n        (2) %2 ;;\n"
+                               "        (*)\n            case ${args[3]} in\n")
+                    .arg(zshOffer(model, command.board), zshWords(verbNames(command)));
             for (const ShellVerb &verb : command.verbs) {
                 if (!verb.candidates.isEmpty())
                     text += QStringLiteral("            (%1) %2 ;;\n")
