@@ -52,7 +52,7 @@ const QString ZshRun = uR"(compadd() {
     return 0
 }
 _files() { print -rl -- ${cur}*(N) }
-_hosts() { : }
+_hosts() { compadd -- localhost }
 words=(${(z)2})
 [[ $2 == *' ' ]] && words+=('')
 CURRENT=${#words}
@@ -153,6 +153,10 @@ void ShellCompletionTest::initTestCase()
     QVERIFY(place_.isValid());
     QFile plan(place_.filePath(u"plan.csv"_s));
     QVERIFY(plan.open(QIODevice::WriteOnly));
+    QFile hosts(place_.filePath(u"hosts"_s));
+    QVERIFY(hosts.open(QIODevice::WriteOnly));
+    hosts.write("127.0.0.1 localhost\n::1 localhost ip6-localhost\n");
+    hosts.close();
     const QString ports = place_.filePath(u"data/VelmoraBoardTool/ports"_s);
     QVERIFY(QDir().mkpath(ports));
     // A link whose target is gone still names its COM number.
@@ -191,6 +195,8 @@ void ShellCompletionTest::completes_data()
     QTest::newRow("the fixture's COM port, by the user's link")
         << ctl << u"velmora-boardctl station plan.csv --serial COM25"_s
         << startingWith(portsThere() << u"COM250"_s, u"COM25"_s);
+    QTest::newRow("the fixture's host")
+        << ctl << u"velmora-boardctl station p --tcp localh"_s << QStringList{u"localhost"_s};
     QTest::newRow("nothing for a number")
         << ctl << u"velmora-boardctl provision plan.csv --jobs "_s << QStringList();
     QTest::newRow("nothing after a verb without arguments")
@@ -208,6 +214,8 @@ QStringList ShellCompletionTest::run(const QString &shell, const QString &progra
     process.setWorkingDirectory(place_.path());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"XDG_DATA_HOME"_s, place_.filePath(u"data"_s));
+    // bash's host names are those of this file, not of the machine's own.
+    environment.insert(u"HOSTFILE"_s, place_.filePath(u"hosts"_s));
     process.setProcessEnvironment(environment);
     const QString path =
         CompletionDir + (shell == u"bash"_s ? u"/bash/"_s + program : u"/zsh/_"_s + program);

@@ -31,6 +31,8 @@ Offer offer(BoardCtl::ValueKind kind)
         return Offer::Files;
     case BoardCtl::ValueKind::ComPort:
         return Offer::Ports;
+    case BoardCtl::ValueKind::Host:
+        return Offer::Hosts;
     case BoardCtl::ValueKind::None:
         break;
     }

@@ -23,6 +23,7 @@ enum class ValueKind
     None, // a switch, or a value nothing can be offered for (a number, names)
     File,
     ComPort,
+    Host,
 };
 
 struct OptionRow
