@@ -2,7 +2,7 @@
 // rows, against their number.
 //
 // Writes a CSV plan of just under 64 MiB (the size bound): a row a board, each named, on a TCP
-// address of its own on loopback, all ten parameters set; runs `velmora-boardctl provision PLAN
+// address of its own on loopback, every parameter set; runs `velmora-boardctl provision PLAN
 // --check` on it (the plan read, checked for clashes and every board's lines printed, nothing
 // sent) and takes the program's peak RSS, the plan's own bytes among it. Then the scheduling:
 // N and 2N rows on one COM port with no device (--allow-shared-links, --retries 0), every board

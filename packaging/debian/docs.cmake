@@ -23,10 +23,27 @@ function(vbt_gzipped_doc source name out)
   set(${out} ${VBT_DOCS_DIR}/${name}.gz PARENT_SCOPE)
 endfunction()
 
+# The same for a manual page whose lists of parameters and settings the build writes from the
+# tables (tools/table_texts), at its markers.
+function(vbt_gzipped_table_doc source name out)
+  add_custom_command(
+    OUTPUT ${VBT_DOCS_DIR}/${name}
+    COMMAND vbt-table-texts man ${source} ${VBT_DOCS_DIR}/${name} ${PROJECT_VERSION}
+    DEPENDS ${source} vbt-table-texts
+    VERBATIM)
+  add_custom_command(
+    OUTPUT ${VBT_DOCS_DIR}/${name}.gz
+    COMMAND ${VBT_GZIP} -9nkf ${name}
+    DEPENDS ${VBT_DOCS_DIR}/${name}
+    WORKING_DIRECTORY ${VBT_DOCS_DIR}
+    VERBATIM)
+  set(${out} ${VBT_DOCS_DIR}/${name}.gz PARENT_SCOPE)
+endfunction()
+
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog changelog changelog_gz)
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/${VBT_TITLE}.1.in ${VBT_TITLE}.1 tool_man_gz)
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardsim.1.in velmora-boardsim.1 sim_man_gz)
-vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardctl.1.in velmora-boardctl.1 ctl_man_gz)
+vbt_gzipped_table_doc(${CMAKE_CURRENT_SOURCE_DIR}/man/velmora-boardctl.1.in velmora-boardctl.1 ctl_man_gz)
 # The user guide, from the README.
 add_custom_command(
   OUTPUT ${VBT_DOCS_DIR}/user-guide.md.gz

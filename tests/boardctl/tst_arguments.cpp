@@ -46,6 +46,9 @@ private slots:
     void stopsInTwoLines_data();
     void stopsInTwoLines();
     void helpAll();
+    void commandHelp_data();
+    void commandHelp();
+    void versionSpellings();
     void helpFitsAConsoleLine_data();
     void helpFitsAConsoleLine();
     void readmeExamplesParse();
@@ -381,7 +384,7 @@ void ArgumentsTest::commandLines_data()
         << QStringList{u"serial"_s, u"COM5"_s, u"version"_s, u"--wait=500"_s} << u"--wait"_s << 0;
     QTest::newRow("--report without a plan")
         << QStringList{u"tcp"_s, u"h"_s, u"--report"_s, u"r"_s, u"get"_s, u"1"_s}
-        << u"--report is for provision only"_s << 0;
+        << u"--report is for provision and station only."_s << 0;
     QTest::newRow("--only with no name")
         << QStringList{u"provision"_s, u"p.csv"_s, u"--only"_s, u""_s} << u"--only needs"_s << 0;
     QTest::newRow("--only with commas alone")
@@ -416,22 +419,69 @@ void ArgumentsTest::stopsInTwoLines()
     // The message, and one line that points to the help, never the whole help.
     QFETCH(QStringList, arguments);
     QFETCH(QString, message);
-    const auto parsed = parseCommandLine(arguments);
-    const auto *stop = std::get_if<UsageStop>(&parsed);
-    QVERIFY(stop);
-    QVERIFY2(stop->message.contains(message), qPrintable(stop->message));
-    QCOMPARE(stop->output, u"Try 'velmora-boardctl --help'.\n"_s);
+    UsageStop stop;
+    QVERIFY(!parseCommandLine(arguments, &stop));
+    QVERIFY2(stop.message.contains(message), qPrintable(stop.message));
+    QCOMPARE(stop.output, u"Try 'velmora-boardctl --help'.\n"_s);
 }
 
 void ArgumentsTest::helpAll()
 {
     // Handled as help: printed, and nothing run.
-    const auto parsed =
-        parseCommandLine({u"--help-all"_s, u"tcp"_s, u"127.0.0.1"_s, u"get"_s, u"1"_s});
-    const auto *stop = std::get_if<UsageStop>(&parsed);
-    QVERIFY(stop);
-    QVERIFY(stop->message.isEmpty());
-    QVERIFY(stop->output.contains(u"Commands:"_s));
+    UsageStop stop;
+    QVERIFY(
+        !parseCommandLine({u"--help-all"_s, u"tcp"_s, u"127.0.0.1"_s, u"get"_s, u"1"_s}, &stop));
+    QVERIFY(stop.message.isEmpty());
+    QVERIFY(stop.output.contains(u"Commands:"_s));
+}
+
+void ArgumentsTest::commandHelp_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("shown");  // options and verbs the command's help names
+    QTest::addColumn<QStringList>("hidden"); // and those it leaves to other commands
+    QTest::newRow("tcp") << QStringList{u"tcp"_s, u"--help"_s}
+                         << QStringList{u"--wait"_s, u"--timeout"_s, u" send TEXT "_s,
+                                        u"Parameter addresses:"_s}
+                         << QStringList{u"--jobs"_s, u"--serial"_s, u"COMn version"_s,
+                                        u"Setting codes:"_s, u"provision PLAN"_s};
+    QTest::newRow("serial, after its verb")
+        << QStringList{u"serial"_s, u"COM3"_s, u"get"_s, u"-h"_s}
+        << QStringList{u"--wait"_s, u"COMn version"_s, u"Setting codes:"_s}
+        << QStringList{u"--report"_s, u" send "_s, u"Parameter addresses:"_s};
+    QTest::newRow("provision") << QStringList{u"provision"_s, u"--help"_s}
+                               << QStringList{u"--jobs"_s, u"--resume"_s, u"provision PLAN"_s}
+                               << QStringList{u"--wait"_s, u"--mac-block"_s, u" get "_s};
+    QTest::newRow("station") << QStringList{u"station"_s, u"--help-all"_s}
+                             << QStringList{u"--mac-block"_s, u"--report"_s, u"--serial"_s}
+                             << QStringList{u"--jobs"_s, u"--resume"_s, u"--wait"_s};
+}
+
+void ArgumentsTest::commandHelp()
+{
+    // The command's own help, printed as --help is, with only what that command takes.
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, hidden);
+    UsageStop stop;
+    QVERIFY(!parseCommandLine(arguments, &stop));
+    QVERIFY2(stop.message.isEmpty(), qPrintable(stop.message));
+    QVERIFY2(stop.output.startsWith(u"Usage: velmora-boardctl [options] "_s + arguments.front()),
+             qPrintable(stop.output));
+    for (const QString &text : shown)
+        QVERIFY2(stop.output.contains(text), qPrintable(text + u" missing:\n"_s + stop.output));
+    for (const QString &text : hidden)
+        QVERIFY2(!stop.output.contains(text), qPrintable(text + u" shown:\n"_s + stop.output));
+}
+
+void ArgumentsTest::versionSpellings()
+{
+    for (const QString &option : {u"-v"_s, u"-V"_s, u"--version"_s}) {
+        UsageStop stop;
+        QVERIFY2(!parseCommandLine({option}, &stop), qPrintable(option));
+        QVERIFY2(stop.message.isEmpty(), qPrintable(stop.message));
+        QVERIFY2(stop.output.startsWith(u"velmora-boardctl "_s), qPrintable(stop.output));
+    }
 }
 
 void ArgumentsTest::helpFitsAConsoleLine_data()
@@ -439,6 +489,10 @@ void ArgumentsTest::helpFitsAConsoleLine_data()
     QTest::addColumn<QString>("option");
     QTest::newRow("--help") << u"--help"_s;
     QTest::newRow("--help-all") << u"--help-all"_s;
+    QTest::newRow("tcp --help") << u"tcp --help"_s;
+    QTest::newRow("serial --help") << u"serial --help"_s;
+    QTest::newRow("provision --help") << u"provision --help"_s;
+    QTest::newRow("station --help") << u"station --help"_s;
 }
 
 void ArgumentsTest::helpFitsAConsoleLine()
@@ -446,10 +500,10 @@ void ArgumentsTest::helpFitsAConsoleLine()
     // An 80-column console breaks a longer line wherever the 80th column falls, mid-word; one of
     // exactly 80 leaves an empty line after it on Windows.
     QFETCH(QString, option);
-    const auto parsed = parseCommandLine({option});
-    const auto *stop = std::get_if<UsageStop>(&parsed);
-    QVERIFY(stop);
-    const QStringList lines = stop->output.split(u'\n');
+    UsageStop stop;
+    QVERIFY(!parseCommandLine(option.split(u' '), &stop));
+    QVERIFY(stop.message.isEmpty());
+    const QStringList lines = stop.output.split(u'\n');
     QVERIFY(lines.size() > 20);
     for (const QString &line : lines)
         QVERIFY2(line.size() < 80, qPrintable(u"%1 columns: %2"_s.arg(line.size()).arg(line)));
@@ -463,16 +517,15 @@ void ArgumentsTest::commandLines()
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
     QFETCH(int, steps);
-    const auto parsed = parseCommandLine(arguments);
+    UsageStop stop;
+    const auto parsed = parseCommandLine(arguments, &stop);
     if (!error.isEmpty()) {
-        QVERIFY(std::holds_alternative<UsageStop>(parsed));
-        const QString message = std::get<UsageStop>(parsed).message;
-        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(!parsed);
+        QVERIFY2(stop.message.contains(error), qPrintable(stop.message));
         return;
     }
-    const auto *stop = std::get_if<UsageStop>(&parsed);
-    QVERIFY2(!stop, stop ? qPrintable(stop->message) : "");
-    const auto &command = std::get<Invocation>(parsed).command;
+    QVERIFY2(parsed, qPrintable(stop.message));
+    const auto &command = parsed->command;
     if (const auto *tcp = std::get_if<TcpInvocation>(&command))
         QCOMPARE(tcp->steps.size(), steps);
     else if (const auto *serial = std::get_if<SerialInvocation>(&command))
@@ -522,9 +575,8 @@ void ArgumentsTest::readmeExamplesParse()
         }
         if (inWord)
             words << word;
-        const auto parsed = parseCommandLine(words.mid(1));
-        const auto *stop = std::get_if<UsageStop>(&parsed);
-        QVERIFY2(!stop, qPrintable(line + u": "_s + (stop ? stop->message : QString())));
+        UsageStop stop;
+        QVERIFY2(parseCommandLine(words.mid(1), &stop), qPrintable(line + u": "_s + stop.message));
         ++examples;
     }
     QVERIFY(examples > 0);

@@ -75,15 +75,15 @@ void FleetTest::options()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
-    const auto parsed = BoardSim::parseOptions(arguments);
+    BoardSim::OptionsStop stop;
+    const auto parsed = BoardSim::parseOptions(arguments, &stop);
     if (!error.isEmpty()) {
-        QVERIFY(std::holds_alternative<BoardSim::OptionsError>(parsed));
-        const QString message = std::get<BoardSim::OptionsError>(parsed).message;
-        QVERIFY2(message.contains(error), qPrintable(message));
+        QVERIFY(!parsed);
+        QVERIFY2(stop.message.contains(error), qPrintable(stop.message));
         return;
     }
-    QVERIFY(std::holds_alternative<BoardSim::Options>(parsed));
-    QTEST(std::get<BoardSim::Options>(parsed).boards, "boards");
+    QVERIFY2(parsed, qPrintable(stop.message));
+    QTEST(parsed->boards, "boards");
 }
 
 void FleetTest::consecutivePortsEachWithItsOwnState()

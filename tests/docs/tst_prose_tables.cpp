@@ -127,9 +127,14 @@ QList<std::pair<QString, QString>> proseTexts()
     QList<std::pair<QString, QString>> texts;
     for (const QString &path : sourceFiles({u".md"_s, u".1.in"_s, u".xml.in"_s, u".schema.json"_s}))
         texts << std::pair{path, plainProse(readText(SourceDir + u'/' + path))};
-    const auto help = BoardCtl::parseCommandLine({u"--help"_s});
-    if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&help))
-        texts << std::pair{u"velmora-boardctl --help"_s, stop->output};
+    BoardCtl::UsageStop help;
+    if (!BoardCtl::parseCommandLine({u"--help"_s}, &help))
+        texts << std::pair{u"velmora-boardctl --help"_s, help.output};
+#ifdef VBT_BUILT_MAN_PAGE
+    // The manual page's lists are written by the build; what it wrote is read as it is installed.
+    texts << std::pair{u"velmora-boardctl.1 as built"_s,
+                       plainProse(readText(QStringLiteral(VBT_BUILT_MAN_PAGE)))};
+#endif
     return texts;
 }
 
@@ -144,11 +149,10 @@ struct Command
 // "version|model").
 QList<Command> helpCommands()
 {
-    const auto help = BoardCtl::parseCommandLine({u"--help"_s});
-    const auto *stop = std::get_if<BoardCtl::UsageStop>(&help);
-    if (!stop)
+    BoardCtl::UsageStop help;
+    if (BoardCtl::parseCommandLine({u"--help"_s}, &help))
         return {};
-    const QString text = stop->output;
+    const QString text = help.output;
     const qsizetype start = text.indexOf(u"\nCommands:\n"_s);
     if (start < 0)
         return {};
@@ -215,6 +219,9 @@ void ProseTablesTest::proseIsRead()
           u"packaging/man/VelmoraBoardTool.1.in"_s, u"docs/boardctl.md"_s})
         QVERIFY2(files.contains(expected), qPrintable(expected));
     QVERIFY(!readText(SourceDir + u"/README.md"_s).isEmpty());
+#ifdef VBT_BUILT_MAN_PAGE
+    QVERIFY(readText(QStringLiteral(VBT_BUILT_MAN_PAGE)).contains(u".SH COMMANDS"_s));
+#endif
     QVERIFY(helpCommands().size() >= 3);
 }
 
@@ -290,7 +297,12 @@ void ProseTablesTest::manPageNamesEveryVerb()
 {
     // The synopsis names each command with the verbs the help gives it, and each verb has its
     // entry under COMMANDS.
+#ifdef VBT_BUILT_MAN_PAGE
+    // The synopsis' verbs are the build's; the entries under COMMANDS are written by hand.
+    const QString manPage = readText(QStringLiteral(VBT_BUILT_MAN_PAGE));
+#else
     const QString manPage = readText(SourceDir + u"/packaging/man/velmora-boardctl.1.in"_s);
+#endif
     const qsizetype commandsAt = manPage.indexOf(u"\n.SH COMMANDS\n"_s);
     QVERIFY(commandsAt > 0);
     const QString commandsPart =

@@ -43,6 +43,7 @@ private slots:
     void options();
     void optionStops_data();
     void optionStops();
+    void versionSpellings();
     void spelling_data();
     void spelling();
 };
@@ -376,15 +377,15 @@ void BoardSimCoreTest::options()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QString, error);
-    const auto parsed = parseOptions(arguments);
+    OptionsStop stop;
+    const auto parsed = parseOptions(arguments, &stop);
     if (!error.isEmpty()) {
-        QVERIFY(std::holds_alternative<OptionsError>(parsed));
-        QVERIFY2(std::get<OptionsError>(parsed).message.contains(error),
-                 qPrintable(std::get<OptionsError>(parsed).message));
+        QVERIFY(!parsed);
+        QVERIFY2(stop.message.contains(error), qPrintable(stop.message));
         return;
     }
-    QVERIFY(std::holds_alternative<Options>(parsed));
-    const Options &options = std::get<Options>(parsed);
+    QVERIFY2(parsed, qPrintable(stop.message));
+    const Options &options = *parsed;
     QTEST(options.address, "address");
     QTEST(options.port, "port");
     QTEST(options.comNumber, "com");
@@ -412,15 +413,24 @@ void BoardSimCoreTest::optionStops()
 {
     QFETCH(QStringList, arguments);
     QFETCH(bool, isError);
-    const auto parsed = parseOptions(arguments);
-    QVERIFY(std::holds_alternative<OptionsError>(parsed));
-    const OptionsError &stop = std::get<OptionsError>(parsed);
+    OptionsStop stop;
+    QVERIFY(!parseOptions(arguments, &stop));
     QCOMPARE(stop.message.isEmpty(), !isError);
     if (isError) {
         QVERIFY2(!stop.message.contains(u'\n'), qPrintable(stop.message));
         QCOMPARE(stop.output, u"Try 'velmora-boardsim --help'.\n"_qs);
     } else {
         QVERIFY2(stop.output.contains(u"--boards <n>"_qs), qPrintable(stop.output));
+    }
+}
+
+void BoardSimCoreTest::versionSpellings()
+{
+    for (const QString &option : {u"-v"_qs, u"-V"_qs, u"--version"_qs}) {
+        OptionsStop stop;
+        QVERIFY2(!parseOptions({option}, &stop), qPrintable(option));
+        QVERIFY2(stop.message.isEmpty(), qPrintable(stop.message));
+        QVERIFY2(stop.output.startsWith(u"velmora-boardsim "_qs), qPrintable(stop.output));
     }
 }
 

@@ -18,22 +18,22 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("velmora-boardsim"));
     QCoreApplication::setApplicationVersion(AppIdentity::version());
 
-    const auto parsed = BoardSim::parseOptions(QCoreApplication::arguments().mid(1));
-    if (const auto *stop = std::get_if<BoardSim::OptionsError>(&parsed)) {
-        if (stop->message.isEmpty()) {
-            std::fputs(stop->output.toLocal8Bit().constData(), stdout);
+    BoardSim::OptionsStop stop;
+    const auto parsed = BoardSim::parseOptions(QCoreApplication::arguments().mid(1), &stop);
+    if (!parsed) {
+        if (stop.message.isEmpty()) {
+            std::fputs(stop.output.toLocal8Bit().constData(), stdout);
             return BoardSim::exitCode(BoardSim::ExitStatus::Done);
         }
-        std::fputs((QStringLiteral("velmora-boardsim: ") + stop->message + u'\n')
-                       .toLocal8Bit()
-                       .constData(),
-                   stderr);
-        std::fputs(stop->output.toLocal8Bit().constData(), stderr);
+        std::fputs(
+            (QStringLiteral("velmora-boardsim: ") + stop.message + u'\n').toLocal8Bit().constData(),
+            stderr);
+        std::fputs(stop.output.toLocal8Bit().constData(), stderr);
         return BoardSim::exitCode(BoardSim::ExitStatus::Usage);
     }
 
     BoardSim::ExitSignals exitSignals;
-    const auto &options = std::get<BoardSim::Options>(parsed);
+    const BoardSim::Options &options = *parsed;
     exitSignals.onStop = [] { QCoreApplication::quit(); };
     if (options.fixture) {
         BoardSim::Fixture fixture(options);

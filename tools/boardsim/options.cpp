@@ -9,7 +9,6 @@ namespace BoardSim {
 
 namespace {
 
-using ToolOptions::NumberOption;
 using ToolOptions::readNumbers;
 
 QString usage(const QCommandLineParser &parser)
@@ -24,9 +23,10 @@ QString usage(const QCommandLineParser &parser)
 }
 
 // An option error is two lines, as an argument error is: what is wrong, and where help is.
-OptionsError refusal(const QString &message)
+std::nullopt_t refuse(OptionsStop *stop, const QString &message)
 {
-    return OptionsError{message, QStringLiteral("Try 'velmora-boardsim --help'.\n")};
+    *stop = OptionsStop{message, QStringLiteral("Try 'velmora-boardsim --help'.\n")};
+    return std::nullopt;
 }
 
 void addOptions(QCommandLineParser &parser)
@@ -34,47 +34,14 @@ void addOptions(QCommandLineParser &parser)
     parser.setApplicationDescription(
         QStringLiteral("A simulated relay board for VelmoraBoardTool."));
     parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addOptions({
-        {QStringLiteral("address"), QStringLiteral("Listen on this address (default 127.0.0.1)."),
-         QStringLiteral("ip")},
-        {QStringLiteral("port"), QStringLiteral("TCP port (default 2051; 0: any free port)."),
-         QStringLiteral("n")},
-        {QStringLiteral("com"),
-         QStringLiteral("COM number of the serial side (default: the first free from 97)."),
-         QStringLiteral("n")},
-        {QStringLiteral("no-serial"), QStringLiteral("Play the TCP side only.")},
-        {QStringLiteral("boards"),
-         QStringLiteral("Play n boards, each with its own state, on n consecutive TCP ports from "
-                        "--port and, with their serial sides, n COM numbers (default 1)."),
-         QStringLiteral("n")},
-        {QStringLiteral("fixture"),
-         QStringLiteral("Play a production fixture: one serial and one TCP side, a board put in "
-                        "with the line \"insert\" on standard input (\"insert N\": board N "
-                        "again, \"insert faulty\": one that forgets its settings when it "
-                        "restarts) and taken out with \"remove\".")},
-        {QStringLiteral("restart-ms"),
-         QStringLiteral("How long a restart refuses connections (default 2000)."),
-         QStringLiteral("ms")},
-        {QStringLiteral("split-replies"),
-         QStringLiteral("Fault: send every answer in two writes.")},
-        {QStringLiteral("split-gap-ms"),
-         QStringLiteral("Time between the two halves of a split answer (default 200)."),
-         QStringLiteral("ms")},
-        {QStringLiteral("double-replies"),
-         QStringLiteral("Fault: send a second reply in the same write as every answer.")},
-        {QStringLiteral("delay-ms"), QStringLiteral("Fault: delay every answer."),
-         QStringLiteral("ms")},
-        {QStringLiteral("garbage-every"),
-         QStringLiteral("Fault: answer every nth message with a line of garbage."),
-         QStringLiteral("n")},
-        {QStringLiteral("reset-after"),
-         QStringLiteral("Fault: reset a connection when its message after the nth arrives."),
-         QStringLiteral("n")},
-        {QStringLiteral("drop-serial-after"),
-         QStringLiteral("Fault: drop the serial side when its line after the nth arrives."),
-         QStringLiteral("n")},
-    });
+    parser.addOption(
+        QCommandLineOption({QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
+                           QStringLiteral("Displays version information.")));
+    for (const OptionRow &row : optionRows()) {
+        parser.addOption(row.valueName.isEmpty()
+                             ? QCommandLineOption(row.name, row.help)
+                             : QCommandLineOption(row.name, row.help, row.valueName));
+    }
 }
 
 // A fleet's last board must still have a port and a COM number.
@@ -94,21 +61,66 @@ QString fleetOutOfRange(const Options &options)
 
 } // namespace
 
-std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
+const QList<OptionRow> &optionRows()
+{
+    static const QList<OptionRow> rows = {
+        {QStringLiteral("address"), QStringLiteral("ip"),
+         QStringLiteral("Listen on this address (default 127.0.0.1).")},
+        {QStringLiteral("port"), QStringLiteral("n"),
+         QStringLiteral("TCP port (default 2051; 0: any free port).")},
+        {QStringLiteral("com"), QStringLiteral("n"),
+         QStringLiteral("COM number of the serial side (default: the first free from 97).")},
+        {QStringLiteral("no-serial"), {}, QStringLiteral("Play the TCP side only.")},
+        {QStringLiteral("boards"), QStringLiteral("n"),
+         QStringLiteral("Play n boards, each with its own state, on n consecutive TCP ports from "
+                        "--port and, with their serial sides, n COM numbers (default 1).")},
+        {QStringLiteral("fixture"),
+         {},
+         QStringLiteral("Play a production fixture: one serial and one TCP side, a board put in "
+                        "with the line \"insert\" on standard input (\"insert N\": board N "
+                        "again, \"insert faulty\": one that forgets its settings when it "
+                        "restarts) and taken out with \"remove\".")},
+        {QStringLiteral("restart-ms"), QStringLiteral("ms"),
+         QStringLiteral("How long a restart refuses connections (default 2000).")},
+        {QStringLiteral("split-replies"),
+         {},
+         QStringLiteral("Fault: send every answer in two writes.")},
+        {QStringLiteral("split-gap-ms"), QStringLiteral("ms"),
+         QStringLiteral("Time between the two halves of a split answer (default 200).")},
+        {QStringLiteral("double-replies"),
+         {},
+         QStringLiteral("Fault: send a second reply in the same write as every answer.")},
+        {QStringLiteral("delay-ms"), QStringLiteral("ms"),
+         QStringLiteral("Fault: delay every answer.")},
+        {QStringLiteral("garbage-every"), QStringLiteral("n"),
+         QStringLiteral("Fault: answer every nth message with a line of garbage.")},
+        {QStringLiteral("reset-after"), QStringLiteral("n"),
+         QStringLiteral("Fault: reset a connection when its message after the nth arrives.")},
+        {QStringLiteral("drop-serial-after"), QStringLiteral("n"),
+         QStringLiteral("Fault: drop the serial side when its line after the nth arrives.")},
+    };
+    return rows;
+}
+
+std::optional<Options> parseOptions(const QStringList &arguments, OptionsStop *stop)
 {
     QCommandLineParser parser;
     addOptions(parser);
     if (!parser.parse(QStringList{QStringLiteral("velmora-boardsim")} + arguments))
-        return refusal(parser.errorText());
+        return refuse(stop, parser.errorText());
     // --help-all adds Qt's own options, which a program without a window has none of to offer.
-    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all")))
-        return OptionsError{{}, usage(parser)};
-    if (parser.isSet(QStringLiteral("version")))
-        return OptionsError{{},
-                            QStringLiteral("velmora-boardsim %1\n").arg(AppIdentity::version())};
+    if (parser.isSet(QStringLiteral("help")) || parser.isSet(QStringLiteral("help-all"))) {
+        *stop = OptionsStop{{}, usage(parser)};
+        return std::nullopt;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        *stop =
+            OptionsStop{{}, QStringLiteral("velmora-boardsim %1\n").arg(AppIdentity::version())};
+        return std::nullopt;
+    }
     if (!parser.positionalArguments().isEmpty())
-        return refusal(QStringLiteral("Unexpected argument \"%1\".")
-                           .arg(parser.positionalArguments().front()));
+        return refuse(stop, QStringLiteral("Unexpected argument \"%1\".")
+                                .arg(parser.positionalArguments().front()));
 
     Options options;
     constexpr int Minute = 60000;
@@ -126,7 +138,7 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
             {QStringLiteral("drop-serial-after"), 0, 1000000, &options.faults.dropSerialAfter},
         });
     if (!wrong.isEmpty())
-        return refusal(wrong);
+        return refuse(stop, wrong);
     if (parser.isSet(QStringLiteral("address")))
         options.address = parser.value(QStringLiteral("address"));
     options.serial = !parser.isSet(QStringLiteral("no-serial"));
@@ -134,13 +146,13 @@ std::variant<Options, OptionsError> parseOptions(const QStringList &arguments)
     options.faults.doubleReplies = parser.isSet(QStringLiteral("double-replies"));
     options.fixture = parser.isSet(QStringLiteral("fixture"));
     if (options.fixture && options.boards > 1)
-        return refusal(
-            QStringLiteral("--fixture holds one board at a time; --boards is not for it."));
+        return refuse(
+            stop, QStringLiteral("--fixture holds one board at a time; --boards is not for it."));
     if (!options.serial && parser.isSet(QStringLiteral("com")))
-        return refusal(QStringLiteral("--com and --no-serial contradict each other."));
+        return refuse(stop, QStringLiteral("--com and --no-serial contradict each other."));
     const QString tooMany = fleetOutOfRange(options);
     if (!tooMany.isEmpty())
-        return refusal(tooMany);
+        return refuse(stop, tooMany);
     return options;
 }
 

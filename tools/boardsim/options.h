@@ -4,10 +4,11 @@
 
 #include "tools/boardsim/fault_plan.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
-#include <variant>
+#include <optional>
 
 namespace BoardSim {
 
@@ -29,13 +30,25 @@ struct Options
 
 inline constexpr int MaxBoards = 500;
 
-struct OptionsError
+// Why a command line starts no board.
+struct OptionsStop
 {
     QString message; // empty when the user asked for help or the version: not an error
     QString output;  // what to print
 };
 
-// The arguments without the program name.
-std::variant<Options, OptionsError> parseOptions(const QStringList &arguments);
+// The arguments without the program name. No value when no board is to start: the help, the
+// version or a refusal, which *stop then holds.
+std::optional<Options> parseOptions(const QStringList &arguments, OptionsStop *stop);
+
+// The simulator's options, one row each: what the parser is given and what a shell completes.
+struct OptionRow
+{
+    QString name;      // without the leading "--"
+    QString valueName; // empty: a switch
+    QString help;
+};
+
+const QList<OptionRow> &optionRows();
 
 } // namespace BoardSim

@@ -55,17 +55,18 @@ int main(int argc, char *argv[])
     std::signal(SIGPIPE, SIG_IGN);
 #endif
 
-    const auto parsed = BoardCtl::parseCommandLine(QCoreApplication::arguments().mid(1));
-    if (const auto *stop = std::get_if<BoardCtl::UsageStop>(&parsed)) {
-        if (stop->message.isEmpty()) {
-            BoardCtl::printOut(stop->output);
+    BoardCtl::UsageStop stop;
+    const auto parsed = BoardCtl::parseCommandLine(QCoreApplication::arguments().mid(1), &stop);
+    if (!parsed) {
+        if (stop.message.isEmpty()) {
+            BoardCtl::printOut(stop.output);
             return BoardCtl::exitCode(BoardCtl::ExitStatus::Done);
         }
-        BoardCtl::printMessage(stop->message);
-        BoardCtl::printErr(stop->output);
+        BoardCtl::printMessage(stop.message);
+        BoardCtl::printErr(stop.output);
         return BoardCtl::exitCode(BoardCtl::ExitStatus::Usage);
     }
-    const auto &invocation = std::get<BoardCtl::Invocation>(parsed);
+    const BoardCtl::Invocation &invocation = *parsed;
     auto status = BoardCtl::ExitStatus::Done;
     if (const auto *tcp = std::get_if<BoardCtl::TcpInvocation>(&invocation.command))
         status = BoardCtl::runTcp(*tcp, invocation.settings);

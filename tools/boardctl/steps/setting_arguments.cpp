@@ -30,12 +30,17 @@ QString kindText(ValueKind kind)
 
 } // namespace
 
-QString codeList()
+QStringList allCodes()
 {
     QStringList codes;
     for (const Setting &setting : NetworkSettingsProtocol::settings())
         codes << setting.code.toLower();
-    return codes.join(QStringLiteral(", "));
+    return codes;
+}
+
+QString codeList()
+{
+    return allCodes().join(QStringLiteral(", "));
 }
 
 std::optional<QStringList> parseSettingCodes(const QStringList &words, QString *error)

@@ -37,7 +37,8 @@ bool sameSettingValue(const QString &code, const QString &answer, const QString 
 
 // The setting's label without its trailing colon and blanks.
 QString settingLabel(const QString &code);
-// Every code, lower case, as the error messages list them.
+// Every code, lower case, in the window's order, as a list and as the error messages list them.
+QStringList allCodes();
 QString codeList();
 
 } // namespace BoardCtl
