@@ -41,6 +41,7 @@ private slots:
     void limits();
     void options_data();
     void options();
+    void optionsReachTheirFields();
     void optionStops_data();
     void optionStops();
     void versionSpellings();
@@ -390,6 +391,36 @@ void BoardSimCoreTest::options()
     QTEST(options.port, "port");
     QTEST(options.comNumber, "com");
     QTEST(options.serial, "serial");
+}
+
+// Each number and switch lands in its own field: a value no other option has, for every one.
+void BoardSimCoreTest::optionsReachTheirFields()
+{
+    OptionsStop stop;
+    const auto parsed =
+        parseOptions({u"--boards"_qs, u"2"_qs, u"--restart-ms"_qs, u"23"_qs, u"--split-replies"_qs,
+                      u"--split-gap-ms"_qs, u"7"_qs, u"--double-replies"_qs, u"--delay-ms"_qs,
+                      u"11"_qs, u"--garbage-every"_qs, u"13"_qs, u"--reset-after"_qs, u"17"_qs,
+                      u"--drop-serial-after"_qs, u"19"_qs},
+                     &stop);
+    QVERIFY2(parsed, qPrintable(stop.message));
+    QCOMPARE(parsed->boards, 2);
+    QCOMPARE(parsed->restartMs, 23);
+    QVERIFY(!parsed->fixture);
+    const FaultPlan &faults = parsed->faults;
+    QVERIFY(faults.splitReplies);
+    QCOMPARE(faults.splitGapMs, 7);
+    QVERIFY(faults.doubleReplies);
+    QCOMPARE(faults.delayMs, 11);
+    QCOMPARE(faults.garbageEvery, 13);
+    QCOMPARE(faults.resetAfter, 17);
+    QCOMPARE(faults.dropSerialAfter, 19);
+    // Switches not given stay off.
+    const auto plain = parseOptions({u"--fixture"_qs}, &stop);
+    QVERIFY2(plain, qPrintable(stop.message));
+    QVERIFY(plain->fixture);
+    QVERIFY(!plain->faults.splitReplies);
+    QVERIFY(!plain->faults.doubleReplies);
 }
 
 // Help on any spelling of it, and every option error in two lines: the message, and where help is.

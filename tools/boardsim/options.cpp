@@ -61,43 +61,67 @@ QString fleetOutOfRange(const Options &options)
 
 } // namespace
 
+namespace {
+
+constexpr int Minute = 60000;
+constexpr int Many = 1000000;
+
+OptionRow switchRow(const QString &name, const QString &help, bool *(*flag)(Options &))
+{
+    OptionRow row{name, {}, help};
+    row.flag = flag;
+    return row;
+}
+
+} // namespace
+
 const QList<OptionRow> &optionRows()
 {
+    // Captureless lambdas, so each row names its field where it is described.
     static const QList<OptionRow> rows = {
         {QStringLiteral("address"), QStringLiteral("ip"),
          QStringLiteral("Listen on this address (default 127.0.0.1).")},
         {QStringLiteral("port"), QStringLiteral("n"),
-         QStringLiteral("TCP port (default 2051; 0: any free port).")},
+         QStringLiteral("TCP port (default 2051; 0: any free port)."),
+         [](Options &o) { return &o.port; }, 0, 65535},
         {QStringLiteral("com"), QStringLiteral("n"),
-         QStringLiteral("COM number of the serial side (default: the first free from 97).")},
+         QStringLiteral("COM number of the serial side (default: the first free from 97)."),
+         [](Options &o) { return &o.comNumber; }, 1, 256},
         {QStringLiteral("no-serial"), {}, QStringLiteral("Play the TCP side only.")},
         {QStringLiteral("boards"), QStringLiteral("n"),
          QStringLiteral("Play n boards, each with its own state, on n consecutive TCP ports from "
-                        "--port and, with their serial sides, n COM numbers (default 1).")},
-        {QStringLiteral("fixture"),
-         {},
-         QStringLiteral("Play a production fixture: one serial and one TCP side, a board put in "
-                        "with the line \"insert\" on standard input (\"insert N\": board N "
-                        "again, \"insert faulty\": one that forgets its settings when it "
-                        "restarts) and taken out with \"remove\".")},
+                        "--port and, with their serial sides, n COM numbers (default 1)."),
+         [](Options &o) { return &o.boards; }, 1, MaxBoards},
+        switchRow(QStringLiteral("fixture"),
+                  QStringLiteral("Play a production fixture: one serial and one TCP side, a board "
+                                 "put in with the line \"insert\" on standard input (\"insert N\": "
+                                 "board N again, \"insert faulty\": one that forgets its settings "
+                                 "when it restarts) and taken out with \"remove\"."),
+                  [](Options &o) { return &o.fixture; }),
         {QStringLiteral("restart-ms"), QStringLiteral("ms"),
-         QStringLiteral("How long a restart refuses connections (default 2000).")},
-        {QStringLiteral("split-replies"),
-         {},
-         QStringLiteral("Fault: send every answer in two writes.")},
+         QStringLiteral("How long a restart refuses connections (default 2000)."),
+         [](Options &o) { return &o.restartMs; }, 0, Minute},
+        switchRow(QStringLiteral("split-replies"),
+                  QStringLiteral("Fault: send every answer in two writes."),
+                  [](Options &o) { return &o.faults.splitReplies; }),
         {QStringLiteral("split-gap-ms"), QStringLiteral("ms"),
-         QStringLiteral("Time between the two halves of a split answer (default 200).")},
-        {QStringLiteral("double-replies"),
-         {},
-         QStringLiteral("Fault: send a second reply in the same write as every answer.")},
+         QStringLiteral("Time between the two halves of a split answer (default 200)."),
+         [](Options &o) { return &o.faults.splitGapMs; }, 1, Minute},
+        switchRow(QStringLiteral("double-replies"),
+                  QStringLiteral("Fault: send a second reply in the same write as every answer."),
+                  [](Options &o) { return &o.faults.doubleReplies; }),
         {QStringLiteral("delay-ms"), QStringLiteral("ms"),
-         QStringLiteral("Fault: delay every answer.")},
+         QStringLiteral("Fault: delay every answer."), [](Options &o) { return &o.faults.delayMs; },
+         0, Minute},
         {QStringLiteral("garbage-every"), QStringLiteral("n"),
-         QStringLiteral("Fault: answer every nth message with a line of garbage.")},
+         QStringLiteral("Fault: answer every nth message with a line of garbage."),
+         [](Options &o) { return &o.faults.garbageEvery; }, 1, Many},
         {QStringLiteral("reset-after"), QStringLiteral("n"),
-         QStringLiteral("Fault: reset a connection when its message after the nth arrives.")},
+         QStringLiteral("Fault: reset a connection when its message after the nth arrives."),
+         [](Options &o) { return &o.faults.resetAfter; }, 0, Many},
         {QStringLiteral("drop-serial-after"), QStringLiteral("n"),
-         QStringLiteral("Fault: drop the serial side when its line after the nth arrives.")},
+         QStringLiteral("Fault: drop the serial side when its line after the nth arrives."),
+         [](Options &o) { return &o.faults.dropSerialAfter; }, 0, Many},
     };
     return rows;
 }
@@ -123,28 +147,19 @@ std::optional<Options> parseOptions(const QStringList &arguments, OptionsStop *s
                                 .arg(parser.positionalArguments().front()));
 
     Options options;
-    constexpr int Minute = 60000;
-    const QString wrong = readNumbers(
-        parser,
-        {
-            {QStringLiteral("port"), 0, 65535, &options.port},
-            {QStringLiteral("com"), 1, 256, &options.comNumber},
-            {QStringLiteral("boards"), 1, MaxBoards, &options.boards},
-            {QStringLiteral("restart-ms"), 0, Minute, &options.restartMs},
-            {QStringLiteral("split-gap-ms"), 1, Minute, &options.faults.splitGapMs},
-            {QStringLiteral("delay-ms"), 0, Minute, &options.faults.delayMs},
-            {QStringLiteral("garbage-every"), 1, 1000000, &options.faults.garbageEvery},
-            {QStringLiteral("reset-after"), 0, 1000000, &options.faults.resetAfter},
-            {QStringLiteral("drop-serial-after"), 0, 1000000, &options.faults.dropSerialAfter},
-        });
+    QList<ToolOptions::NumberOption> numbers;
+    for (const OptionRow &row : optionRows()) {
+        if (row.number)
+            numbers.append({row.name, row.minimum, row.maximum, row.number(options)});
+        if (row.flag)
+            *row.flag(options) = parser.isSet(row.name);
+    }
+    const QString wrong = readNumbers(parser, numbers);
     if (!wrong.isEmpty())
         return refuse(stop, wrong);
     if (parser.isSet(QStringLiteral("address")))
         options.address = parser.value(QStringLiteral("address"));
     options.serial = !parser.isSet(QStringLiteral("no-serial"));
-    options.faults.splitReplies = parser.isSet(QStringLiteral("split-replies"));
-    options.faults.doubleReplies = parser.isSet(QStringLiteral("double-replies"));
-    options.fixture = parser.isSet(QStringLiteral("fixture"));
     if (options.fixture && options.boards > 1)
         return refuse(
             stop, QStringLiteral("--fixture holds one board at a time; --boards is not for it."));

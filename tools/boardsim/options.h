@@ -41,12 +41,19 @@ struct OptionsStop
 // version or a refusal, which *stop then holds.
 std::optional<Options> parseOptions(const QStringList &arguments, OptionsStop *stop);
 
-// The simulator's options, one row each: what the parser is given and what a shell completes.
+// The simulator's options, one row each: what the parser is given, what a shell completes, and
+// where the value goes, so a new fault switch is its row and its shaping in FaultPlan.
 struct OptionRow
 {
     QString name;      // without the leading "--"
     QString valueName; // empty: a switch
     QString help;
+    // A whole number's place in the options and its range, or a switch's flag; neither for the
+    // few options read by hand (the address, --no-serial).
+    int *(*number)(Options &) = nullptr;
+    int minimum = 0;
+    int maximum = 0;
+    bool *(*flag)(Options &) = nullptr;
 };
 
 const QList<OptionRow> &optionRows();
