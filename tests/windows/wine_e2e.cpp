@@ -571,21 +571,36 @@ void WineEndToEnd::taskbarButtonMinimisesAndRestores()
                (GetAncestor(GetForegroundWindow(), GA_ROOTOWNER) == ownerHandle ? "ours" : "not");
     };
     const auto clickTheButton = [&] {
+        // Two clicks on one spot within the system's double-click time make a double click,
+        // which the taskbar's button takes for none: a user's clicks come further apart.
+        QTest::qWait(int(GetDoubleClickTime()) * 2);
         const auto button = NativeInput::taskbarButtonOf(ownerHandle);
         if (button)
             NativeInput::clickAt(*button);
         return bool(button);
     };
 
-    // The console minimised with its own button comes back from the taskbar.
+    const auto allAway = [&] { return away(consoleHandle) && away(handleOf(&settings)); };
+    const auto backInFront = [&] {
+        return restored() && GetForegroundWindow() == consoleHandle &&
+               console().screen()->availableGeometry().intersects(console().frameGeometry());
+    };
+
+    // A click on the button of the program in front takes all of it down; the next brings it
+    // back, the console in front.
+    QVERIFY2(clickTheButton(), "the program has no taskbar button");
+    QTRY_VERIFY2_WITH_TIMEOUT(allAway(), describe().constData(), 5000);
+    QVERIFY2(clickTheButton(), "the program has no taskbar button");
+    QTRY_VERIFY2_WITH_TIMEOUT(backInFront(), describe().constData(), 5000);
+
+    // The console minimised with its own button takes the settings window down with it, and
+    // both come back from the taskbar.
     const auto minimise = NativeInput::titleBarPoint(consoleHandle, HTMINBUTTON);
     QVERIFY2(minimise, "the console has no minimise button");
     NativeInput::clickAt(*minimise);
-    QTRY_VERIFY2_WITH_TIMEOUT(away(consoleHandle), describe().constData(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(allAway(), describe().constData(), 5000);
     QVERIFY2(clickTheButton(), "the program has no taskbar button");
-    QTRY_VERIFY2_WITH_TIMEOUT(restored(), describe().constData(), 5000);
-    QVERIFY2(console().screen()->availableGeometry().intersects(console().frameGeometry()),
-             "the console came back off the screen");
+    QTRY_VERIFY2_WITH_TIMEOUT(backInFront(), describe().constData(), 5000);
     settings.hide();
 }
 
