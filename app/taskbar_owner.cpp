@@ -85,12 +85,23 @@ void TaskbarOwner::bringProgramForward()
     target->activateWindow();
 }
 
-void TaskbarOwner::minimiseProgram()
+void TaskbarOwner::minimiseWindows()
 {
     for (QWidget *window : QApplication::topLevelWidgets()) {
         if (isWorkWindow(window, &owner_) && window->isVisible() && !window->isMinimized())
             window->setWindowState(window->windowState() | Qt::WindowMinimized);
     }
+}
+
+void TaskbarOwner::minimiseProgram()
+{
+#ifdef Q_OS_WIN
+    // The owner carries the button, so the program is down exactly while the owner is minimised:
+    // the taskbar then sends its next click as a restore, whoever is in front by then.
+    const HWND owner = handleOf(owner_);
+    if (!IsIconic(owner))
+        ShowWindow(owner, SW_MINIMIZE);
+#endif
 }
 
 bool TaskbarOwner::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result)
@@ -102,11 +113,28 @@ bool TaskbarOwner::nativeEventFilter(const QByteArray &eventType, void *message,
     const MSG *msg = static_cast<const MSG *>(message);
     const HWND owner = handleOf(owner_);
     if (msg->hwnd == owner) {
-        // Activated by the system: a click on the taskbar button (Wine's and Windows' taskbars
-        // activate the window of a button not in front), the task switcher, or a window of ours
-        // that went. While the user works in a window of the program, the click minimises the
-        // program; otherwise its windows come back (from minimised, or from behind another).
-        if (msg->message == WM_ACTIVATE && LOWORD(msg->wParam) != WA_INACTIVE) {
+        // The owner minimised (the taskbar's minimise, or ours) takes every window down with it;
+        // restored (the taskbar's restore, the task switcher) it brings them back, each as it
+        // was, and the window last worked in to the front.
+        if (msg->message == WM_SIZE) {
+            const bool down = msg->wParam == SIZE_MINIMIZED;
+            if (down != down_) {
+                down_ = down;
+                QTimer::singleShot(0, this, [this, down] {
+                    if (down)
+                        minimiseWindows();
+                    else
+                        bringProgramForward();
+                });
+            }
+            return false;
+        }
+        // Activated by the system while not minimised: a click on the taskbar button (Wine's
+        // and Windows' taskbars activate the window of a button not in front), the task
+        // switcher, or a window of ours that went. While the user works in a window of the
+        // program, the click minimises the program; otherwise its windows come forward.
+        if (msg->message == WM_ACTIVATE && LOWORD(msg->wParam) != WA_INACTIVE && !down_ &&
+            !IsIconic(owner)) {
             const bool fromShownWindow =
                 isShownWindowOf(reinterpret_cast<HWND>(msg->lParam), owner);
             QTimer::singleShot(0, this, [this, fromShownWindow] {
@@ -116,6 +144,14 @@ bool TaskbarOwner::nativeEventFilter(const QByteArray &eventType, void *message,
                     bringProgramForward();
             });
         }
+        return false;
+    }
+    // A window minimised by the user (its own minimise button, its system menu) takes the whole
+    // program down, as a Windows program's main window does with the windows it owns. Seen as
+    // the window goes iconic, whoever asked it to.
+    if (msg->message == WM_SIZE && msg->wParam == SIZE_MINIMIZED && !down_ &&
+        isTopLevel(msg->hwnd)) {
+        QTimer::singleShot(0, this, [this] { minimiseProgram(); });
         return false;
     }
     // As a window appears, before the taskbar looks at it. Qt sets each top-level window's owner
@@ -137,7 +173,9 @@ bool TaskbarOwner::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::WindowActivate)
         return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (widget && widget->isWindow() && widget != &owner_)
+    // While the program goes down, the windows activated one after another as each minimises
+    // are not where the user worked.
+    if (widget && widget->isWindow() && widget != &owner_ && !down_)
         lastActive_ = widget;
     return false;
 }

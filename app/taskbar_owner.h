@@ -5,10 +5,11 @@
 // "VelmoraBoardTool" whatever the console's caption says, and nothing the program opens adds a
 // second one.
 //
-// The button works the program as a whole, as a button works any program: a click on it brings
-// back whatever of the program is minimised (a window minimised with its own button included),
-// one while the user works in the program minimises its windows, and one on the button of a
-// program behind others brings its window forward.
+// The button works the program as a whole, as a button works any program: the program is down
+// exactly while the owner is minimised (its windows minimised with it, a window's own minimise
+// button taking the whole program down), so a click on the button restores it; one while the
+// user works in the program minimises it, and one on the button of a program behind others
+// brings its window forward.
 //
 // The ownership is the window system's alone: Qt is not told (no transient parent), so Qt's own
 // modality does not take every window sharing the owner for the family of a window-modal failure
@@ -43,7 +44,9 @@ protected:
 private:
     void bringProgramForward();
     void minimiseProgram();
+    void minimiseWindows();
 
     QWidget owner_;
     QPointer<QWidget> lastActive_;
+    bool down_ = false;
 };

@@ -17,21 +17,58 @@
 
 namespace NativeInput {
 
-// A click of `button` at a point of the screen, in the system's (device) pixels.
-inline void clickAt(QPoint point, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP)
+namespace Detail {
+
+inline INPUT mouseInput(QPoint point, DWORD flags)
 {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT &input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = LONG(point.x() * 65535LL / std::max(width - 1, 1));
-        input.mi.dy = LONG(point.y() * 65535LL / std::max(height - 1, 1));
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = LONG(point.x() * 65535LL / std::max(width - 1, 1));
+    input.mi.dy = LONG(point.y() * 65535LL / std::max(height - 1, 1));
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    return input;
+}
+
+inline bool cursorAt(QPoint point)
+{
+    POINT cursor = {};
+    return GetCursorPos(&cursor) && cursor.x == point.x() && cursor.y == point.y();
+}
+
+// Until the desktop's process has taken every pointer crossing queued for it so far. Wine's
+// desktop (explorer) turns the X server's enter and leave events, which each move of the pointer
+// makes, into moves of the pointer of its own, at the place the event was made; taken late, one
+// from an earlier move takes the pointer back there. A message sent to its windows is answered
+// once it has taken what it had.
+inline void letTheDesktopCatchUp()
+{
+    for (HWND window : {GetDesktopWindow(), FindWindowW(L"Shell_TrayWnd", nullptr)}) {
+        DWORD_PTR ignored = 0;
+        if (window)
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
     }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = down | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = up | MOUSEEVENTF_ABSOLUTE;
-    SendInput(3, inputs, sizeof(INPUT));
+}
+
+} // namespace Detail
+
+// A click of `button` at a point of the screen, in the system's (device) pixels. The pointer is
+// brought there first, and kept there until nothing the desktop still had to take moves it away;
+// the button's press and release each carry the point, so neither lands anywhere else.
+inline void clickAt(QPoint point, DWORD down = MOUSEEVENTF_LEFTDOWN, DWORD up = MOUSEEVENTF_LEFTUP)
+{
+    INPUT move = Detail::mouseInput(point, 0);
+    for (int tries = 0; tries < 20; ++tries) {
+        SendInput(1, &move, sizeof(INPUT));
+        // The position asked of the window system only after it has made the move.
+        Detail::cursorAt(point);
+        Detail::letTheDesktopCatchUp();
+        if (Detail::cursorAt(point))
+            break;
+    }
+    INPUT click[2] = {Detail::mouseInput(point, down), Detail::mouseInput(point, up)};
+    SendInput(2, click, sizeof(INPUT));
 }
 
 inline void rightClickAt(QPoint point)

@@ -21,6 +21,7 @@
 #include "tests/support/console_controls.h"
 #include "tests/support/loopback_peer.h"
 #include "tests/windows/native_input.h"
+#include "tests/windows/window_messages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTest>
 #include <QToolTip>
@@ -556,6 +558,10 @@ void WineEndToEnd::taskbarButtonMinimisesAndRestores()
     SettingsWindow &settings = *app_->settingsWindow();
     settings.show();
     QVERIFY(QTest::qWaitForWindowExposed(&settings));
+    WindowMessages messages;
+    messages.name(ownerHandle, "owner");
+    messages.name(consoleHandle, "console");
+    messages.name(handleOf(&settings), "settings");
     console().raise();
     console().activateWindow();
     QTRY_VERIFY(GetForegroundWindow() == consoleHandle);
@@ -570,22 +576,46 @@ void WineEndToEnd::taskbarButtonMinimisesAndRestores()
                (away(handleOf(&settings)) ? "away" : "shown") + ", in front " +
                (GetAncestor(GetForegroundWindow(), GA_ROOTOWNER) == ownerHandle ? "ours" : "not");
     };
+    // What the windows were told, in order, for a failure to show.
+    const auto printMessages = qScopeGuard([&] {
+        if (QTest::currentTestFailed()) {
+            for (const QByteArray &line : messages.lines())
+                qInfo().noquote() << line;
+        }
+    });
     const auto clickTheButton = [&] {
+        // Two clicks on one spot within the system's double-click time make a double click,
+        // which the taskbar's button takes for none: a user's clicks come further apart.
+        QTest::qWait(int(GetDoubleClickTime()) * 2);
         const auto button = NativeInput::taskbarButtonOf(ownerHandle);
+        messages.mark("the taskbar button clicked");
         if (button)
             NativeInput::clickAt(*button);
         return bool(button);
     };
 
-    // The console minimised with its own button comes back from the taskbar.
+    const auto allAway = [&] { return away(consoleHandle) && away(handleOf(&settings)); };
+    const auto backInFront = [&] {
+        return restored() && GetForegroundWindow() == consoleHandle &&
+               console().screen()->availableGeometry().intersects(console().frameGeometry());
+    };
+
+    // A click on the button of the program in front takes all of it down; the next brings it
+    // back, the console in front.
+    QVERIFY2(clickTheButton(), "the program has no taskbar button");
+    QTRY_VERIFY2_WITH_TIMEOUT(allAway(), describe().constData(), 5000);
+    QVERIFY2(clickTheButton(), "the program has no taskbar button");
+    QTRY_VERIFY2_WITH_TIMEOUT(backInFront(), describe().constData(), 5000);
+
+    // The console minimised with its own button takes the settings window down with it, and
+    // both come back from the taskbar.
     const auto minimise = NativeInput::titleBarPoint(consoleHandle, HTMINBUTTON);
     QVERIFY2(minimise, "the console has no minimise button");
+    messages.mark("the console's minimise button clicked");
     NativeInput::clickAt(*minimise);
-    QTRY_VERIFY2_WITH_TIMEOUT(away(consoleHandle), describe().constData(), 5000);
+    QTRY_VERIFY2_WITH_TIMEOUT(allAway(), describe().constData(), 5000);
     QVERIFY2(clickTheButton(), "the program has no taskbar button");
-    QTRY_VERIFY2_WITH_TIMEOUT(restored(), describe().constData(), 5000);
-    QVERIFY2(console().screen()->availableGeometry().intersects(console().frameGeometry()),
-             "the console came back off the screen");
+    QTRY_VERIFY2_WITH_TIMEOUT(backInFront(), describe().constData(), 5000);
     settings.hide();
 }
 
