@@ -251,19 +251,17 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
                                         {first.where(), board.where(), link, SharedHint}));
         }
     }
-    // Names as they look: "é" composed and decomposed are one name.
+    // Names as they look: "é" composed and decomposed are one name. A row's look is made each
+    // time it is wanted rather than held for every row, which cost a plan of a million rows
+    // 90 MB at its peak.
     const auto lookOf = [&](qsizetype i) {
         return plan.boards[i].name().normalized(QString::NormalizationForm_C);
     };
-    QStringList looks;
-    looks.reserve(rows);
-    for (qsizetype i = 0; i < rows; ++i)
-        looks << lookOf(i);
     // A row named by its link gives way to an earlier row of the same name.
     std::vector<std::pair<size_t, qsizetype>> names;
     names.reserve(size_t(rows));
     for (qsizetype i = 0; i < rows; ++i)
-        names.emplace_back(qHash(looks[i], 0), i);
+        names.emplace_back(qHash(lookOf(i), 0), i);
     std::sort(names.begin(), names.end());
     QList<qsizetype> renamed;
     for (size_t start = 0; start < names.size();) {
@@ -274,9 +272,9 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
             const BoardPlan &board = plan.boards[names[b].second];
             if (board.nameGiven())
                 continue;
-            const QString &look = looks[names[b].second];
+            const QString look = lookOf(names[b].second);
             for (size_t a = start; a < b; ++a) {
-                if (looks[names[a].second] == look) {
+                if (lookOf(names[a].second) == look) {
                     renamed << names[b].second;
                     break;
                 }
@@ -287,9 +285,8 @@ bool checkClashes(Plan &plan, bool allowSharedLinks, QString *error)
     for (qsizetype i : std::as_const(renamed)) {
         BoardPlan &board = plan.boards[i];
         board.rename(filled(u"%1 (%2)", {board.name(), board.where()}));
-        looks[i] = lookOf(i);
     }
-    const Clash clash = firstClash(rows, [&](qsizetype i) { return QStringList{looks[i]}; });
+    const Clash clash = firstClash(rows, [&](qsizetype i) { return QStringList{lookOf(i)}; });
     if (clash.second >= 0)
         return refuse(error,
                       filled(u"%1 and %2 both name the board \"%3\"",
