@@ -9,6 +9,7 @@
 #include "console/console_window.h"
 #include "log/traffic_log.h"
 #include "settings/settings_window.h"
+#include "tests/support/console_connect.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/loop_wait.h"
 #include "tests/support/pty_board.h"
@@ -249,12 +250,8 @@ void ModalBoxesTest::fecharActsInBothWindowsWhileAReportStands()
     QVERIFY(activate(console));
 
     RawBoard board;
-    control<QLineEdit>(console, u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
-    control<QLineEdit>(console, u"MaskEdit2"_s)->setText(QString::number(board.port()));
-    QTest::mouseClick(control<QPushButton>(console, u"Button1"_s), Qt::LeftButton);
-    QVERIFY(board.accept());
+    QVERIFY(connectConsole(console, board));
     auto *consoleClose = control<QPushButton>(console, u"Button2"_s);
-    QVERIFY(runUntil([&] { return consoleClose->isEnabled(); }, 5000));
 
     PtyBoard serialBoard(120);
     QVERIFY(serialBoard.isValid());
@@ -387,12 +384,7 @@ void ModalBoxesTest::boardsFieldShownWithinTheScreen()
     ConsoleWindow &console = *application.consoleWindow();
     QVERIFY(activate(console));
     RawBoard board;
-    control<QLineEdit>(console, u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
-    control<QLineEdit>(console, u"MaskEdit2"_s)->setText(QString::number(board.port()));
-    QTest::mouseClick(control<QPushButton>(console, u"Button1"_s), Qt::LeftButton);
-    QVERIFY(board.accept());
-    QVERIFY(
-        runUntil([&] { return control<QPushButton>(console, u"Button2"_s)->isEnabled(); }, 5000));
+    QVERIFY(connectConsole(console, board));
 
     QString text;
     QRect frame, okButton, screen;

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "console/console_window.h"
 #include "log/traffic_log.h"
+#include "tests/support/console_connect.h"
 #include "tests/support/log_reading.h"
 #include "tests/support/loop_wait.h"
 #include "tests/support/raw_board.h"
@@ -130,14 +131,6 @@ int selectedItem(const QWidget &console, const QString &group)
 }
 
 // Opens the console's connection to the board, as the user does, and waits until it is up.
-bool connectConsole(QWidget &console, RawBoard &board)
-{
-    control<QLineEdit>(console, u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
-    control<QLineEdit>(console, u"MaskEdit2"_s)->setText(QString::number(board.port()));
-    QTest::mouseClick(control<QPushButton>(console, u"Button1"_s), Qt::LeftButton);
-    return board.accept() &&
-           runUntil([&] { return control<QPushButton>(console, u"Button2"_s)->isEnabled(); }, 5000);
-}
 
 QMessageBox *openReport()
 {

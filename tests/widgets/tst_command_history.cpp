@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "console/console_window.h"
 #include "settings/settings_window.h"
+#include "tests/support/console_connect.h"
 #include "tests/support/loop_wait.h"
 #include "tests/support/pty_board.h"
 #include "tests/support/raw_board.h"
@@ -162,12 +163,7 @@ void CommandHistoryTest::consoleCommandLine()
     ConsoleWindow &console = *application.consoleWindow();
     console.show();
     RawBoard board;
-    console.findChild<QLineEdit *>(u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
-    console.findChild<QLineEdit *>(u"MaskEdit2"_s)->setText(QString::number(board.port()));
-    QTest::mouseClick(console.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
-    QVERIFY(board.accept());
-    QVERIFY(runUntil([&] { return console.findChild<QPushButton *>(u"Button2"_s)->isEnabled(); },
-                     5000));
+    QVERIFY(connectConsole(console, board));
 
     auto *line = console.findChild<QLineEdit *>(u"Edit1"_s);
     // Enter and "Enviar" both send, and both go into the history.
@@ -199,12 +195,7 @@ void CommandHistoryTest::aPastedLineTooLongToSendIsNotKept()
     ConsoleWindow &console = *application.consoleWindow();
     console.show();
     RawBoard board;
-    console.findChild<QLineEdit *>(u"MaskEdit1"_s)->setText(u"127.0.0.1"_s);
-    console.findChild<QLineEdit *>(u"MaskEdit2"_s)->setText(QString::number(board.port()));
-    QTest::mouseClick(console.findChild<QPushButton *>(u"Button1"_s), Qt::LeftButton);
-    QVERIFY(board.accept());
-    QVERIFY(runUntil([&] { return console.findChild<QPushButton *>(u"Button2"_s)->isEnabled(); },
-                     5000));
+    QVERIFY(connectConsole(console, board));
 
     auto *line = console.findChild<QLineEdit *>(u"Edit1"_s);
     line->setText(u"2;1;"_s);
