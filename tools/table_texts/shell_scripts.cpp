@@ -12,48 +12,33 @@ QString functionName(const ShellModel &model)
     return u'_' + name;
 }
 
-QStringList optionNames(const ShellModel &model, bool takesValue, Offer value)
+// The names of the rows (options, commands or verbs) that keep says to take; every row's without.
+template <typename Row, typename Keep> QStringList namesOf(const QList<Row> &rows, Keep keep)
 {
     QStringList names;
-    for (const ShellOption &option : model.options) {
-        if (option.takesValue == takesValue && (!takesValue || option.value == value))
-            names << option.name;
+    for (const Row &row : rows) {
+        if (keep(row))
+            names << row.name;
     }
     return names;
 }
 
-QStringList allOptionNames(const ShellModel &model)
+template <typename Row> QStringList namesOf(const QList<Row> &rows)
 {
-    QStringList names;
-    for (const ShellOption &option : model.options)
-        names << option.name;
-    return names;
+    return namesOf(rows, [](const Row &) { return true; });
 }
 
 QStringList valuedOptions(const ShellModel &model)
 {
-    QStringList names;
-    for (const ShellOption &option : model.options) {
-        if (option.takesValue)
-            names << option.name;
-    }
-    return names;
+    return namesOf(model.options, [](const ShellOption &option) { return option.takesValue; });
 }
 
-QStringList commandNames(const ShellModel &model)
+// The options whose value is one of what a shell offers as `value`.
+QStringList optionsOffering(const ShellModel &model, Offer value)
 {
-    QStringList names;
-    for (const ShellCommand &command : model.commands)
-        names << command.name;
-    return names;
-}
-
-QStringList verbNames(const ShellCommand &command)
-{
-    QStringList names;
-    for (const ShellVerb &verb : command.verbs)
-        names << verb.name;
-    return names;
+    return namesOf(model.options, [value](const ShellOption &option) {
+        return option.takesValue && option.value == value;
+    });
 }
 
 QString offerWord(Offer offer)
@@ -183,8 +168,8 @@ QString bashCommandCase(const ShellModel &model, const ShellCommand &command)
     }
     text += QStringLiteral("            case ${#args[@]} in\n");
     text += caseLine({QStringLiteral("1")}, offerCall(model, command.board), 12);
-    text +=
-        caseLine({QStringLiteral("2")}, offerCall(model, Offer::Nothing, verbNames(command)), 12);
+    text += caseLine({QStringLiteral("2")},
+                     offerCall(model, Offer::Nothing, namesOf(command.verbs)), 12);
     text += QStringLiteral("            *)\n                case ${args[2]} in\n");
     for (const ShellVerb &verb : command.verbs) {
         if (!verb.candidates.isEmpty())
@@ -223,7 +208,7 @@ QString bashMain(const ShellModel &model)
     if (!valued.isEmpty()) {
         text += QStringLiteral("    case $prev in\n");
         for (Offer offer : {Offer::Files, Offer::Ports, Offer::Hosts, Offer::Nothing}) {
-            const QStringList names = optionNames(model, true, offer);
+            const QStringList names = optionsOffering(model, offer);
             if (!names.isEmpty())
                 text += caseLine(names,
                                  offerCall(model, offer) + QStringLiteral("\n        return"), 4);
@@ -233,20 +218,20 @@ QString bashMain(const ShellModel &model)
     text += QStringLiteral("    if [[ $cur == -* ]]; then\n");
     if (model.commands.isEmpty()) {
         text += QStringLiteral("        %1\n")
-                    .arg(offerCall(model, Offer::Nothing, allOptionNames(model)));
+                    .arg(offerCall(model, Offer::Nothing, namesOf(model.options)));
     } else {
         text += QStringLiteral("        case ${args[0]-} in\n");
         for (const ShellCommand &command : model.commands)
             text += caseLine({command.name}, offerCall(model, Offer::Nothing, command.options), 8);
         text += caseLine({QStringLiteral("*")},
-                         offerCall(model, Offer::Nothing, allOptionNames(model)), 8);
+                         offerCall(model, Offer::Nothing, namesOf(model.options)), 8);
         text += QStringLiteral("        esac\n");
     }
     text += QStringLiteral("        return\n    fi\n");
     if (!model.commands.isEmpty()) {
         text += QStringLiteral("    if ((${#args[@]} == 0)); then\n        %1\n        return\n"
                                "    fi\n    case ${args[0]} in\n")
-                    .arg(offerCall(model, Offer::Nothing, commandNames(model)));
+                    .arg(offerCall(model, Offer::Nothing, namesOf(model.commands)));
         for (const ShellCommand &command : model.commands)
             text += bashCommandCase(model, command);
         text += QStringLiteral("    esac\n");
@@ -319,7 +304,7 @@ QString zshMain(const ShellModel &model)
     if (!valued.isEmpty()) {
         text += QStringLiteral("    case $prev in\n");
         for (Offer offer : {Offer::Files, Offer::Ports, Offer::Hosts, Offer::Nothing}) {
-            const QStringList names = optionNames(model, true, offer);
+            const QStringList names = optionsOffering(model, offer);
             if (!names.isEmpty())
                 text += QStringLiteral("    (%1) %2; return ;;\n")
                             .arg(names.join(u'|'), zshOffer(model, offer));
@@ -328,20 +313,20 @@ QString zshMain(const ShellModel &model)
     }
     text += QStringLiteral("    if [[ $cur == -* ]]; then\n");
     if (model.commands.isEmpty()) {
-        text += QStringLiteral("        %1\n").arg(zshWords(allOptionNames(model)));
+        text += QStringLiteral("        %1\n").arg(zshWords(namesOf(model.options)));
     } else {
         text += QStringLiteral("        case ${args[1]} in\n");
         for (const ShellCommand &command : model.commands)
             text +=
                 QStringLiteral("        (%1) %2 ;;\n").arg(command.name, zshWords(command.options));
         text += QStringLiteral("        (*) %1 ;;\n        esac\n")
-                    .arg(zshWords(allOptionNames(model)));
+                    .arg(zshWords(namesOf(model.options)));
     }
     text += QStringLiteral("        return\n    fi\n");
     if (!model.commands.isEmpty()) {
         text += QStringLiteral("    if ((${#args} == 0)); then\n        %1\n        return\n"
                                "    fi\n    case ${args[1]} in\n")
-                    .arg(zshWords(commandNames(model)));
+                    .arg(zshWords(namesOf(model.commands)));
         for (const ShellCommand &command : model.commands) {
             text += QStringLiteral("    (%1)\n").arg(command.name);
             if (command.verbs.isEmpty()) {
@@ -352,7 +337,7 @@ QString zshMain(const ShellModel &model)
             text +=
                 QStringLiteral("        case ${#args} in\n        (1) %1 ;;\n        (2) %2 ;;\n"
                                "        (*)\n            case ${args[3]} in\n")
-                    .arg(zshOffer(model, command.board), zshWords(verbNames(command)));
+                    .arg(zshOffer(model, command.board), zshWords(namesOf(command.verbs)));
             for (const ShellVerb &verb : command.verbs) {
                 if (!verb.candidates.isEmpty())
                     text += QStringLiteral("            (%1) %2 ;;\n")
