@@ -6,6 +6,17 @@ find_program(VBT_GZIP gzip REQUIRED)
 
 set(VBT_DOCS_DIR ${CMAKE_CURRENT_BINARY_DIR}/docs)
 
+# Gzips a file of the build's docs folder there, and names the result in the variable out.
+function(vbt_gzip_doc name out)
+  add_custom_command(
+    OUTPUT ${VBT_DOCS_DIR}/${name}.gz
+    COMMAND ${VBT_GZIP} -9nkf ${name}
+    DEPENDS ${VBT_DOCS_DIR}/${name}
+    WORKING_DIRECTORY ${VBT_DOCS_DIR}
+    VERBATIM)
+  set(${out} ${VBT_DOCS_DIR}/${name}.gz PARENT_SCOPE)
+endfunction()
+
 # Copies or configures the file into the build's docs folder, gzips it there, and names the
 # result in the variable out.
 function(vbt_gzipped_doc source name out)
@@ -14,13 +25,8 @@ function(vbt_gzipped_doc source name out)
   else()
     configure_file(${source} ${VBT_DOCS_DIR}/${name} COPYONLY)
   endif()
-  add_custom_command(
-    OUTPUT ${VBT_DOCS_DIR}/${name}.gz
-    COMMAND ${VBT_GZIP} -9nkf ${name}
-    DEPENDS ${VBT_DOCS_DIR}/${name}
-    WORKING_DIRECTORY ${VBT_DOCS_DIR}
-    VERBATIM)
-  set(${out} ${VBT_DOCS_DIR}/${name}.gz PARENT_SCOPE)
+  vbt_gzip_doc(${name} ${out})
+  set(${out} ${${out}} PARENT_SCOPE)
 endfunction()
 
 # The same for a manual page whose lists of parameters and settings the build writes from the
@@ -31,13 +37,8 @@ function(vbt_gzipped_table_doc source name out)
     COMMAND vbt-table-texts man ${source} ${VBT_DOCS_DIR}/${name} ${PROJECT_VERSION}
     DEPENDS ${source} vbt-table-texts
     VERBATIM)
-  add_custom_command(
-    OUTPUT ${VBT_DOCS_DIR}/${name}.gz
-    COMMAND ${VBT_GZIP} -9nkf ${name}
-    DEPENDS ${VBT_DOCS_DIR}/${name}
-    WORKING_DIRECTORY ${VBT_DOCS_DIR}
-    VERBATIM)
-  set(${out} ${VBT_DOCS_DIR}/${name}.gz PARENT_SCOPE)
+  vbt_gzip_doc(${name} ${out})
+  set(${out} ${${out}} PARENT_SCOPE)
 endfunction()
 
 vbt_gzipped_doc(${CMAKE_CURRENT_SOURCE_DIR}/debian/changelog changelog changelog_gz)

@@ -24,8 +24,8 @@ const QString CompletionDir = QStringLiteral(VBT_COMPLETION_DIR);
 // bash as it calls a completion: the function `complete -p` names, with the line up to the
 // cursor and the word breaks it has by default.
 const QString BashRun = uR"(source "$1" || exit 3
-spec=$(complete -p "$2") || exit 4
-function=${spec#*-F }
+registered=$(complete -p "$2") || exit 4
+function=${registered#*-F }
 function=${function%% *}
 COMP_WORDBREAKS=$' \t\n"'"'"'><=;|&(:'
 COMP_LINE=$3
