@@ -14,7 +14,8 @@
 // Whether the board took the connection and the console shows it open ("Fechar" enabled).
 inline bool connectConsole(QWidget &console, RawBoard &board)
 {
-    console.findChild<QLineEdit *>(QStringLiteral("MaskEdit1"))->setText(QStringLiteral("127.0.0.1"));
+    console.findChild<QLineEdit *>(QStringLiteral("MaskEdit1"))
+        ->setText(QStringLiteral("127.0.0.1"));
     console.findChild<QLineEdit *>(QStringLiteral("MaskEdit2"))
         ->setText(QString::number(board.port()));
     QTest::mouseClick(console.findChild<QPushButton *>(QStringLiteral("Button1")), Qt::LeftButton);
